@@ -1,0 +1,57 @@
+# Helpers shared by the subsystem CMakeLists files.
+
+# tkmv_core_library(<sub> [DEPENDS <targets>...])
+# Builds every .cpp directly in src/<sub>/ (not in src/<sub>/ui/, which holds Qt code) into the
+# static library tkmv_<sub>. Include paths are relative to src/ ("image/image.h").
+function(tkmv_core_library sub)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(tkmv_${sub} STATIC ${sources})
+  else()
+    add_library(tkmv_${sub} INTERFACE)
+  endif()
+  get_target_property(type tkmv_${sub} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(tkmv_${sub} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tkmv_${sub} INTERFACE ${ARG_DEPENDS})
+  else()
+    target_include_directories(tkmv_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tkmv_${sub} PUBLIC ${ARG_DEPENDS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TKMV_CORE_TARGETS tkmv_${sub})
+endfunction()
+
+# tkmv_test_suite(<name> [DEPENDS <targets>...] [SOURCES_DIR <dir>])
+# Builds every .cpp in the current test folder into the executable test_<name> and registers its
+# cases with CTest.
+function(tkmv_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(test_${name} PRIVATE
+    TKMV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TKMV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
+endfunction()
+
+# The core libraries must never pull in Qt: the CLI and the core tests link them alone.
+function(tkmv_check_core_has_no_qt)
+  get_property(targets GLOBAL PROPERTY TKMV_CORE_TARGETS)
+  foreach(t IN LISTS targets)
+    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${t} ${prop})
+      if(libs)
+        foreach(lib IN LISTS libs)
+          if(lib MATCHES "Qt")
+            message(FATAL_ERROR "${t} links ${lib}: the core libraries must not depend on Qt")
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds, and runs every test: once in a normal build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the end-to-end suite over the kernel's HID
+# stack in a small VM when it exists.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+export TKMV_WITH_E2E=1
+"$root/scripts/install-deps.sh"
+
+echo "== build and test"
+"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd "$root/build-test" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" --timeout 300)
+
+echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTKMV_SANITIZE=ON
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
+   ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+if [ -x "$root/tests/e2e/run-vm.sh" ]; then
+  echo "== end-to-end over the kernel HID stack"
+  "$root/tests/e2e/run-vm.sh"
+fi
+echo "== all tests passed"
