@@ -1,0 +1,169 @@
+#include "engineer/section_defaults.h"
+
+#include <algorithm>
+#include <string>
+
+#include "macros/name_field.h"
+
+namespace tkmv {
+
+namespace {
+
+// The 31 sensor registers, offsets 9..39.
+constexpr std::uint8_t kSensorRegisters[kSensorRegisterCount] = {
+    0x20, 0x35, 0x29, 0x10, 0x30, 0x1A, 0x00, 0x00, 0x45, 0x02, 0xEF, 0x10, 0xEF, 0x10, 0xEF, 0x10,
+    0xFF, 0x10, 0x50, 0x03, 0x01, 0x02, 0x48, 0x96, 0xFA, 0x20, 0x1E, 0x02, 0x01, 0x20, 0x00};
+
+// Breathing parameters at 48..56 (Lower, Upper, LowerTime, UpperTime, StepTime).
+constexpr std::uint8_t kBreathRgb[9] = {0x01, 0x00, 0x80, 0x00, 0x00, 0x64, 0x00, 0x64, 0x08};
+constexpr std::uint8_t kBreathSync[9] = {0x00, 0x00, 0x00, 0xFF, 0x00, 0x64, 0x01, 0x2C, 0x0A};
+constexpr std::uint8_t kBreathNt[9] = {0x00, 0x00, 0x00, 0xFF, 0x00, 0x64, 0x00, 0x64, 0x08};
+
+constexpr Colour kBaseColours[kBaseColourCount] = {
+    {0xFF, 0x00, 0x00}, {0xFF, 0x80, 0x00}, {0xFF, 0xFF, 0x00}, {0x00, 0xFF, 0x00},
+    {0x00, 0x00, 0xFF}, {0x00, 0xFF, 0x80}, {0x00, 0xFF, 0xFF}, {0x80, 0x00, 0xFF},
+    {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0xFF}};
+
+constexpr Colour kCpiColours[kCpiLevelCount] = {
+    {0x00, 0xFF, 0x00}, {0xFF, 0xFF, 0x00}, {0xFF, 0x80, 0x00}, {0xFF, 0x00, 0x00},
+    {0xFF, 0x00, 0x80}, {0xFF, 0x00, 0xFF}, {0x80, 0x00, 0xFF}, {0x00, 0x00, 0xFF}};
+
+constexpr KeyCode kButtonEffectSwitch = {0x08, 0x01, 0x00, 0x00};
+
+}  // namespace
+
+const std::array<KeyCode, kSlotsPerProfile> kDefaultProfileCodes = {{
+    {0x01, 0x01, 0x00, 0x00},  // Left Key
+    {0x01, 0x08, 0x00, 0x00},  // Backward
+    {0x06, 0x12, 0x00, 0x10},  // rapid-fire key, repeat count 3, delay 16
+    {0x01, 0x02, 0x00, 0x00},  // Right Key
+    {0x01, 0x10, 0x00, 0x00},  // Forward
+    {0x02, 0x08, 0x07, 0x00},  // Desktop
+    {0x01, 0x04, 0x00, 0x00},  // Middle Key
+    {0x09, 0x00, 0x00, 0x00},  // DPI Cycle
+    {0x08, 0x00, 0x00, 0x00},  // LED Switch
+    {0x00, 0x00, 0x00, 0x00},
+    {0x00, 0x00, 0x00, 0x00},
+    {0x00, 0x00, 0x00, 0x00},
+}};
+
+void BuildVendorDefault(ConfigImage& image, LightType light, PackagePosition package,
+                        MemoryKind memory) {
+    image.SetVID(0xD1E4);
+    image.SetPID(0x4A62);
+    if (memory == MemoryKind::I2c) image.SetByte(4, 0xBF);
+    image.SetByte(5, light == LightType::Rgb ? 0xFF : 0x3F);
+    image.SetByte(6, 0x7F);
+    switch (light) {
+        case LightType::Rgb:
+            image.SetByte(7, 0x7F);
+            break;
+        case LightType::Sync:
+            image.SetByte(7, 0xBF);
+            break;
+        case LightType::Nt:
+            image.SetByte(7, 0xCF);
+            break;
+    }
+    image.SetByte(8, 0xAF);
+    for (int i = 0; i < kSensorRegisterCount; ++i) image.SetSensorRegister(i, kSensorRegisters[i]);
+    if (package == PackagePosition::ATechLed) {
+        image.SetLEDInit0(0x06);
+        image.SetLEDInit1(0x87);
+    } else if (package == PackagePosition::RgbLed) {
+        image.SetLEDInit0(0x10);
+        image.SetLEDInit1(0xE0);
+    }
+    switch (light) {
+        case LightType::Rgb:
+            image.SetByte(42, 0x3F);
+            break;
+        case LightType::Sync:
+            image.SetByte(42, 0x07);
+            break;
+        case LightType::Nt:
+            image.SetByte(42, 0x37);
+            break;
+    }
+    image.SetByte(43, 0x03);
+    const std::uint8_t levels[4] = {0x64, 0x98, 0x00, 0x00};
+    for (int i = 0; i < 4; ++i) image.SetByte(44 + i, levels[i]);
+    const std::uint8_t* breath = light == LightType::Sync ? kBreathSync
+                                 : light == LightType::Nt ? kBreathNt
+                                                          : kBreathRgb;
+    for (int i = 0; i < 9; ++i) image.SetByte(48 + i, breath[i]);
+    if (light != LightType::Sync) {
+        for (int i = 1; i <= kBaseColourCount; ++i) image.SetBaseColour(i, kBaseColours[i - 1]);
+        for (int i = 1; i <= kCpiLevelCount; ++i) image.SetCpiColour(i, kCpiColours[i - 1]);
+    }
+    image.SetUSBDesc("HID Gaming mouse");
+    for (int n = 1; n <= kComboKeyCount; ++n) {
+        image.SetComboKey(n, n == 3 ? kButtonEffectSwitch : KeyCode{0, 0, 0, 0});
+    }
+    image.StoreSectionChecksum(Section::Vendor);
+}
+
+void BuildUserDefault(ConfigImage& image, LightType light) {
+    image.SetByte(164, 0x00);
+    switch (light) {
+        case LightType::Rgb:
+            image.SetByte(165, 0x05);
+            break;
+        case LightType::Sync:
+            image.SetByte(165, 0x41);
+            break;
+        case LightType::Nt:
+            image.SetByte(165, 0xF5);
+            break;
+    }
+    image.SetByte(166, 0x01);
+    image.SetByte(167, 0x01);
+    for (std::size_t o = 168; o <= 190; ++o) image.SetByte(o, 0x00);
+    image.StoreSectionChecksum(Section::User);
+}
+
+void BuildProfileDefault(ConfigImage& image, int profile, PackagePosition package) {
+    if (profile < 1 || profile > kProfileCount) return;
+    if (package != PackagePosition::None) {
+        for (int s = 1; s <= kSlotsPerProfile; ++s) {
+            image.SetSlotCode(profile, s, kDefaultProfileCodes[s - 1]);
+        }
+    }
+    image.StoreSectionChecksum(ProfileSection(profile));
+}
+
+void BuildIdentityDefault(ConfigImage& image, MemoryKind memory) {
+    const std::uint8_t block[11] = {0xFF, 0xFF, 0x01, 0x00, 0x3C, 0x03,
+                                    0x00, 0x78, 0x07, 0x00, 0xC8};
+    for (int i = 0; i < 11; ++i) image.SetByte(kIdentityBlock.offset + i, block[i]);
+    if (memory == MemoryKind::I2c) image.SetMemTypeMark(kI2cMemTypeMark);
+}
+
+void ResetFireMacroNames(ConfigImage& image) {
+    for (int i = 0; i < kFireMacroCount; ++i) {
+        const std::string name = "Macro" + std::to_string(i + 1);
+        const NameField field = EncodeNameFieldUtf8(name);
+        std::copy(field.begin(), field.end(), image.FireNames()[i].begin());
+        std::fill_n(image.FireBodies()[i].begin(), 24, 0);
+    }
+}
+
+void BuildSectionDefaults(ConfigImage& image, const DefaultInputs& in) {
+    BuildVendorDefault(image, in.light, in.package, in.memory);
+    BuildUserDefault(image, in.light);
+    for (int p = 1; p <= kProfileCount; ++p) BuildProfileDefault(image, p, in.package);
+    BuildIdentityDefault(image, in.memory);
+}
+
+bool PrepareFactoryImage(ConfigImage& image, const DefaultInputs& in) {
+    BuildSectionDefaults(image, in);
+    if (in.memory != MemoryKind::I2c) return false;
+    auto macros = image.Piece(kDeviceMacroArea);
+    std::fill(macros.begin(), macros.end(), 0);
+    ResetFireMacroNames(image);
+    image.JoinFireMacroArea();
+    image.CopyPiecesToTransferBuffer();
+    return true;
+}
+
+}  // namespace tkmv
