@@ -30,7 +30,8 @@ std::optional<Bytes> FindResource(std::string_view name) {
 std::vector<std::string> ResourceNames() {
     std::vector<std::string> names;
     names.reserve(kEmbeddedResourceCount);
-    for (unsigned i = 0; i < kEmbeddedResourceCount; ++i) names.emplace_back(kEmbeddedResources[i].name);
+    for (unsigned i = 0; i < kEmbeddedResourceCount; ++i)
+        names.emplace_back(kEmbeddedResources[i].name);
     return names;
 }
 
