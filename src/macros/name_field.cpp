@@ -21,7 +21,9 @@ std::u16string DecodeNameField(std::span<const std::uint8_t, kNameFieldSize> fie
     return name;
 }
 
-NameField EncodeNameFieldUtf8(std::string_view utf8) { return EncodeNameField(Utf8ToUtf16(utf8)); }
+NameField EncodeNameFieldUtf8(std::string_view utf8) {
+    return EncodeNameField(Utf8ToUtf16(utf8));
+}
 
 std::string DecodeNameFieldUtf8(std::span<const std::uint8_t, kNameFieldSize> field) {
     return Utf16ToUtf8(DecodeNameField(field));
