@@ -1,0 +1,79 @@
+#include "image/transfer/distribute.h"
+
+#include <utility>
+
+namespace tkmv {
+
+bool DistributeResult::AnyRepaired() const {
+    for (bool r : repaired)
+        if (r) return true;
+    return false;
+}
+
+bool CheckSection(ConfigImage& image, Section section, const DefaultInputs& in) {
+    if (image.SectionValid(section)) return false;
+    switch (section) {
+        case Section::Vendor:
+            BuildVendorDefault(image, in.light, in.package, in.memory);
+            break;
+        case Section::User:
+            BuildUserDefault(image, in.light);
+            break;
+        case Section::Profile1:
+            BuildProfileDefault(image, 1, in.package);
+            break;
+        case Section::Profile2:
+            BuildProfileDefault(image, 2, in.package);
+            break;
+        case Section::Profile3:
+            BuildProfileDefault(image, 3, in.package);
+            break;
+    }
+    image.StoreSectionChecksum(section);
+    return true;
+}
+
+bool CheckVendorSection(ConfigImage& image, const DefaultInputs& in) {
+    return CheckSection(image, Section::Vendor, in);
+}
+bool CheckUserSection(ConfigImage& image, const DefaultInputs& in) {
+    return CheckSection(image, Section::User, in);
+}
+bool CheckProfile1Section(ConfigImage& image, const DefaultInputs& in) {
+    return CheckSection(image, Section::Profile1, in);
+}
+bool CheckProfile2Section(ConfigImage& image, const DefaultInputs& in) {
+    return CheckSection(image, Section::Profile2, in);
+}
+bool CheckProfile3Section(ConfigImage& image, const DefaultInputs& in) {
+    return CheckSection(image, Section::Profile3, in);
+}
+
+DistributeResult DistributeImage(ConfigImage& image, const DefaultInputs& in, ImageSource source,
+                                 const DistributeHooks& hooks) {
+    DistributeResult result;
+    for (Section s : kAllSections) {
+        image.CopyFromTransferBuffer(SectionArea(s));
+        result.repaired[static_cast<int>(s)] = CheckSection(image, s, in);
+    }
+    image.CopyFromTransferBuffer(kReservedBlock);
+    image.CopyFromTransferBuffer(kIdentityBlock);
+
+    image.CopyFromTransferBuffer(kDeviceMacroArea);
+    if (hooks.deviceMacrosChanged) {
+        hooks.deviceMacrosChanged(std::as_const(image).Piece(kDeviceMacroArea));
+    }
+
+    image.CopyFromTransferBuffer(kPatchHeader);
+    if (source == ImageSource::Mouse && hooks.patchChecksumRead) {
+        hooks.patchChecksumRead(image.PatchChecksum());
+    }
+    image.CopyFromTransferBuffer(kPatchArea);
+
+    image.CopyFromTransferBuffer(kFireMacroArea);
+    image.SplitFireMacroArea();
+    if (hooks.fireMacroNamesChanged) hooks.fireMacroNamesChanged();
+    return result;
+}
+
+}  // namespace tkmv
