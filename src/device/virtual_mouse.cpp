@@ -1,0 +1,664 @@
+#include "device/virtual_mouse.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "skin/resources.h"
+
+namespace tkmv {
+
+namespace {
+
+constexpr std::size_t kUserStart = 164;
+constexpr std::size_t kUserChecksum = 191;
+constexpr std::size_t kCurrentCpi = 166;
+constexpr std::size_t kProfileByte = 164;
+
+// Option registers that the controller loads from image bytes 4..8 at power-up.
+constexpr std::array<std::uint16_t, 5> kOptionRegisters{0x70E0, 0x70E4, 0x70E5, 0x70E6, 0x70E7};
+
+std::uint8_t UserChecksum(std::span<const std::uint8_t> image) {
+    unsigned sum = 0;
+    for (std::size_t i = kUserStart; i < kUserChecksum; ++i) sum += image[i];
+    return static_cast<std::uint8_t>((sum & 0xFF) ^ 0x5A);
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetError(error, "cannot open " + path);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        SetError(error, "cannot read " + path);
+        return false;
+    }
+    if (bytes.size() != VirtualMouseFirmware::kEepromSize) {
+        SetError(error, path + " holds " + std::to_string(bytes.size()) +
+                            " bytes; an EEPROM file holds exactly 2048 bytes");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Firmware
+
+VirtualMouseFirmware::VirtualMouseFirmware(Clock& clock)
+    : clock_(clock), eeprom_(DefaultEeprom()), registers_(0x10000, 0x00) {
+    PowerUpLocked();
+}
+
+std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize> VirtualMouseFirmware::DefaultEeprom() {
+    std::array<std::uint8_t, kEepromSize> image;
+    image.fill(0xFF);
+    if (auto resource = FindResource("TKMV745xData_Cfg1")) {
+        std::copy_n(resource->begin(), std::min(resource->size(), image.size()), image.begin());
+    }
+    return image;
+}
+
+void VirtualMouseFirmware::PowerUpLocked() {
+    std::copy_n(eeprom_.begin(), working_.size(), working_.begin());
+    std::fill(registers_.begin(), registers_.end(), std::uint8_t{0});
+    for (std::size_t i = 0; i < kOptionRegisters.size(); ++i) {
+        registers_[kOptionRegisters[i]] = eeprom_[4 + i];
+    }
+    const auto vid = static_cast<std::uint16_t>(eeprom_[0] << 8 | eeprom_[1]);
+    const auto pid = static_cast<std::uint16_t>(eeprom_[2] << 8 | eeprom_[3]);
+    // A blank or erased EEPROM: the controller enumerates with its built-in IDs.
+    const bool blank = vid == 0 || vid == 0xFFFF || pid == 0 || pid == 0xFFFF;
+    vendorId_ = blank ? kDefaultVendorId : vid;
+    productId_ = blank ? kDefaultProductId : pid;
+    stream_ = Stream::None;
+    writeRemaining_ = 0;
+    input_.clear();
+}
+
+void VirtualMouseFirmware::RestartLocked() {
+    ++generation_;
+    ++restarts_;
+    absentUntil_ = clock_.Now() + restartDelay_;
+    PowerUpLocked();
+}
+
+bool VirtualMouseFirmware::PresentLocked() const {
+    return !unplugged_ && clock_.Now() >= absentUntil_;
+}
+
+void VirtualMouseFirmware::Record(VirtualReport::Kind kind, std::span<const std::uint8_t> bytes,
+                                  bool ok) {
+    if (!recording_) return;
+    VirtualReport r;
+    r.kind = kind;
+    r.ok = ok;
+    std::copy_n(bytes.begin(), std::min(bytes.size(), r.bytes.size()), r.bytes.begin());
+    reports_.push_back(r);
+}
+
+void VirtualMouseFirmware::Notify() {
+    std::function<void()> observer;
+    {
+        std::lock_guard lock(mutex_);
+        observer = observer_;
+    }
+    if (observer) observer();
+}
+
+bool VirtualMouseFirmware::HandleSetFeature(std::span<const std::uint8_t> report) {
+    bool ok = false;
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t generation = generation_;
+        ok = SetFeatureLocked(report);
+        Record(VirtualReport::Kind::SetFeature, report, ok);
+        changed = generation != generation_;
+    }
+    if (changed) Notify();
+    return ok;
+}
+
+bool VirtualMouseFirmware::SetFeatureLocked(std::span<const std::uint8_t> report) {
+    const long index = reportIndex_++;
+    if (!PresentLocked()) return false;
+    if (index == faults_.disappearAtReport) {
+        unplugged_ = true;
+        ++generation_;
+        return false;
+    }
+    if (report.size() != 8) return false;
+    if (report[0] == 0x41) {
+        if (writeRemaining_ == 0) return true;  // data nobody asked for is dropped
+        const std::uint32_t count = std::min<std::uint32_t>(7, writeRemaining_);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t address = writeAddress_ + i;
+            if (address < eeprom_.size()) eeprom_[address] = report[1 + i];
+        }
+        writeAddress_ += count;
+        writeRemaining_ -= count;
+        if (writeRemaining_ == 0) SaveBackingLocked();
+        return true;
+    }
+    if (report[0] != 0x40) return false;
+    const std::uint8_t cmd = report[1];
+    if (faults_.refuseCommand == cmd) return false;
+    // A new command ends any transfer still running.
+    stream_ = Stream::None;
+    writeRemaining_ = 0;
+    const std::uint16_t address16 = static_cast<std::uint16_t>(report[2] << 8 | report[3]);
+    const std::uint16_t length16 = static_cast<std::uint16_t>(report[4] << 8 | report[5]);
+    switch (cmd) {
+        case 0x01:
+            registers_[address16] = report[4];
+            break;
+        case 0x02:
+            answer_.fill(0x00);
+            answer_[0] = registers_[address16];
+            stream_ = Stream::Answer;
+            break;
+        case 0x05:
+            if (report[2] == 0x00) {
+                const std::uint8_t count = std::min<std::uint8_t>(report[7], 3);
+                WriteWorkingLocked(report[3], report.subspan(4, count));
+            } else if (report[2] == 0x01) {
+                WriteWorkingLocked(report[3], report.subspan(4, 4));
+            }
+            break;
+        case 0x06:
+            stream_ = Stream::Working;
+            streamAddress_ = report[3];
+            streamRemaining_ = report[5];
+            break;
+        case 0x07:
+            writeAddress_ = address16;
+            writeRemaining_ = length16;
+            break;
+        case 0x09:
+            stream_ = Stream::Eeprom;
+            streamAddress_ = address16;
+            streamRemaining_ = length16;
+            break;
+        case 0x0D:
+            answer_ = faults_.deviceInfo.value_or(kDeviceInfo);
+            stream_ = Stream::Answer;
+            break;
+        case 0x0E:
+            RestartLocked();
+            break;
+        default:
+            break;  // unknown commands are accepted and ignored
+    }
+    return true;
+}
+
+void VirtualMouseFirmware::WriteWorkingLocked(std::uint8_t address,
+                                              std::span<const std::uint8_t> bytes) {
+    const std::uint8_t oldProfile = working_[kProfileByte] & 0x0F;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t at = (address + i) % working_.size();
+        working_[at] = bytes[i];
+        if (at >= 4 && at <= 8) registers_[kOptionRegisters[at - 4]] = bytes[i];
+    }
+    // Selecting a profile loads its stored keys: the part of the profile sections inside the
+    // working copy is reloaded from the EEPROM.
+    const std::uint8_t newProfile = working_[kProfileByte] & 0x0F;
+    const bool touched164 = address <= kProfileByte && kProfileByte < address + bytes.size();
+    if (touched164 && newProfile != oldProfile && newProfile <= 2) {
+        std::copy(eeprom_.begin() + 192, eeprom_.begin() + 256, working_.begin() + 192);
+    }
+}
+
+bool VirtualMouseFirmware::HandleGetFeature(std::span<std::uint8_t> report) {
+    bool ok = false;
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t generation = generation_;
+        ok = GetFeatureLocked(report);
+        Record(VirtualReport::Kind::GetFeature, report, ok);
+        changed = generation != generation_;
+    }
+    if (changed) Notify();
+    return ok;
+}
+
+bool VirtualMouseFirmware::GetFeatureLocked(std::span<std::uint8_t> report) {
+    const long index = reportIndex_++;
+    if (!PresentLocked()) return false;
+    if (index == faults_.disappearAtReport) {
+        unplugged_ = true;
+        ++generation_;
+        return false;
+    }
+    if (report.size() != 8 || report[0] != 0x41) return false;
+    const long fetch = fetchIndex_++;
+    if (faults_.failAllFetches || fetch == faults_.failFetchAt) return false;
+    std::array<std::uint8_t, 7> data{};
+    switch (stream_) {
+        case Stream::None:
+            break;
+        case Stream::Answer:
+            data = answer_;
+            break;
+        case Stream::Working:
+        case Stream::Eeprom: {
+            const std::uint32_t count = std::min<std::uint32_t>(7, streamRemaining_);
+            data.fill(0xFF);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t address = streamAddress_ + i;
+                if (stream_ == Stream::Working) {
+                    if (address < working_.size()) data[i] = working_[address];
+                } else if (address < eeprom_.size()) {
+                    data[i] = eeprom_[address];
+                    if (faults_.identity && (address == 484 || address == 485)) {
+                        data[i] = (*faults_.identity)[address - 484];
+                    }
+                }
+            }
+            streamAddress_ += count;
+            streamRemaining_ -= count;
+            if (streamRemaining_ == 0) stream_ = Stream::None;
+            break;
+        }
+    }
+    std::copy(data.begin(), data.end(), report.begin() + 1);
+    return true;
+}
+
+std::optional<std::array<std::uint8_t, 4>> VirtualMouseFirmware::TakeInputReport() {
+    std::lock_guard lock(mutex_);
+    if (input_.empty() || !PresentLocked()) return std::nullopt;
+    const auto report = input_.front();
+    input_.erase(input_.begin());
+    Record(VirtualReport::Kind::Input, report, true);
+    return report;
+}
+
+bool VirtualMouseFirmware::Present() {
+    std::lock_guard lock(mutex_);
+    return PresentLocked();
+}
+
+std::uint64_t VirtualMouseFirmware::Generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+std::uint16_t VirtualMouseFirmware::VendorId() const {
+    std::lock_guard lock(mutex_);
+    return vendorId_;
+}
+
+std::uint16_t VirtualMouseFirmware::ProductId() const {
+    std::lock_guard lock(mutex_);
+    return productId_;
+}
+
+std::uint16_t VirtualMouseFirmware::FeatureReportLength() const {
+    std::lock_guard lock(mutex_);
+    return faults_.featureReportLength;
+}
+
+void VirtualMouseFirmware::SetChangeObserver(std::function<void()> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void VirtualMouseFirmware::UserByteLocked(std::size_t offset, std::uint8_t value) {
+    working_[offset] = value;
+    eeprom_[offset] = value;
+    eeprom_[kUserChecksum] = UserChecksum(eeprom_);
+    working_[kUserChecksum] = UserChecksum(working_);
+}
+
+void VirtualMouseFirmware::PressCpiButton(std::uint8_t kind, std::uint8_t level, bool release) {
+    {
+        std::lock_guard lock(mutex_);
+        UserByteLocked(kCurrentCpi, level);
+        SaveBackingLocked();
+        input_.push_back({0x42, 0x00, 0x00, kind});
+        if (release) input_.push_back({0x42, 0x00, 0x00, 0x00});
+    }
+    Notify();
+}
+
+void VirtualMouseFirmware::PressProfileButton(std::uint8_t profile, bool release) {
+    {
+        std::lock_guard lock(mutex_);
+        const auto value =
+            static_cast<std::uint8_t>((working_[kProfileByte] & 0xF0) | (profile & 0x0F));
+        UserByteLocked(kProfileByte, value);
+        SaveBackingLocked();
+        input_.push_back({0x42, 0x00, 0x00, 0x08});
+        if (release) input_.push_back({0x42, 0x00, 0x00, 0x00});
+    }
+    Notify();
+}
+
+void VirtualMouseFirmware::ReleaseButton() {
+    QueueInputReport({0x42, 0x00, 0x00, 0x00});
+}
+
+void VirtualMouseFirmware::QueueInputReport(std::array<std::uint8_t, 4> report) {
+    {
+        std::lock_guard lock(mutex_);
+        input_.push_back(report);
+    }
+    Notify();
+}
+
+void VirtualMouseFirmware::Unplug() {
+    {
+        std::lock_guard lock(mutex_);
+        unplugged_ = true;
+        ++generation_;
+    }
+    Notify();
+}
+
+void VirtualMouseFirmware::Plug() {
+    {
+        std::lock_guard lock(mutex_);
+        if (unplugged_) {
+            unplugged_ = false;
+            ++generation_;
+            PowerUpLocked();
+        }
+    }
+    Notify();
+}
+
+void VirtualMouseFirmware::Restart() {
+    {
+        std::lock_guard lock(mutex_);
+        RestartLocked();
+    }
+    Notify();
+}
+
+void VirtualMouseFirmware::SetRestartDelay(Clock::Duration delay) {
+    std::lock_guard lock(mutex_);
+    restartDelay_ = delay;
+}
+
+int VirtualMouseFirmware::RestartCount() const {
+    std::lock_guard lock(mutex_);
+    return restarts_;
+}
+
+std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize> VirtualMouseFirmware::Eeprom() const {
+    std::lock_guard lock(mutex_);
+    return eeprom_;
+}
+
+void VirtualMouseFirmware::SetEeprom(std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    std::copy_n(bytes.begin(), std::min(bytes.size(), eeprom_.size()), eeprom_.begin());
+    PowerUpLocked();
+}
+
+std::array<std::uint8_t, 256> VirtualMouseFirmware::Working() const {
+    std::lock_guard lock(mutex_);
+    return working_;
+}
+
+std::uint8_t VirtualMouseFirmware::Register(std::uint16_t address) const {
+    std::lock_guard lock(mutex_);
+    return registers_[address];
+}
+
+void VirtualMouseFirmware::SetFaults(const VirtualMouseFaults& faults) {
+    std::lock_guard lock(mutex_);
+    faults_ = faults;
+    reportIndex_ = 0;
+    fetchIndex_ = 0;
+}
+
+VirtualMouseFaults VirtualMouseFirmware::Faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+std::vector<VirtualReport> VirtualMouseFirmware::Reports() const {
+    std::lock_guard lock(mutex_);
+    return reports_;
+}
+
+void VirtualMouseFirmware::ClearReports() {
+    std::lock_guard lock(mutex_);
+    reports_.clear();
+}
+
+void VirtualMouseFirmware::SetRecording(bool on) {
+    std::lock_guard lock(mutex_);
+    recording_ = on;
+    if (!on) reports_.clear();
+}
+
+bool VirtualMouseFirmware::LoadEepromFile(const std::string& path, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, error)) return false;
+    {
+        std::lock_guard lock(mutex_);
+        std::copy(bytes.begin(), bytes.end(), eeprom_.begin());
+        RestartLocked();
+        absentUntil_ = clock_.Now();  // a fresh power-up: present at once
+    }
+    Notify();
+    return true;
+}
+
+bool VirtualMouseFirmware::SaveEepromFile(const std::string& path, std::string* error) const {
+    std::array<std::uint8_t, kEepromSize> copy;
+    {
+        std::lock_guard lock(mutex_);
+        copy = eeprom_;
+    }
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            SetError(error, "cannot write " + temp);
+            return false;
+        }
+        out.write(reinterpret_cast<const char*>(copy.data()),
+                  static_cast<std::streamsize>(copy.size()));
+        out.flush();
+        if (!out) {
+            SetError(error, "cannot write " + temp);
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        SetError(error, "cannot replace " + path + ": " + ec.message());
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool VirtualMouseFirmware::SetBackingFile(const std::string& path, std::string* error) {
+    if (!path.empty() && std::filesystem::exists(path)) {
+        if (!LoadEepromFile(path, error)) return false;
+    }
+    std::lock_guard lock(mutex_);
+    backingFile_ = path;
+    return true;
+}
+
+void VirtualMouseFirmware::SaveBackingLocked() {
+    if (backingFile_.empty()) return;
+    // Called with the lock held: write the file directly from the current EEPROM.
+    const std::string temp = backingFile_ + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(reinterpret_cast<const char*>(eeprom_.data()),
+                  static_cast<std::streamsize>(eeprom_.size()));
+        if (!out.flush()) return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, backingFile_, ec);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backend
+
+class VirtualMouseBackend::Handle : public HidHandle {
+  public:
+    Handle(VirtualMouseBackend& backend, HidInterfaceInfo info, bool isVendor, bool isMouse,
+           std::uint64_t generation)
+        : backend_(backend),
+          info_(std::move(info)),
+          vendor_(isVendor),
+          mouse_(isMouse),
+          generation_(generation) {}
+
+    const HidInterfaceInfo& Info() const override { return info_; }
+
+    bool SetFeature(std::span<const std::uint8_t> report) override {
+        if (!Alive() || !vendor_) return false;
+        return backend_.firmware_.HandleSetFeature(report);
+    }
+
+    bool GetFeature(std::span<std::uint8_t> report) override {
+        if (!Alive() || !vendor_) return false;
+        return backend_.firmware_.HandleGetFeature(report);
+    }
+
+    HidReadStatus ReadInput(std::span<std::uint8_t> report, std::size_t& length) override {
+        length = 0;
+        std::unique_lock lock(backend_.mutex_);
+        std::optional<std::array<std::uint8_t, 4>> input;
+        bool gone = false;
+        backend_.changed_.wait(lock, [&] {
+            if (woken_) return true;
+            if (mouse_ && !Alive()) {
+                gone = true;
+                return true;
+            }
+            if (vendor_) input = backend_.firmware_.TakeInputReport();
+            return input.has_value();
+        });
+        if (woken_) {
+            woken_ = false;
+            if (!input) return HidReadStatus::Woken;
+        }
+        if (gone) return HidReadStatus::Gone;
+        length = std::min(report.size(), input->size());
+        std::copy_n(input->begin(), length, report.begin());
+        return HidReadStatus::Ok;
+    }
+
+    void Wake() override {
+        {
+            std::lock_guard lock(backend_.mutex_);
+            woken_ = true;
+        }
+        backend_.changed_.notify_all();
+    }
+
+  private:
+    bool Alive() const {
+        return !mouse_ ||
+               (backend_.firmware_.Generation() == generation_ && backend_.firmware_.Present());
+    }
+
+    VirtualMouseBackend& backend_;
+    HidInterfaceInfo info_;
+    bool vendor_;
+    bool mouse_;
+    std::uint64_t generation_;
+    bool woken_ = false;  // guarded by backend_.mutex_
+};
+
+VirtualMouseBackend::VirtualMouseBackend(VirtualMouseFirmware& firmware) : firmware_(firmware) {
+    firmware_.SetChangeObserver([this] {
+        { std::lock_guard lock(mutex_); }
+        changed_.notify_all();
+    });
+}
+
+VirtualMouseBackend::~VirtualMouseBackend() {
+    firmware_.SetChangeObserver(nullptr);
+}
+
+std::vector<HidInterfaceInfo> VirtualMouseBackend::Enumerate() {
+    std::vector<HidInterfaceInfo> list;
+    if (firmware_.Present()) {
+        const std::uint16_t vid = firmware_.VendorId();
+        const std::uint16_t pid = firmware_.ProductId();
+        list.push_back({kPointerPath, vid, pid, 0, 8});
+        list.push_back({kVendorPath, vid, pid, firmware_.FeatureReportLength(),
+                        VirtualMouseFirmware::kInputReportLength});
+    }
+    std::lock_guard lock(mutex_);
+    for (const Other& other : others_) list.push_back(other.info);
+    return list;
+}
+
+int VirtualMouseBackend::CountOpenable() {
+    int count = firmware_.Present() ? 2 : 0;
+    std::lock_guard lock(mutex_);
+    for (const Other& other : others_) count += other.openable ? 1 : 0;
+    return count;
+}
+
+std::unique_ptr<HidHandle> VirtualMouseBackend::Open(const std::string& path, HidAccess access) {
+    const bool pointer = path == kPointerPath;
+    const bool vendor = path == kVendorPath;
+    if (pointer || vendor) {
+        const std::uint64_t generation = firmware_.Generation();
+        if (!firmware_.Present()) return nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (access == HidAccess::ReadWrite && refuseReadWrite_) return nullptr;
+        }
+        for (const HidInterfaceInfo& info : Enumerate()) {
+            if (info.path == path) {
+                return std::make_unique<Handle>(*this, info, vendor, true, generation);
+            }
+        }
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    for (const Other& other : others_) {
+        if (other.info.path == path && other.openable) {
+            return std::make_unique<Handle>(*this, other.info, false, false, 0);
+        }
+    }
+    return nullptr;
+}
+
+void VirtualMouseBackend::AddOtherDevice(const HidInterfaceInfo& info, bool openable) {
+    std::lock_guard lock(mutex_);
+    others_.push_back({info, openable});
+}
+
+void VirtualMouseBackend::RemoveOtherDevice(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(others_, [&](const Other& o) { return o.info.path == path; });
+}
+
+void VirtualMouseBackend::SetRefuseReadWrite(bool refuse) {
+    std::lock_guard lock(mutex_);
+    refuseReadWrite_ = refuse;
+}
+
+}  // namespace tkmv

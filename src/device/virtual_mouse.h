@@ -1,0 +1,203 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/clock.h"
+#include "device/hid_backend.h"
+
+namespace tkmv {
+
+// One report the virtual mouse saw or sent, as 8 bytes (input reports use the first 4).
+struct VirtualReport {
+    enum class Kind { SetFeature, GetFeature, Input };
+    Kind kind = Kind::SetFeature;
+    std::array<std::uint8_t, 8> bytes{};  // for GetFeature: the report as answered
+    bool ok = false;                      // false when the mouse refused or failed it
+};
+
+// Faults the virtual mouse can be told to show. Report and fetch indices count from the moment
+// the faults are set (SetFaults), starting at 0.
+struct VirtualMouseFaults {
+    int refuseCommand = -1;       // command number (0x01..0x0E) whose 0x40 report is refused
+    long failFetchAt = -1;        // index of the 0x41 fetch that fails (counting fetches)
+    bool failAllFetches = false;  // every 0x41 fetch fails
+    long disappearAtReport = -1;  // index of the feature report at which the mouse is unplugged
+                                  // (that report fails; counting sets and fetches)
+    std::optional<std::array<std::uint8_t, 2>> identity;    // read back for EEPROM 484..485
+    std::optional<std::array<std::uint8_t, 7>> deviceInfo;  // answer of command 0x0D
+    std::uint16_t featureReportLength = 8;                  // length the vendor interface declares
+};
+
+// Firmware emulator of a mouse with the TKMV745x controller: a 2048-byte EEPROM, the 256-byte
+// working copy of its start, a 64 KiB register space, the feature-report commands 0x01, 0x02,
+// 0x05, 0x06, 0x07, 0x09, 0x0D and 0x0E, and the 4-byte status input reports 0x42. It knows
+// nothing of how it is reached: VirtualMouseBackend puts it behind HidBackend, and other wrappers
+// (a /dev/uhid device) can drive it through HandleSetFeature, HandleGetFeature and
+// TakeInputReport. All methods are thread-safe.
+class VirtualMouseFirmware {
+  public:
+    static constexpr std::uint16_t kDefaultVendorId = 0xD1E4;
+    static constexpr std::uint16_t kDefaultProductId = 0x4A62;
+    static constexpr std::size_t kEepromSize = 2048;
+    // The device information answer D0..D6: an I2C-EEPROM mouse.
+    static constexpr std::array<std::uint8_t, 7> kDeviceInfo{0x21, 0x3A, 0xC0, 0x08,
+                                                             0x00, 0x00, 0x00};
+
+    // Starts powered up with the built-in default image 1 in its EEPROM (all 0xFF when that image
+    // is not built in).
+    explicit VirtualMouseFirmware(Clock& clock);
+    static std::array<std::uint8_t, kEepromSize> DefaultEeprom();
+
+    // ---- EEPROM file ----
+    // Loads the EEPROM from a file of exactly 2048 bytes and restarts the mouse; on any problem
+    // nothing changes and `error` says why.
+    bool LoadEepromFile(const std::string& path, std::string* error = nullptr);
+    // Saves the EEPROM atomically (temporary file, then rename).
+    bool SaveEepromFile(const std::string& path, std::string* error = nullptr) const;
+    // Keeps the EEPROM in this file: loads it when it exists (a file of another size is refused and
+    // left alone), then saves after every completed EEPROM change. Empty path: no file.
+    bool SetBackingFile(const std::string& path, std::string* error = nullptr);
+
+    // ---- USB side ----
+    // A set feature report (report ID in byte 0, 8 bytes). False when the mouse refuses it.
+    bool HandleSetFeature(std::span<const std::uint8_t> report);
+    // A get feature report: report[0] names the report ID (0x41); bytes 1..7 are filled. False when
+    // the mouse fails it.
+    bool HandleGetFeature(std::span<std::uint8_t> report);
+    // The next status input report (0x42, 0, 0, code), if any; removes it from the queue.
+    std::optional<std::array<std::uint8_t, 4>> TakeInputReport();
+    // In the interface list now: plugged in and not in the middle of a restart.
+    bool Present();
+    // Changes at every restart and unplug: handles opened before are dead.
+    std::uint64_t Generation() const;
+    // USB IDs, taken from EEPROM bytes 0..3 at power-up (the built-in IDs for a blank EEPROM).
+    std::uint16_t VendorId() const;
+    std::uint16_t ProductId() const;
+    std::uint16_t FeatureReportLength() const;
+    static constexpr std::uint16_t kInputReportLength = 4;
+    // Called (outside the mouse's lock) when an input report is queued, and at restart, unplug
+    // and plug.
+    void SetChangeObserver(std::function<void()> observer);
+
+    // ---- The mouse's own buttons ----
+    // A CPI button: `kind` 0x01, 0x02 or 0x04; the current CPI level (offset 166) becomes `level`
+    // in the working copy and the EEPROM (user checksum kept valid). Sends the event report, then,
+    // when `release`, the release report 0x00.
+    void PressCpiButton(std::uint8_t kind, std::uint8_t level, bool release = true);
+    // The profile switch: the low nibble of offset 166 becomes `profile`; event code 0x08.
+    void PressProfileButton(std::uint8_t profile, bool release = true);
+    void ReleaseButton();  // the release report alone
+    void QueueInputReport(std::array<std::uint8_t, 4> report);
+
+    // ---- Life ----
+    void Unplug();
+    void Plug();
+    // Restart as command 0x0E does: the mouse leaves the list for the restart delay.
+    void Restart();
+    void SetRestartDelay(Clock::Duration delay);
+    int RestartCount() const;
+
+    // ---- State and test access ----
+    std::array<std::uint8_t, kEepromSize> Eeprom() const;
+    void SetEeprom(std::span<const std::uint8_t> bytes);  // first 2048 bytes; takes effect at once
+    std::array<std::uint8_t, 256> Working() const;
+    std::uint8_t Register(std::uint16_t address) const;
+    void SetFaults(const VirtualMouseFaults& faults);
+    VirtualMouseFaults Faults() const;
+    std::vector<VirtualReport> Reports() const;
+    void ClearReports();
+    void SetRecording(bool on);  // off: reports are not kept (benchmarks)
+
+  private:
+    enum class Stream { None, Answer, Working, Eeprom };
+
+    void PowerUpLocked();
+    void RestartLocked();
+    void Record(VirtualReport::Kind kind, std::span<const std::uint8_t> bytes, bool ok);
+    bool PresentLocked() const;
+    void WriteWorkingLocked(std::uint8_t address, std::span<const std::uint8_t> bytes);
+    void UserByteLocked(std::size_t offset, std::uint8_t value);
+    void SaveBackingLocked();
+    void Notify();
+    bool SetFeatureLocked(std::span<const std::uint8_t> report);
+    bool GetFeatureLocked(std::span<std::uint8_t> report);
+
+    Clock& clock_;
+    mutable std::mutex mutex_;
+    std::array<std::uint8_t, kEepromSize> eeprom_{};
+    std::array<std::uint8_t, 256> working_{};
+    std::vector<std::uint8_t> registers_;
+    std::uint16_t vendorId_ = kDefaultVendorId;
+    std::uint16_t productId_ = kDefaultProductId;
+
+    bool unplugged_ = false;
+    Clock::TimePoint absentUntil_{};
+    Clock::Duration restartDelay_{2000};
+    std::uint64_t generation_ = 1;
+    int restarts_ = 0;
+
+    Stream stream_ = Stream::None;
+    std::uint32_t streamAddress_ = 0;
+    std::uint32_t streamRemaining_ = 0;
+    std::array<std::uint8_t, 7> answer_{};
+    std::uint32_t writeAddress_ = 0;
+    std::uint32_t writeRemaining_ = 0;
+
+    VirtualMouseFaults faults_;
+    long reportIndex_ = 0;
+    long fetchIndex_ = 0;
+
+    std::vector<std::array<std::uint8_t, 4>> input_;
+    bool recording_ = true;
+    std::vector<VirtualReport> reports_;
+    std::string backingFile_;
+    std::function<void()> observer_;
+};
+
+// HidBackend over a VirtualMouseFirmware: the mouse shows two interfaces (the pointer interface,
+// without feature reports, and the vendor interface with feature report length 8 and input
+// length 4), both with the mouse's USB IDs, followed by any other devices a test adds.
+class VirtualMouseBackend : public HidBackend {
+  public:
+    static constexpr const char* kPointerPath = "virtual:mouse/input0";
+    static constexpr const char* kVendorPath = "virtual:mouse/input1";
+
+    explicit VirtualMouseBackend(VirtualMouseFirmware& firmware);
+    ~VirtualMouseBackend() override;
+
+    std::vector<HidInterfaceInfo> Enumerate() override;
+    int CountOpenable() override;
+    std::unique_ptr<HidHandle> Open(const std::string& path, HidAccess access) override;
+
+    // Another HID device (keyboard, second interface...). `openable` false: listed but refuses to
+    // open. Its handles answer no feature report.
+    void AddOtherDevice(const HidInterfaceInfo& info, bool openable = true);
+    void RemoveOtherDevice(const std::string& path);
+    // The system refuses read/write access to the mouse (the read handle stays invalid).
+    void SetRefuseReadWrite(bool refuse);
+
+    VirtualMouseFirmware& Firmware() { return firmware_; }
+
+  private:
+    class Handle;
+    struct Other {
+        HidInterfaceInfo info;
+        bool openable = true;
+    };
+
+    VirtualMouseFirmware& firmware_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Other> others_;
+    bool refuseReadWrite_ = false;
+};
+
+}  // namespace tkmv
