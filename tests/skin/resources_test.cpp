@@ -19,7 +19,9 @@ TEST(Resources, NamesCompareWithoutRegardToCase) {
     }
 }
 
-TEST(Resources, UnknownNameIsAbsent) { EXPECT_FALSE(FindResource("NoSuchResource").has_value()); }
+TEST(Resources, UnknownNameIsAbsent) {
+    EXPECT_FALSE(FindResource("NoSuchResource").has_value());
+}
 
 }  // namespace
 }  // namespace tkmv
