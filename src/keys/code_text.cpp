@@ -200,6 +200,8 @@ CodeTextResult CodeText(std::string_view text, const CodeTextContext& ctx) {
     const std::uint8_t type = code[0];
     const std::uint8_t b1 = code[1];
 
+    // The first rule that matches wins; the order settles overlapping codes (1006A0FF is never a
+    // device macro, 02080700 reads "Desktop" and not Win+D, 0B8F0000 is never a fire-macro entry).
     if (text == "00000000") {
         result.text = Lookup(ctx, "Str277");
     } else if (text == "01010000") {
