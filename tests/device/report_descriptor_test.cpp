@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -128,10 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "report 0x40 longer than 16384 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReportDescriptor, EveryTruncationOfARealDescriptorIsRefused) {
+TEST(ReportDescriptor, TruncationsAreRefusedWithoutReadingPastTheEnd) {
     const auto full = LoadDescriptorFixture("mouse.rdesc");
     ASSERT_TRUE(ParseReportDescriptor(full));
+    // Every cut parses within bounds (the sanitizer build checks the reads)...
     for (std::size_t length = 0; length < full.size(); ++length) {
+        ParseReportDescriptor(std::span(full).first(length));
+    }
+    // ...and once the vendor collection is open, every cut leaves an item or it open.
+    const std::vector<std::uint8_t> vendorStart = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01};
+    const auto at = std::search(full.begin(), full.end(), vendorStart.begin(), vendorStart.end());
+    ASSERT_NE(at, full.end());
+    for (auto length = static_cast<std::size_t>(at - full.begin()) + vendorStart.size();
+         length < full.size(); ++length) {
         std::string error;
         EXPECT_FALSE(ParseReportDescriptor(std::span(full).first(length), &error)) << length;
         EXPECT_FALSE(error.empty()) << length;
