@@ -1,0 +1,122 @@
+#include "image/profile_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tkmv {
+namespace {
+
+class ProfileFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("tkmv_profile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const auto path = dir_ / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    static std::vector<std::uint8_t> Image(std::size_t size, std::uint8_t mark = 0xE0) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+        if (size > 495) bytes[495] = mark;
+        return bytes;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(ProfileFileTest, ReadAcceptsOrRefuses) {
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::uint8_t mark;
+        ImageFileError error;
+    } cases[] = {
+        {"exact.bin", 2048, 0xE0, ImageFileError::None},
+        {"long.bin", 3000, 0xE0, ImageFileError::None},  // first 2048 bytes
+        {"badmark.bin", 2048, 0xE1, ImageFileError::BadMark},
+        {"short.bin", 1000, 0xE0, ImageFileError::TooShort},
+        {"tiny.bin", 10, 0xE0, ImageFileError::TooShort},
+        {"empty.bin", 0, 0xE0, ImageFileError::TooShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = Image(c.size, c.mark);
+        const auto path = Write(c.name, bytes);
+        ImageBytes buffer;
+        buffer.fill(0x5C);
+        const ImageFileStatus status = ReadProfileFile(path, buffer);
+        EXPECT_EQ(status.error, c.error);
+        if (c.error == ImageFileError::None) {
+            EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), bytes.begin()));
+        } else {
+            EXPECT_FALSE(status.message.empty());
+            EXPECT_TRUE(
+                std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == 0x5C; }));
+        }
+        if (c.error == ImageFileError::BadMark) {
+            EXPECT_EQ(status.message, "Loading .bin is error!");
+        }
+    }
+    ImageBytes buffer{};
+    EXPECT_EQ(ReadProfileFile(dir_ / "missing.bin", buffer).error, ImageFileError::CannotOpen);
+}
+
+TEST_F(ProfileFileTest, WriteReplacesAtomicallyAndRoundTrips) {
+    ImageBytes image{};
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
+    image[495] = 0xE0;
+    const auto path = Write("profile.bin", {1, 2, 3});
+    ASSERT_TRUE(WriteProfileFile(path, image).ok());
+    ImageBytes back{};
+    ASSERT_TRUE(ReadProfileFile(path, back).ok());
+    EXPECT_EQ(back, image);  // byte for byte, the unused range too
+    // Only the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+
+    const ImageFileStatus bad = WriteProfileFile(dir_ / "no" / "such" / "dir.bin", image);
+    EXPECT_EQ(bad.error, ImageFileError::CannotWrite);
+    EXPECT_FALSE(bad.message.empty());
+}
+
+TEST(ProfileSavePath, AppendsBin) {
+    EXPECT_EQ(ProfileSavePath("/tmp/a"), std::filesystem::path("/tmp/a.bin"));
+    EXPECT_EQ(ProfileSavePath("/tmp/a.bin"), std::filesystem::path("/tmp/a.bin.bin"));
+}
+
+TEST(DefaultImages, LoadByNumber) {
+    for (int n = 1; n <= 3; ++n) {
+        ImageBytes image{};
+        ASSERT_TRUE(LoadDefaultImage(n, image).ok()) << n;
+        EXPECT_TRUE(HasProfileMark(image));
+    }
+    ImageBytes image{};
+    image.fill(0x12);
+    for (int n : {0, 4, -1}) {
+        const ImageFileStatus status = LoadDefaultImage(n, image);
+        EXPECT_EQ(status.error, ImageFileError::NoSuchResource);
+        EXPECT_EQ(image[0], 0x12);
+    }
+    std::array<std::uint8_t, kDefaultHeaderSize> header{};
+    ASSERT_TRUE(LoadDefaultHeader(header).ok());
+    EXPECT_EQ(header[0], 0xD1);
+    EXPECT_EQ(header[495], 0xE0);
+}
+
+}  // namespace
+}  // namespace tkmv
