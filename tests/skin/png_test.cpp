@@ -13,7 +13,7 @@ namespace tkmv {
 namespace {
 
 // What to write: samples row by row in the PNG's own layout (bytes, 16-bit samples high first).
-struct PngSpec {
+struct PngRecipe {
     int width;
     int height;
     int colour_type;
@@ -32,31 +32,31 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
 
 void Flush(png_structp) {}
 
-bool WritePng(const PngSpec& spec, std::vector<std::uint8_t>* out) {
+bool WritePng(const PngRecipe& recipe, std::vector<std::uint8_t>* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows(spec.height);
+    std::vector<png_bytep> rows(recipe.height);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
     png_set_write_fn(png, out, WriteToVector, Flush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bit_depth, recipe.colour_type,
+                 recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!recipe.palette.empty()) {
+        png_set_PLTE(png, info, recipe.palette.data(), static_cast<int>(recipe.palette.size()));
     }
-    if (!spec.palette_alpha.empty() || spec.transparent) {
-        png_color_16 colour = spec.transparent.value_or(png_color_16{});
-        png_set_tRNS(png, info, spec.palette_alpha.data(),
-                     static_cast<int>(spec.palette_alpha.size()),
-                     spec.transparent ? &colour : nullptr);
+    if (!recipe.palette_alpha.empty() || recipe.transparent) {
+        png_color_16 colour = recipe.transparent.value_or(png_color_16{});
+        png_set_tRNS(png, info, recipe.palette_alpha.data(),
+                     static_cast<int>(recipe.palette_alpha.size()),
+                     recipe.transparent ? &colour : nullptr);
     }
     png_write_info(png, info);
     const std::size_t row_bytes = png_get_rowbytes(png, info);
-    for (int y = 0; y < spec.height; ++y) {
-        rows[y] = const_cast<png_bytep>(spec.samples.data()) + y * row_bytes;
+    for (int y = 0; y < recipe.height; ++y) {
+        rows[y] = const_cast<png_bytep>(recipe.samples.data()) + y * row_bytes;
     }
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -64,16 +64,16 @@ bool WritePng(const PngSpec& spec, std::vector<std::uint8_t>* out) {
     return true;
 }
 
-std::vector<std::uint8_t> Encode(const PngSpec& spec) {
+std::vector<std::uint8_t> Encode(const PngRecipe& recipe) {
     std::vector<std::uint8_t> out;
-    EXPECT_TRUE(WritePng(spec, &out));
+    EXPECT_TRUE(WritePng(recipe, &out));
     return out;
 }
 
 TEST(DecodePng, EveryColourTypeBecomesRgba) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngRecipe recipe;
         std::vector<std::uint8_t> rgba;
     };
     const Case cases[] = {
@@ -110,25 +110,25 @@ TEST(DecodePng, EveryColourTypeBecomesRgba) {
          {0x12, 0xAB, 0xFF, 0x80}},
     };
     for (const Case& c : cases) {
-        const auto picture = DecodePng(Encode(c.spec), c.name);
+        const auto picture = DecodePng(Encode(c.recipe), c.name);
         ASSERT_TRUE(picture.ok()) << c.name << ": " << picture.error().message;
-        EXPECT_EQ(picture->width, c.spec.width) << c.name;
-        EXPECT_EQ(picture->height, c.spec.height) << c.name;
+        EXPECT_EQ(picture->width, c.recipe.width) << c.name;
+        EXPECT_EQ(picture->height, c.recipe.height) << c.name;
         EXPECT_EQ(picture->rgba, c.rgba) << c.name;
     }
 }
 
-PngSpec Gradient(int width, int height, bool interlaced) {
-    PngSpec spec{width, height, PNG_COLOR_TYPE_RGB, 8, {}};
-    spec.interlaced = interlaced;
+PngRecipe Gradient(int width, int height, bool interlaced) {
+    PngRecipe recipe{width, height, PNG_COLOR_TYPE_RGB, 8, {}};
+    recipe.interlaced = interlaced;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            spec.samples.insert(spec.samples.end(),
-                                {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                 static_cast<std::uint8_t>(x * y)});
+            recipe.samples.insert(recipe.samples.end(),
+                                  {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                   static_cast<std::uint8_t>(x * y)});
         }
     }
-    return spec;
+    return recipe;
 }
 
 TEST(DecodePng, InterlacedPictureMatchesThePlainOne) {
