@@ -141,6 +141,15 @@ int ReportRateHz(std::uint8_t repRate) {
     return kRates[repRate & 3u];
 }
 
+int CpiLevelCountOf(std::uint8_t cpiSteps) {
+    return std::min<int>(cpiSteps, 7) + 1;
+}
+
+int ProfileColorPosition(std::uint8_t profileColor) {
+    if (profileColor <= 9) return profileColor;
+    return profileColor == 15 ? 10 : -1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // ConfigImage
 

@@ -434,5 +434,10 @@ class ConfigImage {
 int CpiValueOfIndex(std::uint8_t index);
 // Report rate in Hz of `RepRate` 0..3 (only the low two bits are used).
 int ReportRateHz(std::uint8_t repRate);
+// Number of CPI levels shown, 1..8, from `CPISteps`; a steps byte above 7 counts as 7.
+int CpiLevelCountOf(std::uint8_t cpiSteps);
+// List position of a profile colour nibble: 0..9 = colour 1..10 -> 0..9, 15 = user colour ->
+// 10; the unassigned values 10..14 (and anything above 15) give -1.
+int ProfileColorPosition(std::uint8_t profileColor);
 
 }  // namespace tkmv

@@ -216,6 +216,20 @@ TEST(KeyCodeTexts, HexTextsOfSlotsAndComboKeys) {
     }
 }
 
+TEST(BoundedLookups, ImageBytesUsedAsIndexes) {
+    const struct {
+        std::uint8_t raw;
+        int levels, colourPosition;
+    } cases[] = {{0, 1, 0},   {7, 8, 7},   {8, 8, 8},   {9, 8, 9},
+                 {10, 8, -1}, {14, 8, -1}, {15, 8, 10}, {255, 8, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CpiLevelCountOf(c.raw), c.levels) << int(c.raw);
+        EXPECT_EQ(ProfileColorPosition(c.raw), c.colourPosition) << int(c.raw);
+    }
+    EXPECT_EQ(ReportRateHz(0xFF), 1000);
+    EXPECT_EQ(ReportRateHz(0), 125);
+}
+
 TEST(LightType, TextsAndLedMode) {
     EXPECT_EQ(LightTypeFromText("Sync"), LightType::Sync);
     EXPECT_EQ(LightTypeFromText("NT"), LightType::Nt);
