@@ -90,9 +90,8 @@ void TPrimeThread::Run() {
             continue;
         }
         handle.reset();
+        if (length >= 4 && buffer[0] == kStatusReport) HandleEvent(buffer[3]);
         reportsSeen_.fetch_add(1);
-        if (length < 4 || buffer[0] != kStatusReport) continue;
-        HandleEvent(buffer[3]);
     }
     {
         std::lock_guard lock(mutex_);

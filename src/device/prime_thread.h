@@ -47,7 +47,7 @@ class TPrimeThread {
     Flags PendingFlags() const;
     // Number of queued refreshes not yet run.
     std::size_t QueuedRefreshes() const;
-    // Number of input reports the thread has read (for tests waiting on the thread).
+    // Number of input reports the thread has read and handled (for tests waiting on the thread).
     std::uint64_t ReportsSeen() const { return reportsSeen_.load(); }
 
   private:

@@ -244,7 +244,7 @@ bool VirtualMouseFirmware::GetFeatureLocked(std::span<std::uint8_t> report) {
     }
     if (report.size() != 8 || report[0] != 0x41) return false;
     const long fetch = fetchIndex_++;
-    if (faults_.failAllFetches || fetch == faults_.failFetchAt) return false;
+    const bool fail = faults_.failAllFetches || fetch == faults_.failFetchAt;
     std::array<std::uint8_t, 7> data{};
     switch (stream_) {
         case Stream::None:
@@ -273,6 +273,8 @@ bool VirtualMouseFirmware::GetFeatureLocked(std::span<std::uint8_t> report) {
             break;
         }
     }
+    // A failed fetch loses its answer: the piece is gone from the stream all the same.
+    if (fail) return false;
     std::copy(data.begin(), data.end(), report.begin() + 1);
     return true;
 }

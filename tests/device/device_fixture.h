@@ -1,0 +1,154 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/clock.h"
+#include "device/device_host.h"
+#include "device/device_link.h"
+#include "device/virtual_mouse.h"
+
+namespace tkmv::testing {
+
+// A host that records what the link asked of the window, in order.
+class RecordingHost : public DeviceHost {
+  public:
+    std::vector<std::string> calls;
+    std::function<void()> onProcess;  // runs inside ProcessMessages
+    std::function<void()> onOverlay;  // runs inside ShowLoadingOverlay
+    std::function<void()> onBtnRead;  // runs inside BtnRead
+    int overlayShows = 0;
+    int overlayHides = 0;
+    int processed = 0;
+
+    void ShowLoadingOverlay() override {
+        ++overlayShows;
+        calls.push_back("ShowLoadingOverlay");
+        if (onOverlay) onOverlay();
+    }
+    void HideLoadingOverlay() override {
+        ++overlayHides;
+        calls.push_back("HideLoadingOverlay");
+    }
+    void ProcessMessages() override {
+        ++processed;
+        if (onProcess) onProcess();
+    }
+    void ShowDisableAll() override { calls.push_back("ShowDisableAll"); }
+    void HideDisableAll() override { calls.push_back("HideDisableAll"); }
+    void HideAllMenus() override { calls.push_back("HideAllMenus"); }
+    std::string LanguageText(std::string_view key) override { return "<" + std::string(key) + ">"; }
+    void ShowMessage(const std::string& text) override { calls.push_back("Message " + text); }
+    void ShowIdentityRefusedBox(const std::string& text) override {
+        calls.push_back("RefusedBox " + text);
+    }
+    void RefreshErrorAP() override { calls.push_back("RefreshErrorAP"); }
+    void ClearDeviceViews() override { calls.push_back("ClearDeviceViews"); }
+    void ShowIdentityReadBack(std::uint8_t m, std::uint8_t p) override {
+        calls.push_back("Identity " + std::to_string(m) + " " + std::to_string(p));
+    }
+    void BtnRead() override {
+        calls.push_back("BtnRead");
+        if (onBtnRead) onBtnRead();
+    }
+    void SetPollTimerEnabled(bool enabled) override {
+        calls.push_back(enabled ? "DevTimer on" : "DevTimer off");
+    }
+    void ShowCurrentCpiLevel(std::uint8_t level) override {
+        calls.push_back("Cpi " + std::to_string(level));
+    }
+    void ShowCurrentProfile(std::uint8_t profile) override {
+        calls.push_back("Profile " + std::to_string(profile));
+    }
+
+    // The calls other than overlay shows and hides.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls) {
+            if (c != "ShowLoadingOverlay" && c != "HideLoadingOverlay") out.push_back(c);
+        }
+        return out;
+    }
+};
+
+inline std::string Hex(std::span<const std::uint8_t> bytes) {
+    std::string s;
+    char buf[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", bytes[i]);
+        s += buf;
+    }
+    return s;
+}
+
+// "S 40 0D ..." for a set, "G 41 ..." for a fetch, "I 42 00 00 01" for an input report; a
+// trailing " !" marks a report the mouse refused.
+inline std::string Describe(const VirtualReport& r) {
+    const char* kind = r.kind == VirtualReport::Kind::SetFeature   ? "S "
+                       : r.kind == VirtualReport::Kind::GetFeature ? "G "
+                                                                   : "I ";
+    const std::size_t n = r.kind == VirtualReport::Kind::Input ? 4 : 8;
+    return kind + Hex(std::span(r.bytes).first(n)) + (r.ok ? "" : " !");
+}
+
+// A virtual mouse with a fresh EEPROM of known content and a link to it on a fake clock.
+// Identity block: manufacturer 0x12, product 0x34; the link is configured to accept it.
+class DeviceTest : public ::testing::Test {
+  protected:
+    static constexpr std::uint8_t kManu = 0x12;
+    static constexpr std::uint8_t kProd = 0x34;
+
+    DeviceTest() : mouse(clock), backend(mouse), link(backend, host, clock) {
+        mouse.SetEeprom(PatternImage());
+        DeviceLinkConfig config;
+        config.vendorId = 0xD1E4;
+        config.productId = 0x4A62;
+        config.memType = "I2C";
+        config.defaultManuId = kManu;
+        config.defaultProdId = kProd;
+        link.Configure(config);
+    }
+
+    // Image bytes: offset i holds (i * 7 + 3) mod 256, with the USB IDs and identity in place.
+    static std::array<std::uint8_t, 2048> PatternImage() {
+        std::array<std::uint8_t, 2048> image;
+        for (std::size_t i = 0; i < image.size(); ++i) {
+            image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        }
+        image[0] = 0xD1;
+        image[1] = 0xE4;
+        image[2] = 0x4A;
+        image[3] = 0x62;
+        image[484] = kManu;
+        image[485] = kProd;
+        image[495] = 0xE0;
+        return image;
+    }
+
+    // Opens the mouse and forgets the reports of the opening.
+    void Open() {
+        ASSERT_TRUE(link.OpenDevice(0xD1E4, 0x4A62));
+        mouse.ClearReports();
+        host.calls.clear();
+    }
+
+    std::vector<std::string> Wire() const {
+        std::vector<std::string> out;
+        for (const auto& r : mouse.Reports()) out.push_back(Describe(r));
+        return out;
+    }
+
+    FakeClock clock;
+    VirtualMouseFirmware mouse;
+    VirtualMouseBackend backend;
+    RecordingHost host;
+    DeviceLink link;
+};
+
+}  // namespace tkmv::testing
