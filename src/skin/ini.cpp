@@ -38,6 +38,8 @@ std::optional<int> ParseDecimalInt(std::string_view text) {
 IniFile IniFile::Parse(std::string_view text, std::string resource) {
     IniFile ini;
     ini.resource_ = std::move(resource);
+    // A UTF-8 byte-order mark left by an editor would otherwise hide the first section header.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     bool in_section = false;
     std::string section;
     std::size_t pos = 0;

@@ -19,7 +19,7 @@ namespace tkmv {
 // after it. Other lines (banners such as "//*****") are kept but never match a key. Section names
 // and keys compare without regard to (ASCII) case, and the first occurrence of a key in a section
 // counts; a section that appears twice is read as one. Entries before the first section belong to
-// no section and are never found.
+// no section and are never found. A leading UTF-8 byte-order mark is skipped.
 class IniFile {
   public:
     struct Line {

@@ -145,13 +145,13 @@ TEST(IniFile, OddInputNeverBreaksTheReader) {
         "[x]\r\n=5\r\n",
         std::string_view("[x]\0k=\0\r\n", 10),
         "[x]\r\r\n\n\rk=1",
-        "\xEF\xBB\xBF[x]\r\nk=1",
     };
     for (const std::string_view text : cases) {
         const IniFile ini = IniFile::Parse(text, "t");
         EXPECT_FALSE(ini.Int("x", "").ok());
     }
     EXPECT_EQ(IniFile::Parse("[x]\r\r\n\n\rk=1").Value("x", "k"), "1");
+    EXPECT_EQ(IniFile::Parse("\xEF\xBB\xBF[x]\r\nk=1").Value("x", "k"), "1");
 }
 
 TEST(IniSectionReader, CollectsEveryErrorAndGoesOn) {
