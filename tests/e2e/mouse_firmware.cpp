@@ -1,55 +1,80 @@
-// Bridges the adapter to the firmware emulator.
+// Bridges the adapter to the firmware emulator that also backs the in-process virtual mouse.
 #include "e2e/mouse_firmware.h"
 
-#include <fstream>
-#include <vector>
+#include <thread>
+
+#include "device/clock.h"
+#include "device/virtual_mouse.h"
 
 namespace tkmv::e2e {
 namespace {
 
-// Placeholder until the emulator is linked in: answers the device information command only, so
-// that the uhid plumbing can be exercised.
-class PlaceholderFirmware final : public MouseFirmware {
+class Emulator final : public MouseFirmware {
   public:
+    explicit Emulator(std::chrono::milliseconds restartPause) : firmware_(SystemClock::Instance()) {
+        firmware_.SetRestartDelay(std::chrono::duration_cast<Clock::Duration>(restartPause));
+        firmware_.SetRecording(false);
+        restarts_ = firmware_.RestartCount();
+    }
+    bool Load(const std::string& path, std::string& error) {
+        bool ok = firmware_.LoadEepromFile(path, &error);
+        restarts_ = firmware_.RestartCount();  // loading restarts the emulator; no 0x0E was sent
+        return ok;
+    }
+
     bool SetFeature(std::span<const std::uint8_t> report) override {
-        if (report.size() < 2) return false;
-        if (report[0] == 0x40) {
-            lastCommand_ = report[1];
-            restart_ = report[1] == 0x0E;
-        }
-        return true;
+        return firmware_.HandleSetFeature(report);
     }
     bool GetFeature(std::span<std::uint8_t> report) override {
-        if (report.size() < 8 || report[0] != 0x41) return false;
-        if (lastCommand_ == 0x0D) {
-            report[1] = 0x01;
-            report[2] = 0x3A;
-            report[3] = 0xC0;
-        }
-        return true;
+        return firmware_.HandleGetFeature(report);
     }
     bool TakeRestart() override {
-        bool r = restart_;
-        restart_ = false;
-        return r;
+        int now = firmware_.RestartCount();
+        bool restarted = now != restarts_;
+        restarts_ = now;
+        return restarted;
+    }
+    void WaitPresent(std::chrono::milliseconds limit) override {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!firmware_.Present() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::optional<std::array<std::uint8_t, 4>> TakeInput() override {
+        return firmware_.TakeInputReport();
+    }
+    void OnInput(std::function<void()> observer) override {
+        firmware_.SetChangeObserver(std::move(observer));
+    }
+    void PressCpi(std::uint8_t kind, std::uint8_t level) override {
+        firmware_.PressCpiButton(kind, level, true);
+    }
+    void PressProfile(std::uint8_t profile) override {
+        firmware_.PressProfileButton(profile, true);
+    }
+    void QueueInput(std::array<std::uint8_t, 4> report) override {
+        firmware_.QueueInputReport(report);
+    }
+    std::pair<std::uint16_t, std::uint16_t> UsbIds() override {
+        return {firmware_.VendorId(), firmware_.ProductId()};
     }
     bool SaveEeprom(const std::string& path, std::string& error) override {
-        std::ofstream out(path, std::ios::binary);
-        std::vector<char> bytes(2048, static_cast<char>(0xFF));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) error = "cannot write " + path;
-        return static_cast<bool>(out);
+        return firmware_.SaveEepromFile(path, &error);
     }
 
   private:
-    std::uint8_t lastCommand_ = 0;
-    bool restart_ = false;
+    VirtualMouseFirmware firmware_;
+    int restarts_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<MouseFirmware> MouseFirmware::Make(const std::string&, std::string&) {
-    return std::make_unique<PlaceholderFirmware>();
+std::unique_ptr<MouseFirmware> MouseFirmware::Make(const std::string& eepromFile,
+                                                   std::chrono::milliseconds restartPause,
+                                                   std::string& error) {
+    auto emulator = std::make_unique<Emulator>(restartPause);
+    if (!eepromFile.empty() && !emulator->Load(eepromFile, error)) return nullptr;
+    return emulator;
 }
 
 }  // namespace tkmv::e2e

@@ -136,3 +136,68 @@ class Helper {
 };
 
 }  // namespace tkmv::e2e
+
+namespace tkmv::e2e {
+
+// A long-running command whose output is collected while it runs (e.g. `tkmvctl watch`).
+class Background {
+  public:
+    explicit Background(const std::vector<std::string>& argv) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        pid_ = Spawn(argv, devnull, fds[1], fds[1]);
+        ::close(fds[1]);
+        ::close(devnull);
+        from_ = fds[0];
+    }
+    ~Background() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (from_ >= 0) ::close(from_);
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    // Collects output until `stop(output)` holds or `limit` passes; returns whether it held.
+    template <typename Stop>
+    bool WaitFor(Stop stop, std::chrono::milliseconds limit) {
+        return ReadUntil(from_, output_, std::chrono::steady_clock::now() + limit, stop);
+    }
+    const std::string& Output() const { return output_; }
+
+    // Sends SIGINT and waits for the end; the exit code, or -1 when it had to be killed.
+    int Interrupt(std::chrono::milliseconds limit) {
+        if (pid_ <= 0) return -1;
+        ::kill(pid_, SIGINT);
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            ReadUntil(from_, output_,
+                      std::chrono::steady_clock::now() + std::chrono::milliseconds(20),
+                      [](const std::string&) { return false; });
+            ::usleep(2000);
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+        }
+        pid_ = -1;
+        ReadUntil(from_, output_, std::chrono::steady_clock::now() + std::chrono::milliseconds(50),
+                  [](const std::string&) { return false; });
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) return 130;
+        return -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int from_ = -1;
+    std::string output_;
+};
+
+}  // namespace tkmv::e2e

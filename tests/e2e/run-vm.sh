@@ -113,7 +113,7 @@ kernel=$kdir/vmlinux
 step "building static programs"
 sbuild=$build/static
 if [ ! -f "$sbuild/build.ninja" ]; then
-  cmake -S "$here" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTKMV_STATIC=ON \
+  cmake -S "$here" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DTKMV_STATIC=ON \
     -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF >"$vm/cmake.log" 2>&1 \
     || { cat "$vm/cmake.log"; fail "cmake configure failed"; }
 fi
@@ -131,7 +131,7 @@ cp "$busybox" "$rootfs/bin/busybox"
 for t in "${targets[@]}"; do
   f=$(find "$sbuild" -name "$t" -type f -perm -u+x | head -1)
   [ -n "$f" ] || fail "built program $t not found"
-  cp "$f" "$rootfs/bin/$t"
+  strip -o "$rootfs/bin/$t" "$f" || fail "cannot strip $f"
 done
 cp "$kdir"/modules/*.ko "$rootfs/lib/modules/"
 cat >"$rootfs/init" <<EOF

@@ -22,6 +22,8 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tkmv::e2e {
@@ -32,6 +34,9 @@ struct UhidIdentity {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::vector<std::uint8_t> descriptor;
+    // Asked at every creation when set: the controller takes its USB IDs from its EEPROM when it
+    // starts, so a restart can change them.
+    std::function<std::pair<std::uint16_t, std::uint16_t>()> currentIds;
 };
 
 // What the device does with the kernel's requests.
@@ -93,6 +98,7 @@ class UhidDevice {
         std::snprintf(reinterpret_cast<char*>(c.phys), sizeof c.phys, "%s", id_.phys.c_str());
         c.rd_size = static_cast<std::uint16_t>(id_.descriptor.size());
         c.bus = 0x03;  // BUS_USB
+        if (id_.currentIds) std::tie(id_.vendorId, id_.productId) = id_.currentIds();
         c.vendor = id_.vendorId;
         c.product = id_.productId;
         c.version = 0x0100;

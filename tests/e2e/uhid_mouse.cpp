@@ -11,8 +11,13 @@
 // standard output:
 //   wait                  wait until the device and its hidraw node exist; answers the node's path
 //   eeprom FILE           write the emulator's 2048-byte EEPROM to FILE
-//   event CODE            send input report 0x42 00 00 CODE (CODE in hex)
+//   cpi KIND LEVEL        the mouse's CPI button: level LEVEL becomes current, then event KIND
+//                         (01, 02 or 04) and the release event 00 are sent
+//   profile N             the mouse's profile switch: profile N, event 08, release 00
+//   event CODE            send input report 0x42 00 00 CODE alone (CODE in hex)
 //   unplug-after N        destroy the device instead of answering the N-th request from now on
+//   unplug-in CMD N       the same, counted from the next command report 0x40 CMD (CMD in hex):
+//                         an unplug in the middle of that command's transfer
 //   unplug | plug         destroy / create the device now
 //   stats                 requests answered, restarts, whether the device exists
 //   quit                  destroy the device and exit (also on end of input)
@@ -84,20 +89,32 @@ int main(int argc, char** argv) {
     std::unique_ptr<tkmv::e2e::MouseFirmware> firmware;
     if (!opt.other) {
         std::string error;
-        firmware = tkmv::e2e::MouseFirmware::Make(opt.eepromFile, error);
+        firmware = tkmv::e2e::MouseFirmware::Make(
+            opt.eepromFile, std::chrono::milliseconds(opt.restartPauseMs), error);
         if (!firmware) Usage(error.c_str());
     }
 
     // Requests left before the device vanishes in the middle of one (0: never).
     std::atomic<long> unplugCountdown{0};
+    // Command that arms the countdown when it arrives (-1: none), and the count it arms.
+    std::atomic<int> unplugCommand{-1};
+    std::atomic<long> unplugArmCount{0};
 
     auto handler = [&](const tkmv::e2e::UhidRequest& req,
                        std::vector<std::uint8_t>& reply) -> tkmv::e2e::UhidAnswer {
         using tkmv::e2e::UhidAnswer;
         if (unplugCountdown > 0 && --unplugCountdown == 0) return UhidAnswer::Unplug;
+        if (!req.isGet && req.data.size() >= 2 && req.data[0] == 0x40 &&
+            req.data[1] == unplugCommand) {
+            unplugCommand = -1;
+            unplugCountdown = unplugArmCount.load();
+        }
         if (req.reportType != UHID_FEATURE_REPORT) return UhidAnswer::Refuse;
         if (!firmware) {
-            if (req.isGet) reply.assign(8, 0), reply[0] = req.reportId;
+            if (req.isGet) {
+                reply.assign(8, 0);
+                reply[0] = req.reportId;
+            }
             return UhidAnswer::Reply;
         }
         if (req.isGet) {
@@ -115,7 +132,14 @@ int main(int argc, char** argv) {
     id.vendorId = opt.vendorId;
     id.productId = opt.productId;
     id.descriptor = tkmv::e2e::MouseReportDescriptor();
+    if (firmware) id.currentIds = [&] { return firmware->UsbIds(); };
     tkmv::e2e::UhidDevice device(id, handler, std::chrono::milliseconds(opt.restartPauseMs));
+    if (firmware) {
+        // Status reports the emulator queues go out as uhid input reports.
+        firmware->OnInput([&] {
+            while (auto report = firmware->TakeInput()) device.SendInput(*report);
+        });
+    }
     std::string error;
     if (!device.Open(error)) {
         std::fprintf(stderr, "tkmv-uhid-mouse: %s\n", error.c_str());
@@ -136,12 +160,41 @@ int main(int argc, char** argv) {
             } else {
                 Say(firmware->SaveEeprom(arg, error) ? "ok" : "err " + error);
             }
-        } else if (cmd == "event") {
-            std::uint8_t code = static_cast<std::uint8_t>(std::stoul(arg, nullptr, 16));
-            std::uint8_t report[4] = {0x42, 0x00, 0x00, code};
-            Say(device.SendInput(report) ? "ok" : "err device absent");
+        } else if (cmd == "event" || cmd == "cpi" || cmd == "profile") {
+            if (!firmware) {
+                Say("err no firmware");
+                continue;
+            }
+            if (!device.IsCreated()) {
+                Say("err device absent");
+                continue;
+            }
+            std::size_t space = arg.find(' ');
+            auto hex = [](const std::string& t) {
+                return static_cast<std::uint8_t>(std::stoul(t, nullptr, 16));
+            };
+            if (cmd == "event") {
+                firmware->QueueInput({0x42, 0x00, 0x00, hex(arg)});
+            } else if (cmd == "cpi" && space != std::string::npos) {
+                firmware->PressCpi(hex(arg.substr(0, space)), hex(arg.substr(space + 1)));
+            } else if (cmd == "profile") {
+                firmware->PressProfile(hex(arg));
+            } else {
+                Say("err usage");
+                continue;
+            }
+            Say("ok");
         } else if (cmd == "unplug-after") {
             unplugCountdown = std::stol(arg);
+            Say("ok");
+        } else if (cmd == "unplug-in") {
+            std::size_t space = arg.find(' ');
+            if (space == std::string::npos) {
+                Say("err usage: unplug-in CMD N");
+                continue;
+            }
+            unplugArmCount = std::stol(arg.substr(space + 1));
+            unplugCommand = static_cast<int>(std::stoul(arg.substr(0, space), nullptr, 16));
             Say("ok");
         } else if (cmd == "unplug") {
             device.Destroy();
