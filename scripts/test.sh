@@ -18,8 +18,9 @@ echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
    ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
-if [ -x "$root/tests/e2e/run-vm.sh" ]; then
+if [ -f "$root/tests/e2e/run-vm.sh" ]; then
+  # Fails (never skips) where qemu cannot run.
   echo "== end-to-end over the kernel HID stack"
-  "$root/tests/e2e/run-vm.sh"
+  bash "$root/tests/e2e/run-vm.sh"
 fi
 echo "== all tests passed"
