@@ -232,20 +232,18 @@ std::vector<HidrawBackend::Entry> HidrawBackend::ListEntries() const {
 HidInterfaceInfo HidrawBackend::Describe(const Entry& entry) const {
     HidInterfaceInfo info;
     info.path = entry.devPath;
-    bool ids = true;
+    bool usesReportIds = true;  // not needed for a listing
     bool haveDescriptor = false;
-    if (!DescribeFromSysfs(entry.sysPath, info, ids, haveDescriptor) || !haveDescriptor) {
-        const int fd = open(entry.devPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            HidInterfaceInfo fromNode;
-            fromNode.path = entry.devPath;
-            bool nodeIds = true;
-            if (DescribeFromNode(fd, fromNode, nodeIds)) {
-                info = fromNode;
-                ids = nodeIds;
-            }
-            close(fd);
-        }
+    if (DescribeFromSysfs(entry.sysPath, info, usesReportIds, haveDescriptor) && haveDescriptor) {
+        return info;
+    }
+    // Ask the node itself when sysfs does not tell (read access is enough for the queries).
+    const int fd = open(entry.devPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        HidInterfaceInfo fromNode;
+        fromNode.path = entry.devPath;
+        if (DescribeFromNode(fd, fromNode, usesReportIds)) info = fromNode;
+        close(fd);
     }
     return info;
 }
