@@ -1,0 +1,419 @@
+#include "image/transfer/image_transfer.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace tkmv {
+
+namespace {
+
+constexpr std::size_t kWorkingLimit = 256;
+constexpr Area kProfilesRun{192, 147};  // the three profile sections, 192..338
+constexpr Area kPatchRun{1008, 528};    // patch code header and area, 1008..1535
+constexpr Area kMacroHalf1{496, 256};
+constexpr Area kMacroHalf2{752, 256};
+
+}  // namespace
+
+ImageTransfer::ImageTransfer(ConfigImage& image, DeviceLink& link, DeviceHost& host,
+                             TransferHooks hooks)
+    : image_(image), link_(link), host_(host), hooks_(std::move(hooks)) {}
+
+bool ImageTransfer::DevIsI2c() const {
+    return link_.DevMemType() == "I2C";
+}
+
+std::uint64_t ImageTransfer::Failures() const {
+    return hooks_.reportFailures ? hooks_.reportFailures() : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+ReadResult ImageTransfer::BtnRead() {
+    DeviceLink::TransferScope scope(link_);
+    ReadResult result;
+    link_.SetBusyReading(true);
+    link_.SetDevTimerEnabled(false);
+    host_.ShowDisableAll();
+    host_.ShowLoadingOverlay();
+
+    if (hooks_.refreshPcMacroNames) hooks_.refreshPcMacroNames();
+
+    if (DevIsI2c()) {
+        const std::uint64_t before = Failures();
+        result.read = link_.ReadEepromShown(0, image_.TransferBuffer());
+        result.complete = result.read && Failures() == before;
+        result.repairs = DistributeImage(ImageSource::Mouse);
+    }
+    DataBufToUI();
+    if (hooks_.refreshHostPointer) hooks_.refreshHostPointer();
+    if (hooks_.showDevicePage) hooks_.showDevicePage();
+
+    host_.HideLoadingOverlay();
+    host_.ProcessMessages();
+    link_.SetDevTimerEnabled(true);
+    host_.HideDisableAll();
+    link_.SetBusyReading(false);
+    return result;
+}
+
+DistributeResult ImageTransfer::DistributeImage(ImageSource source) {
+    DefaultInputs in = hooks_.defaultInputs ? hooks_.defaultInputs() : DefaultInputs{};
+    if (!hooks_.defaultInputs) in.memory = DevIsI2c() ? MemoryKind::I2c : MemoryKind::Other;
+    return tkmv::DistributeImage(image_, in, source, hooks_.distribute);
+}
+
+void ImageTransfer::DataBufToUI() {
+    BuildKeyCodeTexts(image_, texts_);
+    if (hooks_.refreshUI) hooks_.refreshUI();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings write sequences
+
+bool ImageTransfer::CanSendSettings() const {
+    return !link_.BusyReading() && link_.Accepted() && link_.HandlesOpen();
+}
+
+bool ImageTransfer::WriteField(std::size_t offset, std::uint8_t value) {
+    if (!CanSendSettings() || offset >= kWorkingLimit) return false;
+    return link_.WriteWorking(static_cast<std::uint8_t>(offset), value, 0, 0, 1);
+}
+
+bool ImageTransfer::WriteField(std::size_t offset) {
+    return WriteField(offset, image_.Byte(offset));
+}
+
+bool ImageTransfer::WriteFieldBytes(std::size_t offset, std::size_t count) {
+    if (!CanSendSettings() || count == 0 || offset + count > kWorkingLimit) return false;
+    DeviceLink::TransferScope scope(link_);
+    // Taken before the first report: edits made while it is sent do not mix into the rest.
+    std::array<std::uint8_t, kWorkingLimit> snapshot{};
+    std::copy_n(image_.Bytes().begin() + static_cast<std::ptrdiff_t>(offset), count,
+                snapshot.begin());
+    bool first = true;
+    bool result = false;
+    for (std::size_t i = 0; i < count; i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, count - i);
+        const bool ok = link_.WriteWorking(static_cast<std::uint8_t>(offset + i), snapshot[i],
+                                           n > 1 ? snapshot[i + 1] : 0, n > 2 ? snapshot[i + 2] : 0,
+                                           static_cast<std::uint8_t>(n));
+        if (first) result = ok;
+        first = false;
+    }
+    return result;
+}
+
+bool ImageTransfer::WriteVendorSection() {
+    if (!CanSendSettings()) return false;
+    DeviceLink::TransferScope scope(link_);
+    image_.StoreSectionChecksum(Section::Vendor);
+    image_.SnapshotSections(kVendorSection);
+    const bool ok =
+        link_.WriteWorkingBlock(0, std::as_const(image_).SectionsSendCopy(kVendorSection));
+    SaveProfilesCore(false);
+    return ok;
+}
+
+bool ImageTransfer::WriteUserSection() {
+    if (!CanSendSettings()) return false;
+    DeviceLink::TransferScope scope(link_);
+    image_.StoreSectionChecksum(Section::User);
+    image_.SnapshotSections(kUserSection);
+    const bool ok = link_.WriteWorkingBlock(static_cast<std::uint8_t>(kUserSection.offset),
+                                            std::as_const(image_).SectionsSendCopy(kUserSection));
+    // The block write leaves the overlay shown; this sequence ends here.
+    host_.HideLoadingOverlay();
+    return ok;
+}
+
+bool ImageTransfer::SaveProfiles() {
+    if (!CanSendSettings()) return false;
+    DeviceLink::TransferScope scope(link_);
+    return SaveProfilesCore(false);
+}
+
+bool ImageTransfer::SaveProfilesAndIdentity() {
+    if (!CanSendSettings()) return false;
+    DeviceLink::TransferScope scope(link_);
+    return SaveProfilesCore(true);
+}
+
+bool ImageTransfer::SaveProfilesCore(bool identity) {
+    bool result = false;
+    bool decided = false;
+    if (DevIsI2c()) {
+        for (int p = 1; p <= kProfileCount; ++p) image_.StoreSectionChecksum(ProfileSection(p));
+        image_.SnapshotSections(kProfilesRun);
+        result = link_.WriteEeprom(static_cast<std::uint16_t>(kProfilesRun.offset),
+                                   std::as_const(image_).SectionsSendCopy(kProfilesRun));
+        decided = true;
+        if (identity) {
+            image_.SnapshotIdentity();
+            link_.WriteEeprom(static_cast<std::uint16_t>(kIdentityBlock.offset),
+                              std::as_const(image_).IdentitySendCopy());
+        }
+    }
+    const bool readBack = ReadBackUserSectionCore();
+    if (!decided) result = readBack;
+    // A value that names no profile, then the current one: the mouse reloads the stored keys.
+    link_.WriteWorking(static_cast<std::uint8_t>(kUserSection.offset), 0x0F, 0, 0, 1);
+    link_.WriteWorking(static_cast<std::uint8_t>(kUserSection.offset),
+                       image_.Byte(kUserSection.offset), 0, 0, 1);
+    return result;
+}
+
+bool ImageTransfer::ReadBackUserSection() {
+    if (!CanSendSettings()) return false;
+    DeviceLink::TransferScope scope(link_);
+    return ReadBackUserSectionCore();
+}
+
+bool ImageTransfer::ReadBackUserSectionCore() {
+    std::span<std::uint8_t> copy = image_.SectionsSendCopy(kUserSection);
+    if (!link_.ReadWorkingBlock(static_cast<std::uint8_t>(kUserSection.offset), copy)) {
+        return false;  // refused: the user section keeps what it held
+    }
+    // With the data path gone every fetch reads as 0xFF: that is no user section either.
+    if (std::all_of(copy.begin(), copy.end(), [](std::uint8_t b) { return b == 0xFF; })) {
+        return false;
+    }
+    std::span<std::uint8_t> user = image_.SectionBytes(Section::User);
+    std::copy(copy.begin(), copy.end(), user.begin());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole image and area stores
+
+bool ImageTransfer::WriteWholeImage() {
+    if (!link_.HandlesOpen()) return false;
+    return WriteWholeImageCore();
+}
+
+bool ImageTransfer::WriteWholeImageCore() {
+    if (!DevIsI2c()) return false;
+    const ImageBytes snapshot = image_.TransferBuffer();
+    return link_.WriteEeprom(0, snapshot);
+}
+
+bool ImageTransfer::StoreArea(Area a, std::span<const std::uint8_t> bytes) {
+    return link_.WriteEeprom(static_cast<std::uint16_t>(a.offset), bytes);
+}
+
+bool ImageTransfer::StoreDeviceMacroArea() {
+    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
+    DeviceLink::TransferScope scope(link_);
+    std::array<std::uint8_t, kDeviceMacroArea.size> snapshot{};
+    const auto area = std::as_const(image_).Piece(kDeviceMacroArea);
+    std::copy(area.begin(), area.end(), snapshot.begin());
+    const bool ok = StoreArea(kMacroHalf1, std::span(snapshot).first(kMacroHalf1.size));
+    StoreArea(kMacroHalf2, std::span(snapshot).last(kMacroHalf2.size));
+    host_.HideLoadingOverlay();
+    return ok;
+}
+
+bool ImageTransfer::StorePatchCode() {
+    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
+    DeviceLink::TransferScope scope(link_);
+    std::array<std::uint8_t, kPatchRun.size> snapshot{};
+    const auto run = std::as_const(image_).Piece(kPatchRun);
+    std::copy(run.begin(), run.end(), snapshot.begin());
+    const bool ok = StoreArea(kPatchHeader, std::span(snapshot).first(kPatchHeader.size));
+    StoreArea(kPatchArea, std::span(snapshot).last(kPatchArea.size));
+    host_.HideLoadingOverlay();
+    return ok;
+}
+
+bool ImageTransfer::StoreFireMacroArea() {
+    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
+    DeviceLink::TransferScope scope(link_);
+    std::array<std::uint8_t, kFireMacroArea.size> snapshot{};
+    const auto area = std::as_const(image_).Piece(kFireMacroArea);
+    std::copy(area.begin(), area.end(), snapshot.begin());
+    const bool ok = StoreArea(kFireMacroArea, snapshot);
+    host_.HideLoadingOverlay();
+    return ok;
+}
+
+bool ImageTransfer::StoreIdentityBlock() {
+    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
+    image_.SnapshotIdentity();
+    return StoreIdentitySendCopy();
+}
+
+bool ImageTransfer::StoreIdentitySendCopy() {
+    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
+    DeviceLink::TransferScope scope(link_);
+    std::array<std::uint8_t, kIdentityBlock.size> snapshot{};
+    const auto copy = std::as_const(image_).IdentitySendCopy();
+    std::copy(copy.begin(), copy.end(), snapshot.begin());
+    const bool ok = StoreArea(kIdentityBlock, snapshot);
+    host_.HideLoadingOverlay();
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resets and profile files
+
+ImageStoreResult ImageTransfer::NoDevice() {
+    ImageStoreResult r;
+    r.outcome = ImageStoreResult::Outcome::NoDevice;
+    r.message = host_.LanguageText("Str022");
+    host_.ShowMessage(r.message);
+    return r;
+}
+
+void ImageTransfer::LeaveBusyState() {
+    host_.HideLoadingOverlay();
+    host_.HideDisableAll();
+    link_.SetDevTimerEnabled(true);
+    link_.SetBusyReading(false);
+}
+
+std::optional<std::array<std::uint8_t, kPatchRun.size>> ImageTransfer::MousePatchCode() {
+    std::array<std::uint8_t, kPatchRun.size> bytes{};
+    if (link_.Accepted()) {
+        // The image in memory was read from this mouse when it was accepted, and patch code
+        // stores keep it up to date.
+        const auto run = std::as_const(image_).Piece(kPatchRun);
+        std::copy(run.begin(), run.end(), bytes.begin());
+        return bytes;
+    }
+    // A refused mouse was never read: ask it for its patch code.
+    const std::uint64_t before = Failures();
+    if (link_.ReadEeprom(static_cast<std::uint16_t>(kPatchRun.offset), bytes) &&
+        Failures() == before) {
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+ImageStoreResult ImageTransfer::ResetToDefault(int n) {
+    if (!link_.HandlesOpen()) return NoDevice();
+    DeviceLink::TransferScope scope(link_);
+    ImageStoreResult result;
+
+    link_.SetBusyReading(true);
+    host_.HideAllMenus();
+    link_.SetDevTimerEnabled(false);
+    host_.ShowDisableAll();
+    host_.ShowLoadingOverlay();
+
+    ImageBytes defaults{};
+    if (link_.Config().memType == "I2C") {
+        const ImageFileStatus status = LoadDefaultImage(n, defaults);
+        if (!status.ok()) {
+            LeaveBusyState();
+            result.outcome = ImageStoreResult::Outcome::NoDefault;
+            result.message = status.message;
+            host_.ShowMessage(result.message);
+            return result;
+        }
+    }
+
+    const bool i2c = DevIsI2c();
+    if (i2c) {
+        // Our default images carry no patch code: keep the mouse's own.
+        if (const auto patch = MousePatchCode()) {
+            std::copy(patch->begin(), patch->end(),
+                      defaults.begin() + static_cast<std::ptrdiff_t>(kPatchRun.offset));
+        }
+        image_.TransferBuffer() = defaults;
+        if (hooks_.clearMacroViews) hooks_.clearMacroViews();
+        DistributeImage(ImageSource::DefaultOrFile);
+    }
+    host_.ShowLoadingOverlay();
+    DataBufToUI();
+    if (i2c) {
+        const std::uint64_t before = Failures();
+        result.written = WriteWholeImageCore();
+        result.writeComplete = result.written && Failures() == before;
+    } else {
+        result.outcome = ImageStoreResult::Outcome::NotIdentified;
+    }
+    const int reads = link_.ImageReadsStarted();
+    link_.ResetAndReFind();
+    result.foundAgain = link_.ImageReadsStarted() != reads;
+    return result;
+}
+
+ImageStoreResult ImageTransfer::SaveProfileFile(const std::filesystem::path& path) {
+    host_.HideAllMenus();
+    if (!link_.HandlesOpen()) return NoDevice();
+    ImageStoreResult result;
+    const ReadResult read = BtnRead();
+    if (!DevIsI2c()) {
+        result.outcome = ImageStoreResult::Outcome::NotIdentified;
+        result.message = "The mouse did not identify itself; no profile file was written";
+        host_.ShowMessage(result.message);
+        return result;
+    }
+    if (!read.complete) {
+        // The buffer holds an older image or 0xFF bytes from lost reports: saving it would
+        // pass off a damaged image as the mouse's.
+        result.outcome = ImageStoreResult::Outcome::ReadFailed;
+        result.message =
+            "The mouse's image could not be read completely; no profile file was written";
+        host_.ShowMessage(result.message);
+        return result;
+    }
+    const ImageFileStatus status = WriteProfileFile(path, image_.TransferBuffer());
+    if (!status.ok()) {
+        result.outcome = ImageStoreResult::Outcome::BadFile;
+        result.message = status.message;
+        host_.ShowMessage(result.message);
+    }
+    return result;
+}
+
+ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& path) {
+    host_.HideAllMenus();
+    if (!link_.HandlesOpen()) return NoDevice();
+    DeviceLink::TransferScope scope(link_);
+    link_.SetBusyReading(true);
+    if (DevIsI2c()) {
+        ImageBytes loaded{};
+        const ImageFileStatus status = ReadProfileFile(path, loaded);
+        if (!status.ok()) {
+            ImageStoreResult result;
+            result.outcome = ImageStoreResult::Outcome::BadFile;
+            result.message = status.message;
+            host_.ShowMessage(result.message);
+            link_.SetBusyReading(false);
+            return result;
+        }
+        image_.TransferBuffer() = loaded;
+    }
+    ImageStoreResult result = MemoToDataBuf_OnClick();
+    link_.SetBusyReading(false);
+    return result;
+}
+
+ImageStoreResult ImageTransfer::MemoToDataBuf_OnClick() {
+    DeviceLink::TransferScope scope(link_);
+    ImageStoreResult result;
+    host_.HideAllMenus();
+    link_.SetDevTimerEnabled(false);
+    host_.ShowDisableAll();
+    const bool i2c = DevIsI2c();
+    if (i2c) DistributeImage(ImageSource::DefaultOrFile);
+    DataBufToUI();
+    host_.ShowLoadingOverlay();
+    if (i2c) {
+        // The transfer buffer as loaded: the distribution repaired the pieces, not the buffer.
+        const std::uint64_t before = Failures();
+        result.written = WriteWholeImageCore();
+        result.writeComplete = result.written && Failures() == before;
+    } else {
+        result.outcome = ImageStoreResult::Outcome::NotIdentified;
+    }
+    const int reads = link_.ImageReadsStarted();
+    link_.ResetAndReFind();
+    result.foundAgain = link_.ImageReadsStarted() != reads;
+    return result;
+}
+
+}  // namespace tkmv

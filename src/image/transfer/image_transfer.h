@@ -1,0 +1,180 @@
+#pragma once
+
+// Moves the configuration image between the mouse and the program: the complete read of an
+// accepted mouse (Btn_Read), the write sequences the settings editors use, the stores of the
+// other areas, the resets to the three built-in default images and the profile file save and
+// load.
+//
+// Everything runs on the owner's (UI) thread, over a DeviceLink. Window work (the overlay, the
+// page covers, messages, processing window messages) goes through the link's DeviceHost; what
+// only the window knows how to do (show the image, rebuild macro lists...) goes through
+// TransferHooks. The owner's DeviceHost::BtnRead() must call ImageTransfer::BtnRead(), so that a
+// mouse accepted by DeviceLink::ReadDevInfo() is read completely.
+//
+// Gates:
+// - The settings write sequences (WriteField, WriteFieldBytes, WriteVendorSection,
+//   WriteUserSection, SaveProfiles, SaveProfilesAndIdentity, ReadBackUserSection) send nothing
+//   while BusyReading is set, and nothing to a mouse that ReadDevInfo did not accept (a refused
+//   mouse keeps its handles open, and its image in memory is the built-in defaults).
+// - The area stores send only to an accepted mouse.
+// - The resets and the profile load need only the command and data handles: they are how a
+//   refused mouse is given a valid image again.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "device/device_host.h"
+#include "device/device_link.h"
+#include "engineer/section_defaults.h"
+#include "image/image.h"
+#include "image/key_code_texts.h"
+#include "image/profile_file.h"
+#include "image/transfer/distribute.h"
+
+namespace tkmv {
+
+// What the window does at the steps of the transfers; any of them may be empty.
+struct TransferHooks {
+    // Btn_Read step 2: refresh the PC macro name list.
+    std::function<void()> refreshPcMacroNames;
+    // DataBufToUI after the key code texts were rebuilt: show the whole image (RefreshUI).
+    std::function<void()> refreshUI;
+    // Btn_Read step 5: refresh the host pointer settings.
+    std::function<void()> refreshHostPointer;
+    // Btn_Read step 6: show gbPage1 and clear the no-device mark of the page logic.
+    std::function<void()> showDevicePage;
+    // Reset step 4: empty the device macro lists and the macro editor.
+    std::function<void()> clearMacroViews;
+    // Light type and package position the section repairs build with. The storage kind is
+    // filled from DevMemType when this is empty.
+    std::function<DefaultInputs()> defaultInputs;
+    // Steps of the distribution (device macro lists, patch checksum, fire macro names).
+    DistributeHooks distribute;
+    // Number of feature reports that failed so far (see ReportHealthBackend). When given, the
+    // transfers tell whether every report went through, and a profile save refuses to write a
+    // file from a read that lost reports.
+    std::function<std::uint64_t()> reportFailures;
+};
+
+// Outcome of Btn_Read.
+struct ReadResult {
+    bool read = false;      // DevMemType was "I2C" and the read command was accepted
+    bool complete = false;  // read, and no report failed (always equal to `read` without the
+                            // reportFailures hook)
+    DistributeResult repairs;
+};
+
+// Outcome of a reset, a profile load or a profile save.
+struct ImageStoreResult {
+    enum class Outcome {
+        Done,           // the sequence ran
+        NoDevice,       // command or data handle invalid: Str022 shown, nothing sent
+        BadFile,        // the profile file was refused (or could not be written): nothing sent
+        NoDefault,      // the built-in default image is missing: nothing sent
+        NotIdentified,  // the mouse never answered the device information: nothing stored
+        ReadFailed,     // save: the mouse's image could not be read completely; no file written
+    };
+    Outcome outcome = Outcome::Done;
+    std::string message;         // what was shown to the user, if anything
+    bool written = false;        // the whole-image write's command was accepted
+    bool writeComplete = false;  // ... and no report of the write failed
+    bool foundAgain = false;     // after the restart the mouse was found, accepted and read again
+    bool ok() const { return outcome == Outcome::Done; }
+};
+
+class ImageTransfer {
+  public:
+    ImageTransfer(ConfigImage& image, DeviceLink& link, DeviceHost& host, TransferHooks hooks = {});
+
+    ConfigImage& Image() { return image_; }
+    const KeyCodeTexts& Texts() const { return texts_; }
+    TransferHooks& Hooks() { return hooks_; }
+
+    // ---- Reading ----
+    // Btn_Read: reads the whole image of the mouse (when DevMemType is "I2C"), distributes it
+    // with the section checks and shows it. Sets BusyReading, stops the poll and shows the covers
+    // and the overlay for its whole length, and undoes all of that at its end.
+    ReadResult BtnRead();
+    // Copies the transfer buffer into the pieces with the five section checks.
+    DistributeResult DistributeImage(ImageSource source);
+    // Rebuilds the 45 key code texts and shows the image (hook refreshUI).
+    void DataBufToUI();
+
+    // ---- Settings write sequences (see the gates above) ----
+    // True when a settings edit may send now: not BusyReading, the mouse accepted, handles open.
+    bool CanSendSettings() const;
+    // One working-copy write of `value` at `offset` (0..255).
+    bool WriteField(std::size_t offset, std::uint8_t value);
+    // The same with the in-memory image's byte at `offset`.
+    bool WriteField(std::size_t offset);
+    // `count` bytes of the in-memory image from `offset` (inside 0..255) as working-copy writes of
+    // up to three bytes each (a 16-bit field is one two-byte write; the USB string five
+    // three-byte writes and one one-byte write).
+    bool WriteFieldBytes(std::size_t offset, std::size_t count);
+    // Vendor checksum, snapshot, 55 working-copy writes of the vendor section, then SaveProfiles.
+    bool WriteVendorSection();
+    // User checksum, snapshot, 10 working-copy writes of the user section.
+    bool WriteUserSection();
+    // Profile checksums, snapshot, EEPROM write of 192..338 (when DevMemType is "I2C"), user
+    // section read back, then offset 164 written with 0x0F and with its image value.
+    bool SaveProfiles();
+    // As SaveProfiles, also storing the identity and rapid-fire block after the profiles.
+    bool SaveProfilesAndIdentity();
+    // Reads the user section of the working copy and adopts it, but only when the read command
+    // was accepted and something other than 0xFF bytes arrived.
+    bool ReadBackUserSection();
+
+    // ---- Whole image and area stores ----
+    // EEPROM write of the whole transfer buffer (when DevMemType is "I2C"); handle-only gate.
+    // Leaves the overlay shown (the caller goes on with ResetAndReFind).
+    bool WriteWholeImage();
+    // Device macro area in two halves 496..751 and 752..1007.
+    bool StoreDeviceMacroArea();
+    // Patch code header 1008..1023, then patch code area 1024..1535.
+    bool StorePatchCode();
+    // Fire macro area 1536..2047 as the in-memory piece holds it (join the name and body tables
+    // into it first when they were edited).
+    bool StoreFireMacroArea();
+    // Snapshot of the identity and rapid-fire block, then its EEPROM write.
+    bool StoreIdentityBlock();
+    // EEPROM write of the identity send copy as it stands.
+    bool StoreIdentitySendCopy();
+
+    // ---- Resets and profile files ----
+    // DefaultParameterConfirm1..3: writes default image n (1..3) into the mouse, keeping the
+    // mouse's own patch code (1008..1535), then restarts it and reads it again.
+    ImageStoreResult ResetToDefault(int n);
+    // Btn_Save_0Click without the dialog: reads the whole image (Btn_Read) and writes it
+    // atomically to `path` (the caller has already applied ProfileSavePath to the dialog's name).
+    ImageStoreResult SaveProfileFile(const std::filesystem::path& path);
+    // Btn_Load_0Click without the dialog: checks the file (storage mark, full length), then
+    // MemoToDataBuf_OnClick. A refused file changes nothing and sends nothing.
+    ImageStoreResult LoadProfileFile(const std::filesystem::path& path);
+    // Takes the transfer buffer into the window and the mouse: distribution, DataBufToUI, the
+    // whole-image write of the buffer as loaded, ResetAndReFind.
+    ImageStoreResult MemoToDataBuf_OnClick();
+
+  private:
+    bool DevIsI2c() const;
+    std::uint64_t Failures() const;
+    bool SaveProfilesCore(bool identity);
+    bool ReadBackUserSectionCore();
+    bool WriteWholeImageCore();
+    bool StoreArea(Area a, std::span<const std::uint8_t> bytes);
+    ImageStoreResult NoDevice();
+    // The mouse's own patch code bytes 1008..1535, or nothing when they cannot be had.
+    std::optional<std::array<std::uint8_t, kPatchHeader.size + kPatchArea.size>> MousePatchCode();
+    // Undoes the busy state a sequence set up (for sequences that stop early).
+    void LeaveBusyState();
+
+    ConfigImage& image_;
+    DeviceLink& link_;
+    DeviceHost& host_;
+    TransferHooks hooks_;
+    KeyCodeTexts texts_;
+};
+
+}  // namespace tkmv
