@@ -2,6 +2,7 @@
 // bars) use the control accent in every skin; the "L<n>_" pictures carry the skin's own accent.
 #include "art.h"
 
+#include <QConicalGradient>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QConicalGradient>
 #include <cmath>
 #include <cstdio>
 
@@ -41,7 +41,7 @@ QImage Canvas(int w, int h) {
 }
 
 class Painter : public QPainter {
-public:
+  public:
     explicit Painter(QImage* image) : QPainter(image) {
         setRenderHint(QPainter::Antialiasing);
         setRenderHint(QPainter::TextAntialiasing);
@@ -84,7 +84,8 @@ QPainterPath CardPath(QRectF r, double radius, bool chamfer) {
 
 // A card of a page picture with its heading.
 void Card(QPainter& p, QRectF r, const Skin& s, const QString& heading = {}) {
-    const QPainterPath path = CardPath(r.adjusted(0.5, 0.5, -0.5, -0.5), s.chamfer ? 12 : 10, s.chamfer);
+    const QPainterPath path =
+        CardPath(r.adjusted(0.5, 0.5, -0.5, -0.5), s.chamfer ? 12 : 10, s.chamfer);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, kCardFill.lighter(106));
     g.setColorAt(1, kCardFill.darker(104));
@@ -98,7 +99,8 @@ void Card(QPainter& p, QRectF r, const Skin& s, const QString& heading = {}) {
     if (!heading.isEmpty()) {
         p.fillRect(QRectF(r.left() + 14, r.top() + 13, 3, 13), s.accent);
         Text(p, QRectF(r.left() + 24, r.top() + 9, r.width() - 30, 20), heading,
-             Font(s.chinese, s.chinese ? 13 : 11, 700, s.chinese ? 1 : 1.2), QColor(0xD5, 0xDB, 0xE4));
+             Font(s.chinese, s.chinese ? 13 : 11, 700, s.chinese ? 1 : 1.2),
+             QColor(0xD5, 0xDB, 0xE4));
     }
 }
 
@@ -138,7 +140,8 @@ void AvoidMaroon(QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (qRed(line[x]) == 128 && qGreen(line[x]) == 0 && qBlue(line[x]) == 0 && qAlpha(line[x]) > 0)
+            if (qRed(line[x]) == 128 && qGreen(line[x]) == 0 && qBlue(line[x]) == 0 &&
+                qAlpha(line[x]) > 0)
                 line[x] = qRgba(129, 0, 0, qAlpha(line[x]));
     }
 }
@@ -248,7 +251,8 @@ void DrawMouse(QPainter& p, double cx, double top, double scale, QColor accent, 
     // wheel
     QRectF wheel(P(-7, 30), P(7, 80));
     QLinearGradient wg(wheel.topLeft(), wheel.bottomLeft());
-    for (int i = 0; i <= 10; ++i) wg.setColorAt(i / 10.0, i % 2 ? QColor(0x3A, 0x41, 0x4E) : QColor(0x22, 0x27, 0x30));
+    for (int i = 0; i <= 10; ++i)
+        wg.setColorAt(i / 10.0, i % 2 ? QColor(0x3A, 0x41, 0x4E) : QColor(0x22, 0x27, 0x30));
     QPainterPath wp;
     wp.addRoundedRect(wheel, 6 * scale, 6 * scale);
     p.fillPath(wp, wg);
@@ -308,9 +312,9 @@ void DrawMouse(QPainter& p, double cx, double top, double scale, QColor accent, 
 
 // Where the leader line of each skin entry ends on the mouse (unit scale, relative to cx/top).
 std::vector<Anchor> MouseAnchors() {
-    return {{1, {-40, 60}}, {2, {40, 60}}, {3, {0, 55}},   {6, {0, 101}}, {8, {0, 141}},
-            {9, {0, 290}},  {7, {-86, 83}}, {5, {-87, 132}}, {4, {-87, 177}}, {10, {-78, 219}},
-            {11, {-76, 250}}, {12, {86, 148}}};
+    return {{1, {-42, 42}},  {2, {42, 42}},    {3, {0, 55}},     {6, {0, 101}},
+            {8, {0, 141}},   {9, {0, 290}},    {7, {-86, 83}},   {5, {-87, 132}},
+            {4, {-87, 177}}, {10, {-78, 219}}, {11, {-76, 250}}, {12, {86, 148}}};
 }
 
 // ---- background ---------------------------------------------------------------------------------
@@ -353,8 +357,6 @@ QImage Background(const Skin& s) {
     navGlow.setColorAt(0, Alpha(s.accent, 0.07));
     navGlow.setColorAt(1, Alpha(s.accent, 0));
     p.fillRect(QRect(0, kHeaderH, kSideW, kWinH - kHeaderH), navGlow);
-    p.setPen(QPen(QColor(0x1E, 0x22, 0x29), 1));
-    for (int y : kNavSeparatorY) p.drawLine(QPointF(kNavX, y + 0.5), QPointF(kNavX + 100, y + 0.5));
     // title strip (flat colour: the close cross picture is drawn on it)
     p.fillRect(QRect(0, 0, kWinW, kHeaderH), kHeaderColor);
     p.fillRect(QRect(0, kHeaderH - 1, kWinW, 1), QColor(0x22, 0x27, 0x2F));
@@ -365,8 +367,10 @@ QImage Background(const Skin& s) {
     p.fillRect(QRect(0, kHeaderH - 1, 420, 1), line);
     Logo(p, QPointF(22, 12), s.accent, 36);
     if (s.chinese) {
-        Text(p, QRectF(70, 9, 300, 24), QString::fromUtf8("遊戲滑鼠"), Font(true, 19, 700, 3), kText);
-        Text(p, QRectF(70, 32, 300, 18), QString::fromUtf8("TKMV745x 驅動程式"), Font(true, 11, 400, 1), kMuted);
+        Text(p, QRectF(70, 9, 300, 24), QString::fromUtf8("遊戲滑鼠"), Font(true, 19, 700, 3),
+             kText);
+        Text(p, QRectF(70, 32, 300, 18), QString::fromUtf8("TKMV745x 驅動程式"),
+             Font(true, 11, 400, 1), kMuted);
     } else {
         Text(p, QRectF(70, 9, 300, 24), "GAMING MOUSE", Font(false, 17, 800, 2.5), kText);
         Text(p, QRectF(70, 32, 300, 18), "TKMV745x CONFIGURATOR", Font(false, 9.5, 400, 2), kMuted);
@@ -471,7 +475,6 @@ QImage AdvancedPage(const Skin& s) {
         if (c == 8) {
             p.setPen(QPen(QColor(0x30, 0x37, 0x44), 1, Qt::DashLine));
             p.drawLine(QPointF(x - 13.5, 40), QPointF(x - 13.5, 364));
-            Text(p, QRectF(x - 12, 38, 44, 30), "AIM", Font(false, 9, 700, 1), kMuted, Qt::AlignCenter);
         }
     }
     Card(p, QRectF(kAdvRightX, 0, 800 - kAdvRightX, 374), s);
@@ -486,10 +489,12 @@ QImage AdvancedPage(const Skin& s) {
     for (int i = 0; i < 4; ++i)
         Text(p, QRectF(kAdvInnerX + 22 + i * kRepPitch, kRepY - 2, 64, 19), rates[i], small, kText);
     heading(kSpdTitleY, Tr(s, "POINTER SPEED", "指標速度"));
-    Text(p, QRectF(kSwitchX + 22, kSpdTitleY - 1, 120, 19), Tr(s, "Acceleration", "指標加速"), small, kText);
+    Text(p, QRectF(kSwitchX + 22, kSpdTitleY - 1, 120, 19), Tr(s, "Acceleration", "指標加速"),
+         small, kText);
     heading(kDbTitleY, Tr(s, "DOUBLE-CLICK SPEED", "雙擊速度"));
     heading(kScrTitleY, Tr(s, "SCROLL SPEED", "滾輪速度"));
-    Text(p, QRectF(kSwitchX + 22, kScrTitleY - 1, 120, 19), Tr(s, "One screen", "一次一頁"), small, kText);
+    Text(p, QRectF(kSwitchX + 22, kScrTitleY - 1, 120, 19), Tr(s, "One screen", "一次一頁"), small,
+         kText);
     for (int y : {kSpdY, kDbSpdY, kScrSpdY}) {  // track under each bar
         QPainterPath t;
         t.addRoundedRect(QRectF(kAdvInnerX - 3, y - 3, 11 * 26 + 6, 24), 5, 5);
@@ -527,8 +532,8 @@ QImage LightPage(const Skin& s) {
     Card(p, QRectF(268, 0, 300, 374), s, Tr(s, "COLOURS", "顏色"));
     for (int i = 0; i < 10; ++i) {
         const int x = kColX0 + (i % 5) * kColPitch, y = kColRowY[i / 5];
-        Text(p, QRectF(x - 10, y + 32, 50, 16), QString::number(i + 1), Font(false, 10, 500), kMuted,
-             Qt::AlignCenter);
+        Text(p, QRectF(x - 10, y + 32, 50, 16), QString::number(i + 1), Font(false, 10, 500),
+             kMuted, Qt::AlignCenter);
     }
     p.fillRect(QRectF(284, 186, 268, 1), QColor(0x2C, 0x33, 0x3F));
     p.fillRect(QRectF(284, 203, 3, 12), s.accent);
@@ -537,9 +542,10 @@ QImage LightPage(const Skin& s) {
     QPainterPath track;
     track.addRoundedRect(QRectF(kStepTimeX - 3, kStepTimeY - 3, 10 * 26 + 6, 24), 5, 5);
     p.fillPath(track, QColor(0x13, 0x16, 0x1B));
-    Text(p, QRectF(kStepTimeX, kStepTimeY + 44, 100, 16), Tr(s, "SLOW", "慢"), Font(s.chinese, 9, 700, 1), kDim);
-    Text(p, QRectF(kStepTimeX + 160, kStepTimeY + 44, 100, 16), Tr(s, "FAST", "快"), Font(s.chinese, 9, 700, 1),
-         kDim, Qt::AlignRight | Qt::AlignVCenter);
+    Text(p, QRectF(kStepTimeX, kStepTimeY + 44, 100, 16), Tr(s, "SLOW", "慢"),
+         Font(s.chinese, 9, 700, 1), kDim);
+    Text(p, QRectF(kStepTimeX + 160, kStepTimeY + 44, 100, 16), Tr(s, "FAST", "快"),
+         Font(s.chinese, 9, 700, 1), kDim, Qt::AlignRight | Qt::AlignVCenter);
     // preview: the mouse with its light strip
     Card(p, QRectF(580, 0, 220, 374), s);
     DrawMouse(p, 690, 30, 0.92, s.accent, true);
@@ -576,8 +582,8 @@ QImage FirePage(const Skin& s) {
     Painter p(&img);
     Card(p, QRectF(0.5, 0.5, 719, 649), s);
     p.fillRect(QRectF(22, 22, 4, 18), s.accent);
-    Text(p, QRectF(34, 16, 400, 30), Tr(s, "RECOIL CONTROL", "壓槍設定"), Font(s.chinese, s.chinese ? 19 : 17, 800, 2),
-         kText);
+    Text(p, QRectF(34, 16, 400, 30), Tr(s, "RECOIL CONTROL", "壓槍設定"),
+         Font(s.chinese, s.chinese ? 19 : 17, 800, 2), kText);
     // weapon column
     QPainterPath col;
     col.addRoundedRect(QRectF(14, 54, 140, 500), 8, 8);
@@ -585,7 +591,8 @@ QImage FirePage(const Skin& s) {
     // mode strip
     QPainterPath strip = CardPath(QRectF(180, 52, 524, 86), 8, s.chamfer);
     p.fillPath(strip, QColor(0x16, 0x19, 0x1F));
-    Text(p, QRectF(192, 56, 200, 16), Tr(s, "FIRE MODE", "射擊模式"), Font(s.chinese, 9, 700, 1), kDim);
+    Text(p, QRectF(192, 56, 200, 16), Tr(s, "FIRE MODE", "射擊模式"), Font(s.chinese, 9, 700, 1),
+         kDim);
     // parameter table
     QPainterPath table = CardPath(QRectF(180, 150, 524, 300), 8, s.chamfer);
     p.fillPath(table, QColor(0x16, 0x19, 0x1F));
@@ -593,19 +600,20 @@ QImage FirePage(const Skin& s) {
         Text(p, QRectF(kStageX[st], 160, kFireEditW, 24),
              s.chinese ? QString::fromUtf8("階段 %1").arg(st + 1) : QString("STAGE %1").arg(st + 1),
              Font(s.chinese, s.chinese ? 12 : 10, 700, 1), s.accent, Qt::AlignCenter);
-    const char* en[7] = {"Repeat count", "X step", "X offset", "Y step", "Y offset", "Interval (ms)", "Colour"};
+    const char* en[7] = {"Repeat count", "X step",        "X offset", "Y step",
+                         "Y offset",     "Interval (ms)", "Colour"};
     const char* zh[7] = {"連發次數", "X 幅度", "X 偏移", "Y 幅度", "Y 偏移", "間隔 (毫秒)", "顏色"};
     for (int row = 0; row < 7; ++row) {
         const int y = kParamRowY[row];
         if (row % 2 == 0) p.fillRect(QRectF(188, y - 16, 508, 32), QColor(255, 255, 255, 6));
-        Text(p, QRectF(200, y - 12, 150, 24), Tr(s, en[row], zh[row]), Font(s.chinese, s.chinese ? 13 : 12, 500),
-             kText);
+        Text(p, QRectF(200, y - 12, 150, 24), Tr(s, en[row], zh[row]),
+             Font(s.chinese, s.chinese ? 13 : 12, 500), kText);
         if (row < 6)
             for (int st = 0; st < 3; ++st) Field(p, QRectF(kStageX[st], y - 11, kFireEditW, 22));
     }
     // keep-left-button option under the weapons
-    Text(p, QRectF(kKeepLeftL.x() + 22, kKeepLeftL.y() - 3, 130, 22), Tr(s, "Keep left button", "保留左鍵"),
-         Font(s.chinese, s.chinese ? 12 : 11, 500), kText);
+    Text(p, QRectF(kKeepLeftL.x() + 22, kKeepLeftL.y() - 3, 130, 22),
+         Tr(s, "Keep left button", "保留左鍵"), Font(s.chinese, s.chinese ? 12 : 11, 500), kText);
     // a faint reticle in the free area at the bottom
     const QPointF c(442, 528);
     p.setBrush(Qt::NoBrush);
@@ -640,8 +648,9 @@ QImage TextButton(int w, int h, int state, bool outlined) {
         g.setColorAt(1, kCtl.darker(210));
     }
     p.fillPath(path, g);
-    QColor border = state == 0 ? (outlined ? Alpha(kCtl, 0.55) : QColor(0x3A, 0x42, 0x50))
-                               : state == 1 ? kCtl : kCtl.lighter(130);
+    QColor border = state == 0   ? (outlined ? Alpha(kCtl, 0.55) : QColor(0x3A, 0x42, 0x50))
+                    : state == 1 ? kCtl
+                                 : kCtl.lighter(130);
     p.setPen(QPen(border, 1));
     p.drawPath(path);
     if (state != 2) {  // top sheen
@@ -718,13 +727,10 @@ QImage KeyLabel(int state) {
     p.fillPath(path, g);
     p.setPen(QPen(state ? kCtl : QColor(0x3A, 0x42, 0x50), 1));
     p.drawPath(path);
-    // small chevron at the right end: the label opens a menu
-    p.setPen(QPen(state ? kCtl : kDim, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    QPainterPath ch;
-    ch.moveTo(152, 11);
-    ch.lineTo(156, 15);
-    ch.lineTo(160, 11);
-    p.drawPath(ch);
+    // a light dot at the left end, lit under the mouse
+    p.setPen(Qt::NoPen);
+    p.setBrush(state ? kCtl : QColor(0x4A, 0x53, 0x63));
+    p.drawEllipse(QPointF(9.5, 13.5), 2.5, 2.5);
     return img;
 }
 
@@ -747,7 +753,8 @@ QImage WebButton(int state) {
     p.drawEllipse(c, 16, 16);
     p.drawEllipse(c, 7, 16);
     p.drawLine(QPointF(c.x() - 16, c.y()), QPointF(c.x() + 16, c.y()));
-    Text(p, QRectF(62, 12, 130, 26), "WWW", Font(false, 18, 800, 3), state == 0 ? kText : QColor(255, 255, 255));
+    Text(p, QRectF(62, 12, 130, 26), "WWW", Font(false, 18, 800, 3),
+         state == 0 ? kText : QColor(255, 255, 255));
     p.fillRect(QRectF(64, 40, 90, 2), state == 0 ? kDim : kCtl);
     return img;
 }
@@ -835,11 +842,11 @@ QPainterPath GunPath(int kind) {
         double stock, barrel, magCurve, magLen, scope, compact;
     };
     const Shape shapes[8] = {{},
-                             {22, 26, 0.9, 13, 0, 0},    // long curved magazine
-                             {24, 30, 0.1, 11, 1, 0},    // carry handle sight
-                             {18, 24, 0.2, 11, 1, 0},    // rails and sight
-                             {14, 12, 0.0, 12, 0, 1},    // compact
-                             {20, 22, 0.2, 10, 1, 0},    // angular
+                             {22, 26, 0.9, 13, 0, 0},  // long curved magazine
+                             {24, 30, 0.1, 11, 1, 0},  // carry handle sight
+                             {18, 24, 0.2, 11, 1, 0},  // rails and sight
+                             {14, 12, 0.0, 12, 0, 1},  // compact
+                             {20, 22, 0.2, 10, 1, 0},  // angular
                              {22, 24, 0.3, 11, 0, 0},
                              {24, 28, 0.8, 12, 1, 0}};
     const Shape& g = shapes[kind];
@@ -881,7 +888,8 @@ QPainterPath GunPath(int kind) {
     QPainterPath mag;
     mag.moveTo(mx, y1);
     mag.lineTo(mx + 5, y1);
-    mag.quadTo(mx + 5 + g.magCurve * 3, y1 + g.magLen * 0.6, mx + 4 + g.magCurve * 7, y1 + g.magLen);
+    mag.quadTo(mx + 5 + g.magCurve * 3, y1 + g.magLen * 0.6, mx + 4 + g.magCurve * 7,
+               y1 + g.magLen);
     mag.lineTo(mx - 1 + g.magCurve * 7, y1 + g.magLen);
     mag.quadTo(mx + g.magCurve * 3, y1 + g.magLen * 0.6, mx, y1);
     mag.closeSubpath();
@@ -942,7 +950,8 @@ QImage Reticle(int index, int size) {
     if (index >= 4) p.drawEllipse(c, r * 0.32, r * 0.32);
     if (index >= 5)
         for (int i = 1; i <= 3; ++i)
-            p.drawLine(QPointF(c.x() - 3, c.y() + r * 0.3 + i * 4), QPointF(c.x() + 3, c.y() + r * 0.3 + i * 4));
+            p.drawLine(QPointF(c.x() - 3, c.y() + r * 0.3 + i * 4),
+                       QPointF(c.x() + 3, c.y() + r * 0.3 + i * 4));
     p.setPen(Qt::NoPen);
     p.setBrush(kCtl);
     p.drawEllipse(c, 2.2, 2.2);
@@ -963,10 +972,10 @@ QImage InsertBase(int kind) {
     p.setPen(QPen(Alpha(kCtl, 0.6), 1));
     p.drawPath(path);
     p.fillRect(QRectF(10, 36, 187, 1), QColor(0x34, 0x3C, 0x4A));
-    // kind glyph, bottom right
+    // kind glyph, in the free place right of the record button and above OK
     p.setPen(QPen(Alpha(kCtl, 0.25), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    const QPointF c(186, 60);
+    const QPointF c(184, 108);
     if (kind == 0) {
         p.drawEllipse(c, 11, 11);
         p.drawLine(c, c + QPointF(0, -7));
@@ -1030,9 +1039,11 @@ QImage UpdateBanner() {
     for (int i = 0; i < 4; ++i) {
         const double o = 12 + i * 10;
         p.drawLine(QPointF(chip.left() + o, chip.top() - 7), QPointF(chip.left() + o, chip.top()));
-        p.drawLine(QPointF(chip.left() + o, chip.bottom()), QPointF(chip.left() + o, chip.bottom() + 7));
+        p.drawLine(QPointF(chip.left() + o, chip.bottom()),
+                   QPointF(chip.left() + o, chip.bottom() + 7));
         p.drawLine(QPointF(chip.left() - 7, chip.top() + o), QPointF(chip.left(), chip.top() + o));
-        p.drawLine(QPointF(chip.right(), chip.top() + o), QPointF(chip.right() + 7, chip.top() + o));
+        p.drawLine(QPointF(chip.right(), chip.top() + o),
+                   QPointF(chip.right() + 7, chip.top() + o));
     }
     p.setBrush(QColor(0x12, 0x15, 0x1A));
     p.drawRoundedRect(chip, 6, 6);
@@ -1161,7 +1172,8 @@ QStringList MakeAll(const QString& root) {
         shared(QString("Gun%1_02").arg(g), GunCard(g, true));
     }
     const int modeSize[5] = {42, 52, 42, 52, 62};
-    for (int m = 0; m < 5; ++m) shared(QString("GunMode%1").arg(m + 1), Reticle(m + 1, modeSize[m]));
+    for (int m = 0; m < 5; ++m)
+        shared(QString("GunMode%1").arg(m + 1), Reticle(m + 1, modeSize[m]));
     shared("InsertDelayBase", InsertBase(0));
     shared("InsertKeyBase", InsertBase(1));
     shared("InsertXYBase", InsertBase(2));

@@ -20,11 +20,13 @@ const Skin& SkinByIndex(int index) {
 namespace {
 
 class Ini {
-public:
+  public:
     explicit Ini(int index) { lines_ << QString("[org%1]").arg(index); }
     void Banner(const QString& text) {
-        lines_ << "" << "//****************************************************************"
-               << "//** " + text << "//****************************************************************";
+        lines_ << ""
+               << "//****************************************************************"
+               << "//** " + text
+               << "//****************************************************************";
     }
     void Comment(const QString& text) { lines_ << "; " + text; }
     void Set(const QString& key, int value) { lines_ << QString("%1=%2").arg(key).arg(value); }
@@ -44,11 +46,13 @@ public:
     }
     QByteArray Text() const { return (lines_.join("\r\n") + "\r\n").toLatin1(); }
 
-private:
+  private:
     QStringList lines_;
 };
 
-QPoint Add(QPoint a, QPoint b) { return a + b; }
+QPoint Add(QPoint a, QPoint b) {
+    return a + b;
+}
 
 }  // namespace
 
@@ -138,9 +142,11 @@ QByteArray LayoutResource(const Skin& s) {
         ini.Pos(QString("FK%1Delay").arg(k + 1), Add(kP2, QPoint(kFireDelayX, kFireRowY[k])));
         ini.Pos(QString("FK%1Continue").arg(k + 1), Add(kP2, QPoint(kFireHoldX, kFireRowY[k] + 3)));
     }
-    ini.Comment("report rate options: mark 15 x 15, label 78 x 20 over the rate drawn in the picture");
+    ini.Comment(
+        "report rate options: mark 15 x 15, label 78 x 20 over the rate drawn in the picture");
     for (int i = 0; i < 4; ++i)
-        ini.Pos(QString("Rep%1").arg(i + 1), Add(kP2, QPoint(kAdvInnerX + 2 + i * kRepPitch, kRepY)));
+        ini.Pos(QString("Rep%1").arg(i + 1),
+                Add(kP2, QPoint(kAdvInnerX + 2 + i * kRepPitch, kRepY)));
     ini.Pos("Spd", Add(kP2, QPoint(kAdvInnerX, kSpdY)));
     ini.Pos("IsControl", Add(kP2, QPoint(kSwitchX, kSpdTitleY)));
     ini.Pos("DbSpd", Add(kP2, QPoint(kAdvInnerX, kDbSpdY)));
@@ -224,8 +230,8 @@ QByteArray LayoutResource(const Skin& s) {
     ini.Pos("P5", kP5);
     ini.Pos("lbl_BINPath", Add(kP5, QPoint(106, 38)));
     ini.Pos("lbl_LoadBin", Add(kP5, QPoint(112, 64)));
-    ini.Pos("Btn_LoadBin", 415, 290);
-    ini.Pos("Btn_Program", 615, 290);
+    ini.Pos("Btn_LoadBin", 415, kUpdateBtnY);
+    ini.Pos("Btn_Program", 615, kUpdateBtnY);
     ini.Comment("caption-less link over the globe of the update picture (36 x 32)");
     ini.Pos("Btn_WebLink", Add(kP5, QPoint(490, 6)));
 
@@ -247,8 +253,8 @@ QByteArray LayoutResource(const Skin& s) {
     ini.Pos("IsHasLK", Add(kP6, kKeepLeftL));
     ini.Comment("parameter edits " + QString::number(kFireEditW) +
                 " x 22; rows count, X, X offset, Y, Y offset, time; columns stage 1..3");
-    const char* names[6] = {"FireCnt%1", "FireX%1", "FireX%1_Offset", "FireY%1", "FireY%1_Offset",
-                            "FireTime%1"};
+    const char* names[6] = {"FireCnt%1", "FireX%1",        "FireX%1_Offset",
+                            "FireY%1",   "FireY%1_Offset", "FireTime%1"};
     for (int row = 0; row < 6; ++row)
         for (int st = 0; st < 3; ++st)
             ini.Pos(QString(names[row]).arg(st + 1),

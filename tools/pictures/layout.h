@@ -16,28 +16,27 @@ namespace art {
 // ---- Window frame ---------------------------------------------------------------------------
 constexpr int kWinW = 1030, kWinH = 662;
 constexpr int kCornerRadius = 14;
-constexpr int kHeaderH = 60;                        // title strip with logo, languages, close
-constexpr int kSideW = 170;                         // navigation column
-constexpr QRect kContent(186, 72, 828, 576);        // page area, right of the navigation
-constexpr QColor kMaroon(128, 0, 0);                // see-through colour of the window shape
-constexpr QColor kHeaderColor(0x14, 0x17, 0x1D);    // flat under the close cross (RGB picture)
+constexpr int kHeaderH = 60;                      // title strip with logo, languages, close
+constexpr int kSideW = 170;                       // navigation column
+constexpr QRect kContent(186, 72, 828, 576);      // page area, right of the navigation
+constexpr QColor kMaroon(128, 0, 0);              // see-through colour of the window shape
+constexpr QColor kHeaderColor(0x14, 0x17, 0x1D);  // flat under the close cross (RGB picture)
 
 // Navigation column (page buttons "SetS" 100 x 30, text buttons "BtnS" 110 x 27).
 constexpr int kNavX = 35, kTextBtnX = 30;
-constexpr std::array<int, 3> kNavProfileY = {92, 128, 164};           // B1, B2, B3
-constexpr std::array<int, 4> kNavPageY = {216, 252, 288, 324};        // B4, B5, B11, B12
-constexpr std::array<int, 2> kNavFileY = {376, 412};                  // B6 save, B7 load
-constexpr std::array<int, 3> kResetY = {466, 500, 534};               // A2, A3, A5
-constexpr int kExitTextY = 608;                                       // A6
-constexpr std::array<int, 4> kNavSeparatorY = {204, 364, 454, 584};
-constexpr std::array<int, 3> kLangX = {650, 756, 862};                // B8, B9, B10
+constexpr std::array<int, 3> kNavProfileY = {92, 128, 164};     // B1, B2, B3
+constexpr std::array<int, 4> kNavPageY = {216, 252, 288, 324};  // B4, B5, B11, B12
+constexpr std::array<int, 2> kNavFileY = {376, 412};            // B6 save, B7 load
+constexpr std::array<int, 3> kResetY = {466, 500, 534};         // A2, A3, A5
+constexpr int kExitTextY = 608;                                 // A6
+constexpr std::array<int, 3> kLangX = {650, 756, 862};          // B8, B9, B10
 constexpr int kLangY = 15;
-constexpr QPoint kClose(992, 21);                                     // A4, 18 x 18
+constexpr QPoint kClose(992, 21);  // A4, 18 x 18
 
 // ---- Key page (Img_P1, 680 x 380) -----------------------------------------------------------
 constexpr QPoint kP1(260, 80);
-constexpr int kKeyRowY0 = 22, kKeyRowPitch = 58;     // local y of label row r
-constexpr int kKeyLeftX = 0, kKeyRightX = 510;       // local x of the two label columns
+constexpr int kKeyRowY0 = 22, kKeyRowPitch = 58;  // local y of label row r
+constexpr int kKeyLeftX = 0, kKeyRightX = 510;    // local x of the two label columns
 // Skin entry (1..12) in each label slot: column 0 = left, rows top to bottom.
 constexpr std::array<int, 6> kKeyLeftEntries = {1, 7, 5, 4, 10, 11};
 constexpr std::array<int, 6> kKeyRightEntries = {2, 3, 6, 8, 12, 9};
@@ -47,16 +46,17 @@ constexpr std::array<int, 4> kComboY = {480, 506, 532, 558};
 
 // ---- Advanced page (Img_P2, 800 x 374) ------------------------------------------------------
 constexpr QPoint kP2(200, 140);
-constexpr int kCpiColX0 = 30, kCpiColPitch = 46;     // local x of CPI column c (8 = aiming key)
+constexpr int kCpiColX0 = 30, kCpiColPitch = 46;  // local x of CPI column c (8 = aiming key)
 constexpr int kCpiSwatchY = 36, kCpiValueY = 70, kCpiStepsY = 310, kCpiStepsD = 2;
 constexpr int kCpiLabelY = 332, kCpiCheckY = 352;
 constexpr int kCpiCardW = 436;
-constexpr int kAdvRightX = 452;                      // right card
+constexpr int kAdvRightX = 452;  // right card
 constexpr int kAdvInnerX = 468;
 constexpr int kRepY = 38, kRepPitch = 82;
-constexpr int kRepTitleY = 12, kSpdTitleY = 66, kDbTitleY = 130, kScrTitleY = 194, kFireTitleY = 258;
+constexpr int kRepTitleY = 12, kSpdTitleY = 66, kDbTitleY = 130, kScrTitleY = 194,
+              kFireTitleY = 258;
 constexpr int kSpdY = 86, kDbSpdY = 150, kScrSpdY = 214;
-constexpr int kSwitchX = 660;                        // acceleration / one-screen check marks
+constexpr int kSwitchX = 660;  // acceleration / one-screen check marks
 constexpr std::array<int, 3> kFireRowY = {280, 310, 340};
 constexpr int kFireCntX = 552, kFireDelayX = 646, kFireHoldX = 736;
 
@@ -73,14 +73,15 @@ constexpr QRect kPcListL(14, 40, 168, 214);
 constexpr QRect kDevListL(220, 40, 138, 214);
 constexpr QRect kContentListL(396, 40, 180, 240);
 constexpr QPoint kBtnNewL(641, 40), kBtnStartL(641, 74);
-constexpr QPoint kDelayBoxL(604, 112);               // Gb_Delay, suggested size 190 x 110
-constexpr QPoint kInsertBaseL(593, 112);              // Img_InsertBase (207 x 162)
+constexpr QPoint kDelayBoxL(604, 112);    // Gb_Delay, suggested size 190 x 110
+constexpr QPoint kInsertBaseL(593, 112);  // Img_InsertBase (207 x 162)
 
 // ---- Update page (Img_P5 "Update", 540 x 102) -----------------------------------------------
-constexpr QPoint kP5(330, 150);
+constexpr QPoint kP5(330, 262);
+constexpr int kUpdateBtnY = 396;
 
 // ---- Fire macro page (Img_P6, 720 x 650) ----------------------------------------------------
-constexpr QPoint kP6(155, 6);
+constexpr QPoint kP6(296, 6);
 constexpr int kGunX = 24, kGunY0 = 64, kGunPitch = 64;
 constexpr QPoint kKeepLeftL(26, 528);
 constexpr std::array<int, 3> kStageX = {364, 476, 588};  // local x of the stage columns' edits
@@ -94,13 +95,13 @@ constexpr int kDialogHeaderH = 42;
 
 // One skin's colours and style.
 struct Skin {
-    int index;            // 1..3
-    QString title;        // shown in the README and comments
-    QColor accent;        // decoration of the skin's own pictures
-    QColor accentSoft;    // same hue, darker, for fills
-    bool chinese;         // page headings in Traditional Chinese (pairs with the second language)
-    bool chamfer;         // angular cards instead of rounded ones
-    QColor tint;          // slight tint of the page panels
+    int index;          // 1..3
+    QString title;      // shown in the README and comments
+    QColor accent;      // decoration of the skin's own pictures
+    QColor accentSoft;  // same hue, darker, for fills
+    bool chinese;       // page headings in Traditional Chinese (pairs with the second language)
+    bool chamfer;       // angular cards instead of rounded ones
+    QColor tint;        // slight tint of the page panels
 };
 const Skin& SkinByIndex(int index);
 
