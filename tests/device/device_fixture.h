@@ -100,7 +100,7 @@ inline std::string Describe(const VirtualReport& r) {
 // A virtual mouse with a fresh EEPROM of known content and a link to it on a fake clock.
 // Identity block: manufacturer 0x12, product 0x34; the link is configured to accept it.
 class DeviceTest : public ::testing::Test {
-  protected:
+  public:
     static constexpr std::uint8_t kManu = 0x12;
     static constexpr std::uint8_t kProd = 0x34;
 
