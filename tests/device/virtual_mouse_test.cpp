@@ -1,0 +1,181 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "device_fixture.h"
+#include "skin/resources.h"
+
+namespace tkmv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class VirtualMouseTest : public DeviceTest {
+  protected:
+    fs::path TempFile(const std::string& name) {
+        const fs::path dir = fs::temp_directory_path() / ("tkmv_vm_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        dirs.push_back(dir);
+        return dir / name;
+    }
+    ~VirtualMouseTest() override {
+        std::error_code ec;
+        for (const auto& d : dirs) fs::remove_all(d, ec);
+    }
+    std::vector<fs::path> dirs;
+};
+
+TEST(VirtualMouseDefaults, StartsWithDefaultImageOne) {
+    const auto resource = FindResource("TKMV745xData_Cfg1");
+    if (!resource || resource->size() < 2048) GTEST_SKIP() << "default image 1 is not built in";
+    FakeClock clock;
+    VirtualMouseFirmware mouse(clock);
+    const auto eeprom = mouse.Eeprom();
+    EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.end(), resource->begin()));
+    EXPECT_EQ(mouse.VendorId(), static_cast<std::uint16_t>(eeprom[0] << 8 | eeprom[1]));
+    const auto working = mouse.Working();
+    EXPECT_TRUE(std::equal(working.begin(), working.end(), eeprom.begin()));
+}
+
+TEST_F(VirtualMouseTest, BlankEepromEnumeratesWithTheBuiltInIds) {
+    std::array<std::uint8_t, 2048> blank;
+    blank.fill(0xFF);
+    mouse.SetEeprom(blank);
+    const auto list = backend.Enumerate();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].vendorId, 0xD1E4);
+    EXPECT_EQ(list[1].productId, 0x4A62);
+    EXPECT_EQ(list[1].featureReportLength, 8);
+    EXPECT_EQ(list[1].inputReportLength, 4);
+    EXPECT_EQ(backend.CountOpenable(), 2);
+}
+
+TEST_F(VirtualMouseTest, ReportsItDoesNotKnowAreRefused) {
+    const std::array<std::uint8_t, 8> wrongId{0x43, 0, 0, 0, 0, 0, 0, 0};
+    const std::array<std::uint8_t, 4> shortReport{0x40, 0x0D, 0, 0};
+    std::array<std::uint8_t, 8> fetch40{0x40, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(mouse.HandleSetFeature(wrongId));
+    EXPECT_FALSE(mouse.HandleSetFeature(shortReport));
+    EXPECT_FALSE(mouse.HandleGetFeature(fetch40));
+    // Data nobody asked for is accepted and dropped.
+    const std::array<std::uint8_t, 8> stray{0x41, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_TRUE(mouse.HandleSetFeature(stray));
+    EXPECT_EQ(mouse.Eeprom(), PatternImage());
+}
+
+TEST_F(VirtualMouseTest, WorkingCopyWritesReachTheOptionRegisters) {
+    Open();
+    ASSERT_TRUE(link.WriteWorking(5, 0xC3, 0, 0, 1));
+    EXPECT_EQ(mouse.Register(0x70E4), 0xC3);
+    EXPECT_EQ(mouse.Working()[5], 0xC3);
+    EXPECT_EQ(mouse.Eeprom()[5], PatternImage()[5]);  // the EEPROM is not touched
+}
+
+TEST_F(VirtualMouseTest, RestartLeavesTheListForItsDelayAndReloadsTheWorkingCopy) {
+    Open();
+    mouse.SetRestartDelay(Clock::Duration{3000});
+    ASSERT_TRUE(link.WriteWorking(20, 0x99, 0, 0, 1));
+    auto old = backend.Open(VirtualMouseBackend::kVendorPath, HidAccess::None);
+    ASSERT_TRUE(link.SendCommand(kCmdReset));
+    EXPECT_EQ(backend.CountOpenable(), 0);
+    EXPECT_TRUE(backend.Enumerate().empty());
+    EXPECT_EQ(backend.Open(VirtualMouseBackend::kVendorPath, HidAccess::None), nullptr);
+    clock.Advance(Clock::Duration{2999});
+    EXPECT_FALSE(mouse.Present());
+    clock.Advance(Clock::Duration{1});
+    EXPECT_TRUE(mouse.Present());
+    EXPECT_EQ(mouse.Working()[20], PatternImage()[20]);
+    // Handles from before the restart are dead.
+    const std::array<std::uint8_t, 8> info{0x40, 0x0D, 0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(old->SetFeature(info));
+    std::size_t length = 0;
+    std::array<std::uint8_t, 4> in{};
+    EXPECT_EQ(old->ReadInput(in, length), HidReadStatus::Gone);
+}
+
+TEST_F(VirtualMouseTest, ButtonsStoreTheValueAndAnnounceIt) {
+    mouse.PressCpiButton(0x04, 6);
+    mouse.PressProfileButton(2, false);
+    const auto eeprom = mouse.Eeprom();
+    EXPECT_EQ(eeprom[166], 6);
+    EXPECT_EQ(eeprom[164] & 0x0F, 2);
+    EXPECT_EQ(eeprom[164] & 0xF0, PatternImage()[164] & 0xF0);
+    unsigned sum = 0;
+    for (int i = 164; i < 191; ++i) sum += eeprom[i];
+    EXPECT_EQ(eeprom[191], static_cast<std::uint8_t>((sum & 0xFF) ^ 0x5A));
+    EXPECT_EQ(mouse.Working()[166], 6);
+    std::vector<std::array<std::uint8_t, 4>> reports;
+    while (auto r = mouse.TakeInputReport()) reports.push_back(*r);
+    using R = std::array<std::uint8_t, 4>;
+    EXPECT_THAT(reports, ::testing::ElementsAre(R{0x42, 0, 0, 0x04}, R{0x42, 0, 0, 0x00},
+                                                R{0x42, 0, 0, 0x08}));
+}
+
+TEST_F(VirtualMouseTest, EepromFileLastsBetweenRuns) {
+    const fs::path file = TempFile("eeprom.bin");
+    ASSERT_TRUE(mouse.SetBackingFile(file.string()));
+    Open();
+    std::vector<std::uint8_t> data(147, 0x5C);
+    ASSERT_TRUE(link.WriteEeprom(192, data));
+    mouse.PressCpiButton(0x01, 4);
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+    FakeClock clock2;
+    VirtualMouseFirmware next(clock2);
+    std::string error;
+    ASSERT_TRUE(next.SetBackingFile(file.string(), &error)) << error;
+    EXPECT_EQ(next.Eeprom(), mouse.Eeprom());
+    EXPECT_EQ(next.Eeprom()[192], 0x5C);
+    EXPECT_EQ(next.Eeprom()[166], 4);
+}
+
+TEST_F(VirtualMouseTest, EepromFilesOfAnotherSizeAreRefused) {
+    for (std::size_t size : {0u, 2047u, 2049u}) {
+        SCOPED_TRACE(size);
+        const fs::path file = TempFile("bad" + std::to_string(size));
+        std::ofstream(file, std::ios::binary) << std::string(size, 'x');
+        std::string error;
+        EXPECT_FALSE(mouse.LoadEepromFile(file.string(), &error));
+        EXPECT_THAT(error, ::testing::HasSubstr("2048"));
+        EXPECT_FALSE(mouse.SetBackingFile(file.string(), &error));
+        EXPECT_EQ(mouse.Eeprom(), PatternImage());
+        EXPECT_EQ(fs::file_size(file), size);  // left alone
+    }
+    std::string error;
+    EXPECT_FALSE(mouse.LoadEepromFile(TempFile("missing").string(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(mouse.SaveEepromFile("/nonexistent-dir/x.bin", &error));
+}
+
+TEST_F(VirtualMouseTest, InjectedFaults) {
+    Open();
+    VirtualMouseFaults faults;
+    faults.refuseCommand = kCmdWriteRegister;
+    mouse.SetFaults(faults);
+    EXPECT_FALSE(link.WriteRegister(0x7241, 1));
+    EXPECT_TRUE(link.WriteWorking(4, 1, 0, 0, 1));
+
+    faults = {};
+    faults.identity = std::array<std::uint8_t, 2>{0xAB, 0xCD};
+    mouse.SetFaults(faults);
+    std::array<std::uint8_t, 3> id{};
+    ASSERT_TRUE(link.ReadEeprom(483, id));
+    EXPECT_EQ(id[0], PatternImage()[483]);
+    EXPECT_EQ(id[1], 0xAB);
+    EXPECT_EQ(id[2], 0xCD);
+
+    faults = {};
+    faults.disappearAtReport = 1;
+    mouse.SetFaults(faults);
+    EXPECT_TRUE(link.SendCommand(kCmdDeviceInfo));
+    EXPECT_FALSE(link.SendCommand(kCmdDeviceInfo));
+    EXPECT_FALSE(mouse.Present());
+    EXPECT_EQ(backend.CountOpenable(), 0);
+    mouse.Plug();
+    EXPECT_TRUE(mouse.Present());
+}
+
+}  // namespace
+}  // namespace tkmv::testing
