@@ -918,8 +918,8 @@ QImage GunCard(int kind, bool selected) {
     p.drawPath(path);
     QPainterPath gun = GunPath(kind);
     QTransform t;
-    t.translate(24, 3);
-    t.scale(0.74, 0.74);
+    t.translate(17, 1);
+    t.scale(0.88, 0.88);
     p.fillPath(t.map(gun), selected ? kCtl : QColor(0x7A, 0x84, 0x95));
     if (selected) {
         p.setPen(Qt::NoPen);
