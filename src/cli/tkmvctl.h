@@ -1,0 +1,51 @@
+#pragma once
+
+// tkmvctl: the command-line tool on the core library. Its logic lives here so that tests run it
+// in-process against the virtual mouse; main.cpp only adds the process's environment (streams,
+// the real clock, hidraw, signals).
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device/clock.h"
+#include "device/hid_backend.h"
+#include "device/virtual_mouse.h"
+
+namespace tkmv::cli {
+
+// Exit codes (also listed by --help).
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitDeviceIo = 1,      // a transfer failed, the mouse vanished or did not come back
+    kExitUsage = 2,         // bad command line
+    kExitNoMouse = 3,       // no interface with the mouse's IDs and 8-byte feature reports
+    kExitRefused = 4,       // identity refused, or the mouse did not answer as a TKMV745x mouse
+    kExitBadFile = 5,       // a profile, EEPROM or trace file that cannot be used
+    kExitUnknownField = 6,  // unknown or read-only field name
+    kExitOutOfRange = 7,    // a value that the field does not take
+};
+
+struct Environment {
+    std::ostream* out = nullptr;
+    std::ostream* err = nullptr;
+    Clock* clock = nullptr;
+    // The system's HID interfaces (hidraw); used without --virtual.
+    std::function<std::unique_ptr<HidBackend>()> systemBackend;
+    // When set, --virtual uses this mouse (tests) instead of making one; an EEPROM file given
+    // with --virtual=FILE is still loaded into it and kept up to date.
+    VirtualMouseFirmware* virtualMouse = nullptr;
+    // `watch` ends once this becomes true (set by the SIGINT/SIGTERM handler, or by a test).
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// Runs one command line (without the program name); returns the exit code.
+int Run(const std::vector<std::string>& args, Environment& env);
+
+// The --help text.
+std::string HelpText();
+
+}  // namespace tkmv::cli
