@@ -1,0 +1,289 @@
+#include "cli/tkmvctl.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "cli/fields.h"
+#include "device/device_link.h"
+#include "device/report_trace.h"
+#include "image/profile_file.h"
+
+namespace tkmv::cli {
+namespace {
+
+// Reports from the open to the end of the first whole read: the open's two path tests, the
+// device information, the identity block, the whole image.
+constexpr std::size_t kConnectReports = 2 + 2 + 3 + 1 + 293;
+
+std::string Describe(const VirtualReport& r) {
+    std::string s = r.kind == VirtualReport::Kind::SetFeature ? "S" : "G";
+    char buf[4];
+    for (std::uint8_t b : r.bytes) {
+        std::snprintf(buf, sizeof buf, " %02X", b);
+        s += buf;
+    }
+    return s;
+}
+
+class TkmvctlTest : public ::testing::Test {
+  protected:
+    TkmvctlTest() {
+        env.out = &out;
+        env.err = &err;
+        env.clock = &clock;
+        env.virtualMouse = &mouse;
+        env.stop = &stop;
+        env.systemBackend = [] { return std::unique_ptr<HidBackend>(); };
+        dir = std::filesystem::temp_directory_path() /
+              ("tkmvctl-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    ~TkmvctlTest() override { std::filesystem::remove_all(dir); }
+
+    int Ctl(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        mouse.ClearReports();
+        args.insert(args.begin(), "--virtual");
+        return cli::Run(args, env);
+    }
+    // Reports after the connection's read.
+    std::vector<std::string> WireAfterConnect() const {
+        const auto reports = mouse.Reports();
+        std::vector<std::string> out;
+        for (std::size_t i = kConnectReports; i < reports.size(); ++i) {
+            out.push_back(Describe(reports[i]));
+        }
+        return out;
+    }
+    std::string File(const std::string& name) const { return (dir / name).string(); }
+    void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+
+    FakeClock clock;
+    VirtualMouseFirmware mouse{clock};
+    std::atomic<bool> stop{false};
+    std::ostringstream out, err;
+    Environment env;
+    std::filesystem::path dir;
+};
+
+TEST_F(TkmvctlTest, HelpDocumentsEveryCommandAndExitCode) {
+    EXPECT_EQ(cli::Run({"--help"}, env), kExitOk);
+    const std::string help = out.str();
+    for (const char* word :
+         {"list", "info", "read FILE", "load FILE", "reset 1|2|3", "get FIELD", "set FIELD VALUE",
+          "watch", "--count", "--timeout", "--virtual", "--trace", "TKMV_TRACE"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+    for (int code = 0; code <= 7; ++code) {
+        EXPECT_NE(help.find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
+    }
+}
+
+TEST_F(TkmvctlTest, RefusalsHaveTheirOwnExitCodesAndSendNothing) {
+    ImageBytes image = VirtualMouseFirmware::DefaultEeprom();
+    WriteBytes(File("short.bin"), std::span(image).first(1000));
+    ImageBytes badMark = image;
+    badMark[495] = 0x12;
+    WriteBytes(File("badmark.bin"), badMark);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{}, kExitUsage, "no command"},
+        {{"frobnicate"}, kExitUsage, "unknown command"},
+        {{"reset", "4"}, kExitUsage, "1, 2 or 3"},
+        {{"watch", "--count", "x"}, kExitUsage, "--count"},
+        {{"get", "NoSuchField"}, kExitUnknownField, "unknown field"},
+        {{"set", "MemTypeMark", "0"}, kExitUnknownField, "read-only"},
+        {{"set", "StepTime", "256"}, kExitOutOfRange, "0..255"},
+        {{"set", "CurrentCPI", "8"}, kExitOutOfRange, "0..7"},
+        {{"set", "CPI1", "12"}, kExitOutOfRange, "15"},
+        {{"set", "XOffset1", "-129"}, kExitOutOfRange, "-128..127"},
+        {{"set", "Avg_lb", "1FF"}, kExitOutOfRange, "FF"},
+        {{"set", "USBDesc", "seventeen chars.."}, kExitOutOfRange, "16"},
+        {{"set", "Profile1Key1", "0101000"}, kExitOutOfRange, "8 hexadecimal"},
+        {{"load", File("short.bin")}, kExitBadFile, "1000 bytes"},
+        {{"load", File("badmark.bin")}, kExitBadFile, "Loading .bin is error!"},
+        {{"load", File("missing.bin")}, kExitBadFile, "Cannot open"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ctl(c.args), c.code) << c.message;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        EXPECT_TRUE(mouse.Reports().empty()) << c.message;
+    }
+    EXPECT_EQ(mouse.Eeprom(), image);
+}
+
+TEST_F(TkmvctlTest, MouseTroublesHaveTheirOwnExitCodes) {
+    // No mouse.
+    mouse.Unplug();
+    EXPECT_EQ(Ctl({"info"}), kExitNoMouse);
+    EXPECT_NE(err.str().find("no mouse found"), std::string::npos);
+    mouse.Plug();
+
+    // Identity refused: info tells so, get and set refuse, nothing is written.
+    VirtualMouseFaults refused;
+    refused.identity = std::array<std::uint8_t, 2>{0x01, 0x02};
+    mouse.SetFaults(refused);
+    EXPECT_EQ(Ctl({"info"}), kExitRefused);
+    EXPECT_NE(out.str().find("status         refused"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("manufacturer 1, product 2"), std::string::npos) << out.str();
+    EXPECT_EQ(Ctl({"set", "StepTime", "3"}), kExitRefused);
+    for (const auto& r : mouse.Reports()) EXPECT_NE(r.bytes[1], kCmdWriteWorking);
+
+    // Not a TKMV745x answer to the device information.
+    VirtualMouseFaults alien;
+    alien.deviceInfo = std::array<std::uint8_t, 7>{0x41, 0x3A, 0xC0, 0, 0, 0, 0};
+    mouse.SetFaults(alien);
+    EXPECT_EQ(Ctl({"get", "StepTime"}), kExitRefused);
+
+    // The mouse vanishes during the read: no file, an I/O failure.
+    VirtualMouseFaults vanish;
+    vanish.disappearAtReport = 150;
+    mouse.SetFaults(vanish);
+    EXPECT_EQ(Ctl({"read", File("partial.bin")}), kExitDeviceIo);
+    EXPECT_FALSE(std::filesystem::exists(File("partial.bin")));
+    mouse.Plug();
+    mouse.SetFaults({});
+
+    // ... or during the whole-image write of a load.
+    ImageBytes image = mouse.Eeprom();
+    image[1800] ^= 0xFF;
+    WriteBytes(File("image.bin"), image);
+    VirtualMouseFaults vanishLate;
+    vanishLate.disappearAtReport = kConnectReports + 100;
+    mouse.SetFaults(vanishLate);
+    EXPECT_EQ(Ctl({"load", File("image.bin")}), kExitDeviceIo);
+    EXPECT_NE(err.str().find("lost during the image write"), std::string::npos) << err.str();
+}
+
+TEST_F(TkmvctlTest, SetWritesTheWayTheFieldsEditorDoes) {
+    struct Case {
+        std::string field, value;
+        std::vector<std::string> first;  // the reports after the connection, from the start
+        std::size_t total;
+    };
+    const std::vector<Case> cases{
+        {"StepTime", "20", {"S 40 05 00 38 14 00 00 01"}, 1},
+        {"UpperTime", "300", {"S 40 05 00 36 01 2C 00 02"}, 1},
+        {"XOffset1", "-1", {"S 40 05 00 AB FF 00 00 01"}, 1},
+        {"Avg_lb", "7f", {"S 40 05 00 0C 7F 00 00 01"}, 1},
+        {"Profile2Key3", "02001500", {"S 40 07 00 C0 00 93 00 00"}, 1 + 21 + 1 + 4 + 2},
+        {"ComboKey1", "0E000000", {"S 40 05 00 00 D1 E4 4A 03"}, 55 + 29},
+        {"Fire1Count", "3", {"S 40 07 00 C0 00 93 00 00"}, 1 + 21 + 3 + 1 + 4 + 2},
+        {"ProdID", "255", {"S 40 07 01 E4 00 0C 00 00"}, 3},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Ctl({"set", c.field, c.value}), kExitOk) << c.field << err.str();
+        const auto wire = WireAfterConnect();
+        ASSERT_EQ(wire.size(), c.total) << c.field;
+        for (std::size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(wire[i], c.first[i]) << c.field;
+        EXPECT_NE(out.str().find(c.field + " = "), std::string::npos) << out.str();
+    }
+    // The stores reached the EEPROM: a later run reads them back.
+    ASSERT_EQ(Ctl({"get", "Profile2Key3"}), kExitOk);
+    EXPECT_EQ(out.str(), "02001500\n");
+    ASSERT_EQ(Ctl({"get", "Fire1Count"}), kExitOk);
+    EXPECT_EQ(out.str(), "3\n");
+}
+
+TEST_F(TkmvctlTest, ReadLoadAndResetRoundTrip) {
+    const std::string saved = File("saved.bin");
+    ASSERT_EQ(Ctl({"read", saved}), kExitOk) << err.str();
+    ImageBytes original = mouse.Eeprom();
+    ImageBytes file{};
+    ASSERT_TRUE(ReadProfileFile(saved, file).ok());
+    EXPECT_EQ(file, original);
+
+    ASSERT_EQ(Ctl({"reset", "2"}), kExitOk) << err.str();
+    ImageBytes two{};
+    ASSERT_TRUE(LoadDefaultImage(2, two).ok());
+    EXPECT_EQ(mouse.Eeprom(), two);
+    EXPECT_EQ(mouse.RestartCount(), 1);
+
+    ASSERT_EQ(Ctl({"load", saved}), kExitOk) << err.str();
+    EXPECT_EQ(mouse.Eeprom(), original);
+    EXPECT_EQ(mouse.RestartCount(), 2);
+}
+
+TEST_F(TkmvctlTest, AVirtualEepromFileKeepsItsStateBetweenRuns) {
+    const std::string eeprom = File("mouse.eeprom");
+    {
+        FakeClock c;
+        VirtualMouseFirmware first(c);
+        env.virtualMouse = &first;
+        ASSERT_EQ(cli::Run({"--virtual=" + eeprom, "set", "Profile1Key2", "02000400"}, env),
+                  kExitOk)
+            << err.str();
+    }
+    ASSERT_TRUE(std::filesystem::exists(eeprom));
+    env.virtualMouse = nullptr;  // a mouse of the tool's own
+    out.str("");
+    ASSERT_EQ(cli::Run({"--virtual=" + eeprom, "get", "Profile1Key2"}, env), kExitOk) << err.str();
+    EXPECT_EQ(out.str(), "02000400\n");
+
+    // A file of the wrong size is refused and left alone.
+    WriteBytes(File("bad.eeprom"), std::vector<std::uint8_t>(100, 0));
+    EXPECT_EQ(cli::Run({"--virtual=" + File("bad.eeprom"), "info"}, env), kExitBadFile);
+    EXPECT_EQ(std::filesystem::file_size(File("bad.eeprom")), 100u);
+}
+
+TEST_F(TkmvctlTest, ListAndTrace) {
+    const std::string trace = File("list.trace");
+    ASSERT_EQ(Ctl({"--trace", trace, "info"}), kExitOk);
+    std::string error;
+    const auto records = ReadTrace(trace, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_GE(records.size(), kConnectReports);
+    EXPECT_EQ(DescribeTraceRecord(records[2]), "out set-feature 40 0D 00 00 00 00 00 00 ok");
+
+    ASSERT_EQ(Ctl({"list"}), kExitOk);
+    EXPECT_NE(out.str().find(std::string(VirtualMouseBackend::kVendorPath) +
+                             "  D1E4:4A62  feature 8  input 4"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(TkmvctlTest, WatchPrintsOneLinePerStatusEvent) {
+    // Pressed before the tool starts: the reports wait in the mouse's queue.
+    mouse.PressCpiButton(0x01, 3);
+    mouse.PressProfileButton(1);
+    std::thread guard([this] {
+        for (int i = 0; i < 500 && !stop; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop = true;
+    });
+    const int code = Ctl({"watch", "--count", "2"});
+    const bool timedOut = stop.exchange(true);
+    guard.join();
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(code, kExitOk);
+    EXPECT_EQ(out.str(), "cpi 4\nprofile 2\n");
+}
+
+TEST_F(TkmvctlTest, WatchEndsWhenStopped) {
+    stop = false;
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+    });
+    EXPECT_EQ(Ctl({"watch"}), kExitOk);
+    stopper.join();
+    EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace tkmv::cli
