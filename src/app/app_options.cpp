@@ -1,0 +1,68 @@
+#include "app/app_options.h"
+
+#include "device/hidraw_backend.h"
+#include "device/report_trace.h"
+
+namespace tkmv {
+
+const char* AppUsage() {
+    return "Usage: tkmv745x [--virtual[=EEPROM-FILE]] [--trace FILE]\n"
+           "  --virtual[=FILE]  run on the built-in virtual mouse; with FILE it keeps its\n"
+           "                    EEPROM there (loaded when present, saved after every change)\n"
+           "  --trace FILE      write every HID report to FILE (also: TKMV_TRACE=FILE)\n";
+}
+
+AppOptions ParseAppOptions(const QStringList& args) {
+    AppOptions o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--virtual")) {
+            o.virtualMouse = true;
+        } else if (a.startsWith(QLatin1String("--virtual="))) {
+            o.virtualMouse = true;
+            o.eepromFile = a.mid(10).toStdString();
+            if (o.eepromFile.empty()) o.error = "--virtual= needs a file name";
+        } else if (a == QLatin1String("--trace")) {
+            if (i + 1 >= args.size()) {
+                o.error = "--trace needs a file name";
+                break;
+            }
+            o.trace = args[++i].toStdString();
+        } else if (a.startsWith(QLatin1String("--trace="))) {
+            o.trace = a.mid(8).toStdString();
+            if (o.trace->empty()) o.error = "--trace= needs a file name";
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+        } else {
+            o.error = "unknown argument: " + a.toStdString();
+            break;
+        }
+    }
+    return o;
+}
+
+std::unique_ptr<HidBackend> MakeBackend(const AppOptions& options, Clock& clock,
+                                        std::unique_ptr<VirtualMouseFirmware>& firmware,
+                                        std::string* warning, std::string* error) {
+    std::unique_ptr<HidBackend> backend;
+    if (options.virtualMouse) {
+        firmware = std::make_unique<VirtualMouseFirmware>(clock);
+        if (!options.eepromFile.empty()) {
+            std::string why;
+            if (!firmware->SetBackingFile(options.eepromFile, &why)) {
+                if (error) *error = "cannot use EEPROM file " + options.eepromFile + ": " + why;
+                firmware.reset();
+                return nullptr;
+            }
+        }
+        backend = std::make_unique<VirtualMouseBackend>(*firmware);
+    } else {
+        backend = std::make_unique<HidrawBackend>();
+    }
+    std::string traceError;
+    backend = MaybeWrapWithTrace(std::move(backend), options.trace, &traceError);
+    if (!traceError.empty() && warning) *warning = traceError;
+    return backend;
+}
+
+}  // namespace tkmv

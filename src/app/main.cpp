@@ -1,0 +1,89 @@
+// The window program: one main window per user, on a real mouse (hidraw) or on the built-in
+// virtual mouse.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app_options.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+
+namespace {
+
+// TKMV_STARTUP_PROBE=1 prints, on standard error, the milliseconds from the program's start to the
+// first painted window; "quit" also ends the program then. Used by the start-up measurement.
+class FirstPaintProbe : public QObject {
+  public:
+    FirstPaintProbe(QElapsedTimer& clock, bool quit) : clock_(clock), quit_(quit) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, this, [this] {
+                std::fprintf(stderr, "first-paint-ms %.1f\n", clock_.nsecsElapsed() / 1e6);
+                std::fflush(stderr);
+                if (quit_) QApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+  private:
+    QElapsedTimer& clock_;
+    bool quit_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tkmv745x"));
+    QApplication::setDesktopFileName(QStringLiteral("tkmv745x"));
+
+    const tkmv::AppOptions options = tkmv::ParseAppOptions(app.arguments().mid(1));
+    if (options.help) {
+        std::fputs(tkmv::AppUsage(), stdout);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "tkmv745x: %s\n%s", options.error.c_str(), tkmv::AppUsage());
+        return 2;
+    }
+
+    // A second start brings the first window to the front and ends.
+    tkmv::SingleInstance instance;
+    if (instance.ActivateRunningInstance()) return 0;
+
+    tkmv::Clock& clock = tkmv::SystemClock::Instance();
+    std::unique_ptr<tkmv::VirtualMouseFirmware> firmware;
+    std::string warning, error;
+    std::unique_ptr<tkmv::HidBackend> backend =
+        tkmv::MakeBackend(options, clock, firmware, &warning, &error);
+    if (!backend) {
+        std::fprintf(stderr, "tkmv745x: %s\n", error.c_str());
+        return 1;
+    }
+    if (!warning.empty()) std::fprintf(stderr, "tkmv745x: %s\n", warning.c_str());
+
+    tkmv::TForm1Options formOptions;
+    formOptions.virtualMouse = options.virtualMouse;
+    tkmv::TForm1 form(*backend, clock, formOptions);
+    QObject::connect(&instance, &tkmv::SingleInstance::activationRequested, &form,
+                     &tkmv::TForm1::RestoreAndRaise);
+
+    std::unique_ptr<FirstPaintProbe> probe;
+    if (const char* p = std::getenv("TKMV_STARTUP_PROBE"); p && *p) {
+        probe = std::make_unique<FirstPaintProbe>(started, std::string(p) == "quit");
+        form.installEventFilter(probe.get());
+    }
+    form.show();
+    const int rc = app.exec();
+    form.removeEventFilter(probe.get());
+    return rc;
+}

@@ -1,0 +1,1021 @@
+#include "app/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBitmap>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+#include "app/loading_overlay.h"
+#include "app/modal_box.h"
+#include "app/single_instance.h"
+#include "image/profile_file.h"
+#include "keys/code_text.h"
+#include "skin/ui/language_ui.h"
+#include "skin/ui/pages.h"
+#include "skin/ui/skin.h"
+#include "skin/ui/skin_label.h"
+
+namespace tkmv {
+
+namespace {
+
+constexpr int kPageCount = 7;
+constexpr int kCoverCount = 5;
+
+const QStringList kNavigationFamilies = {"Main",  "Switch", "Fixed",    "Adv",  "Breath",
+                                         "Macro", "Update", "Engineer", "Save", "Load"};
+
+// Pop-up selection panels of the key pages.
+const QStringList kMenuPanels = {"Pnl_Main", "Pnl_Special", "Pnl_CPIKey",  "Pnl_FireKey",
+                                 "Pnl_ACPI", "Pnl_Profile", "Pnl_MseKey",  "Pnl_Media",
+                                 "Pnl_MyPC", "Pnl_WWW",     "Pnl_AdjustXY"};
+
+// Numeric edit boxes whose text is right-aligned.
+QStringList RightAlignedEdits() {
+    QStringList names;
+    for (int i = 1; i <= 3; ++i) {
+        for (const char* base : {"Edt_Repeat", "Edt_DelayTime", "Edt_FireCnt", "Edt_FireTime",
+                                 "Edt_FireX", "Edt_FireY"}) {
+            names << QStringLiteral("%1%2").arg(QLatin1String(base)).arg(i);
+        }
+        names << QStringLiteral("Edt_FireX%1Offset").arg(i)
+              << QStringLiteral("Edt_FireY%1Offset").arg(i);
+    }
+    names << "Edt_Delay"
+          << "Edt_InsertDelay"
+          << "edt_Repeat"
+          << "edt_XAxisValue"
+          << "edt_YAxisValue"
+          << "Edt_FireDelay"
+          << "edt_FireRepeat"
+          << "edt_FireXAxisValue"
+          << "edt_FireYAxisValue"
+          << "Edt_InsertFireDelay";
+    return names;
+}
+
+bool PlatformNeedsLayers() {
+    const QString platform = QGuiApplication::platformName();
+    return platform.startsWith(QLatin1String("wayland")) ||
+           platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+// The see-through key of the skin: maroon, RGB(128, 0, 0). Fully transparent pixels of the
+// background are see-through as well.
+QBitmap ShapeMask(const QImage& background) {
+    const QImage img = background.convertToFormat(QImage::Format_ARGB32);
+    QImage mask(img.size(), QImage::Format_MonoLSB);
+    mask.setColorCount(2);
+    mask.setColor(0, qRgb(255, 255, 255));  // 0: outside the shape
+    mask.setColor(1, qRgb(0, 0, 0));        // 1: inside
+    mask.fill(0);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        uchar* dst = mask.scanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = src[x];
+            const bool maroon = qRed(c) == 128 && qGreen(c) == 0 && qBlue(c) == 0;
+            if (qAlpha(c) != 0 && !maroon) dst[x >> 3] |= static_cast<uchar>(1u << (x & 7));
+        }
+    }
+    return QBitmap::fromImage(mask);
+}
+
+}  // namespace
+
+// Marks a device operation for its lifetime. While one runs, ProcessMessages handles only paint
+// and animation work; poll ticks are skipped, listener refreshes and a close request wait for its
+// end.
+class TForm1::DeviceOperation {
+  public:
+    explicit DeviceOperation(TForm1& form) : form_(form) { ++form_.opDepth_; }
+    ~DeviceOperation() {
+        if (--form_.opDepth_ == 0) form_.OnOperationEnd();
+    }
+    DeviceOperation(const DeviceOperation&) = delete;
+    DeviceOperation& operator=(const DeviceOperation&) = delete;
+
+  private:
+    TForm1& form_;
+};
+
+TForm1::TForm1(HidBackend& backend, Clock& clock, TForm1Options options, QWidget* parent)
+    : QWidget(parent), options_(options), clock_(clock) {
+    layered_ = options_.layered.value_or(PlatformNeedsLayers());
+    link_ = std::make_unique<DeviceLink>(backend, *this, clock_);
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The listener must end before the link it reads through goes away.
+    if (prime_) prime_->Stop();
+    prime_.reset();
+    devTimer_.stop();
+    link_->InvalidateHandles();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TForm1::FormCreate() {
+    setObjectName(QStringLiteral("Form1"));
+    QString caption = QString::fromLatin1(kMainCaption);
+    if (options_.virtualMouse) caption += QStringLiteral(" \u2014 virtual mouse");
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    BuildMainWindowControls(this);
+    skin_ = new tkmv::Skin(this);
+    skin_->onError = [this](const QString& m) { ReportSkinError(m); };
+
+    // 1. The window is locked while it builds itself.
+    ShowDisableAll();
+
+    // 2. The tray icon takes the application icon (no menu).
+    const QPixmap appIcon = skin_->Picture(QStringLiteral("AppIcon"));
+    if (!appIcon.isNull()) setWindowIcon(QIcon(appIcon));
+    if (options_.trayIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(windowIcon(), this);
+        tray_->setObjectName(QStringLiteral("CoolTrayIcon1"));
+        tray_->setToolTip(caption);
+        connect(tray_, &QSystemTrayIcon::activated, this, [this] { RestoreAndRaise(); });
+        tray_->show();
+    }
+
+    // 3. State.
+    cpiLevelCount_ = 8;
+    reportRateHz_ = 0;
+    webEnable_ = false;
+    link_->SetBusyReading(false);
+    memType_.clear();
+    link_->SetDevMemType("");
+    ledType_.clear();
+
+    // 4.-6. Skin background, window and page size, centred on the screen.
+    skin_->LoadSkinBackground();
+    SizeToSkin();
+    if (const QScreen* s = screen()) {
+        const QRect g = s->geometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
+
+    // 7. Borderless, shaped by the skin's maroon pixels.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(128, 0, 0));
+    setPalette(pal);
+    ApplyWindowShape();
+
+    // 8.-10. Handles invalid (the link starts so), program folder, macro folder.
+    exeDir_ = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+
+    // 11. Pictures and the "[org]" options.
+    ShowDisableAll();
+    skin_->LoadSkinPictures();
+    const OrgOptionsRead org = LoadOrgOptions();
+    org_ = org.options;
+    for (const SkinError& e : org.errors) ReportSkinError(QString::fromStdString(e.message));
+    webEnable_ = org_.WebEnable;
+    skin_->SetOrgOptions(org_);
+
+    // 12.-13. Language 1 with its skin.
+    languages_ = Languages::LoadBuiltIn();
+    for (const SkinError& e : languages_.Problems())
+        ReportSkinError(QString::fromStdString(e.message));
+    langIndex_ = 1;
+    languages_.SetLangIndex(langIndex_);
+    skin_->ApplySkin(langIndex_);
+    const LanguageApplied applied = ApplyLanguage(this, languages_, langIndex_);
+    titleText_ = applied.TitleText;
+    fontFamily_ = applied.FontFamily;
+    for (const char* name :
+         {"LB_PCMacroName", "LB_MacroName", "LB_macro", "LB_FireMacroName", "LB_FireMacro"}) {
+        if (auto* list = W<QListWidget>(QLatin1String(name))) {
+            list->setUniformItemSizes(true);
+            list->setStyleSheet(QStringLiteral("QListWidget::item { height: %1px; }")
+                                    .arg(skin_->Values().ListItemHeight));
+        }
+    }
+
+    // 14.-15. The built-in default image: IDs to search for and the storage kind.
+    std::array<std::uint8_t, kDefaultHeaderSize> header{};
+    const ImageFileStatus headerStatus = LoadDefaultHeader(header);
+    if (!headerStatus.ok()) ReportSkinError(QString::fromStdString(headerStatus.message));
+    DeviceLinkConfig config;
+    config.FromDefaultImage(header);
+    config.revManuId = org_.RevManuID;
+    config.revProdId = org_.RevProID;
+    memType_ = QString::fromStdString(config.memType);
+
+    TransferHooks hooks;
+    hooks.refreshUI = [this] { RefreshUI(); };
+    hooks.showDevicePage = [this] {
+        ShowOnlyPage(1);
+        noDevice_ = false;
+    };
+    hooks.clearMacroViews = [this] {
+        for (const char* name : {"LB_MacroName", "LB_macro"}) {
+            if (auto* l = W<QListWidget>(QLatin1String(name))) l->clear();
+        }
+        for (const char* name : {"mmo_macro", "mmo_wrscript"}) {
+            if (auto* m = W<QPlainTextEdit>(QLatin1String(name))) m->clear();
+        }
+    };
+    hooks.defaultInputs = [this] {
+        DefaultInputs in;
+        in.light = LightTypeFromText(ledType_.toStdString());
+        in.memory = link_->DevMemType() == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
+        return in;
+    };
+    transfer_ = std::make_unique<ImageTransfer>(image_, *link_, *this, std::move(hooks));
+
+    // 16. The no-device state with the built-in defaults.
+    RefreshErrorAP();
+    // 17. The application title.
+    QGuiApplication::setApplicationDisplayName(titleText_);
+    // 18. The search table.
+    link_->Configure(config);
+    // 19. Page 1.
+    ShowOnlyPage(1);
+    // 20. Numeric edit boxes right-aligned.
+    for (const QString& name : RightAlignedEdits()) {
+        if (auto* e = W<QLineEdit>(name)) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    // Loading overlay, handlers, dragging; the virtual mouse badge.
+    loading_ = new TFormLoadingUI(this, layered_, [this] { return WaitFrames(); });
+    ConnectHandlers();
+    InstallDragging();
+    if (options_.virtualMouse) {
+        auto* badge = new QLabel(QStringLiteral("VIRTUAL MOUSE"), this);
+        badge->setObjectName(QStringLiteral("lbl_VirtualMouse"));
+        badge->setToolTip(QStringLiteral("Running on the built-in virtual mouse (--virtual)"));
+        badge->setStyleSheet(QStringLiteral(
+            "color: #0B0E12; background: #1EC8FF; border-radius: 4px; padding: 2px 8px;"
+            " font-weight: 700; font-size: 9pt;"));
+        badge->adjustSize();
+        badge->move((width() - badge->width()) / 2, 6);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->show();
+        badge->raise();
+    }
+
+    // 21. The language handler uncovers page 1; the other covers stay until the first read.
+    Btn_Lang_0Click(langIndex_);
+
+    // 22. The status listener.
+    if (options_.startListener) {
+        prime_ = std::make_unique<TPrimeThread>(*link_, clock_, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { OnListenerQueued(); }, Qt::QueuedConnection);
+        });
+        prime_->Start();
+    }
+
+    // The poll: the first search happens on the first tick.
+    devTimer_.setObjectName(QStringLiteral("DevTimer"));
+    devTimer_.setInterval(kDevTimerIntervalMs);
+    connect(&devTimer_, &QTimer::timeout, this, &TForm1::DevTimerTimer);
+    if (options_.startPollTimer) devTimer_.start();
+
+    // 23.
+    update();
+}
+
+QVector<QPixmap> TForm1::WaitFrames() {
+    QVector<QPixmap> frames;
+    for (int i = 0; i < 100; ++i) {
+        const QString name = QStringLiteral("WaitGif_%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (!FindResource(name.toStdString())) break;
+        const QPixmap p = skin_->Picture(name);
+        if (p.isNull()) break;
+        frames << p;
+    }
+    if (frames.isEmpty()) ReportSkinError(QStringLiteral("Missing picture: WaitGif_00"));
+    return frames;
+}
+
+void TForm1::SizeToSkin() {
+    const int w = skin_->Values().SkinFormWidth > 0 ? skin_->Values().SkinFormWidth : 1030;
+    const int h = skin_->Values().SkinFormHeight > 0 ? skin_->Values().SkinFormHeight : 662;
+    setFixedSize(w, h);
+    for (int k = 1; k <= 6; ++k) {
+        if (QWidget* p = Page(this, k)) p->setGeometry(0, 0, w, h);
+    }
+    if (QWidget* p = Page(this, 7)) p->setGeometry(0, 0, kEngineerPageWidth, kEngineerPageHeight);
+}
+
+void TForm1::ApplyWindowShape() {
+    const QPixmap bg = skin_->Picture(QStringLiteral("L1_BackGround"));
+    if (bg.isNull()) {
+        clearMask();
+        return;
+    }
+    setMask(ShapeMask(bg.toImage()));
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+    // Under the pages: the see-through key colour, cut away by the window shape.
+    QPainter p(this);
+    p.fillRect(rect(), QColor(128, 0, 0));
+}
+
+void TForm1::ConnectHandlers() {
+    auto connectFamily = [this](const QString& family, auto handler) {
+        for (int n = 1; n <= 6; ++n) {
+            const QString name = QStringLiteral("Btn_%1_%2").arg(family).arg(n);
+            if (auto* label = W<SkinLabel>(name)) {
+                connect(label, &SkinLabel::clicked, this, handler);
+            } else if (auto* button = W<QAbstractButton>(name)) {
+                connect(button, &QAbstractButton::clicked, this, handler);
+            }
+        }
+    };
+    connectFamily("Main", [this] { Btn_Main_0Click(); });
+    connectFamily("Switch", [this] { Btn_Switch_0Click(); });
+    connectFamily("Fixed", [this] { Btn_Fixed_0Click(); });
+    connectFamily("Adv", [this] { Btn_Adv_0Click(); });
+    connectFamily("Breath", [this] { Btn_Breath_0Click(); });
+    connectFamily("Macro", [this] { Btn_Macro_0Click(); });
+    connectFamily("Update", [this] { Btn_Update_0Click(); });
+    connectFamily("Engineer", [this] { Btn_Engineer_0Click(); });
+    connectFamily("Save", [this] { Btn_Save_0Click(); });
+    connectFamily("Load", [this] { Btn_Load_0Click(); });
+    connectFamily("Confirm1", [this] { Btn_Confirm_0Click(1); });
+    connectFamily("Confirm2", [this] { Btn_Confirm_0Click(2); });
+    connectFamily("Confirm3", [this] { Btn_Confirm_0Click(3); });
+    connectFamily("Exit1", [this] { Btn_Exit_0Click(); });
+    connectFamily("Exit2", [this] { Btn_Exit_0Click(); });
+    connectFamily("Lang1", [this] { Btn_Lang_0Click(1); });
+    connectFamily("Lang2", [this] { Btn_Lang_0Click(2); });
+    connectFamily("Lang3", [this] { Btn_Lang_0Click(3); });
+}
+
+// Dragging the borderless window by its page backgrounds (Img_BaseMouseDown).
+void TForm1::InstallDragging() {
+    QStringList names;
+    for (int k = 1; k <= 6; ++k) names << QStringLiteral("Img_Base_%1").arg(k);
+    names << "Img_Logo4"
+          << "gbPage7"
+          << "Pg_Parameter"
+          << "ts_Gun"
+          << "ts_Engineer"
+          << "ts_Operator";
+    for (const QString& name : names) {
+        if (QWidget* w = W(name)) w->installEventFilter(this);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (!watched->isWidgetType()) return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() != Qt::LeftButton) break;
+            HideAllMenus();
+            QWindow* handle = windowHandle();
+            if (handle && handle->startSystemMove()) return false;
+            dragging_ = true;
+            dragOffset_ = me->globalPosition().toPoint() - frameGeometry().topLeft();
+            break;
+        }
+        case QEvent::MouseMove:
+            if (dragging_)
+                move(static_cast<QMouseEvent*>(e)->globalPosition().toPoint() - dragOffset_);
+            break;
+        case QEvent::MouseButtonRelease:
+            dragging_ = false;
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Covers, overlay, messages
+
+void TForm1::ShowDisableAll() {
+    for (int k = 1; k <= kCoverCount; ++k) {
+        if (auto* c = W(QStringLiteral("Disable_All_%1").arg(k))) {
+            c->show();
+            c->raise();
+        }
+    }
+}
+
+void TForm1::HideDisableAll() {
+    for (int k = 1; k <= kCoverCount; ++k) {
+        if (auto* c = W(QStringLiteral("Disable_All_%1").arg(k))) c->hide();
+    }
+}
+
+void TForm1::ShowLoadingOverlay() {
+    if (loading_) loading_->ShowCentred();
+    ProcessMessages();
+}
+
+void TForm1::HideLoadingOverlay() {
+    if (loading_) loading_->HideOverlay();
+    ProcessMessages();
+}
+
+void TForm1::ProcessMessages() {
+    // Called while the mouse is being talked to: only paint, animation and other non-input work
+    // runs; clicks and keys wait in the queue until the operation has ended, so no second device
+    // operation can start between the reports of this one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString TForm1::FontFamily() const {
+    return fontFamily_;
+}
+
+int TForm1::RunModal(QWidget* dialog, const std::function<int()>& exec) {
+    ++modalDepth_;
+    emit modalShown(dialog);
+    const int result = exec();
+    --modalDepth_;
+    return result;
+}
+
+void TForm1::RefreshFormMessagDialog(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    messages_ << shown;
+    if (closing_) return;
+    MessageBox box(this, layered_, shown, FontFamily());
+    RunModal(&box, [&box] {
+        box.Exec();
+        return 0;
+    });
+}
+
+void TForm1::ShowMessage(const std::string& text) {
+    RefreshFormMessagDialog(QString::fromStdString(text));
+}
+
+void TForm1::ShowIdentityRefusedBox(const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    messages_ << shown;
+    if (closing_) return;
+    MessageBox box(this, layered_, shown, FontFamily(), QStringLiteral("IdentityErrorBox"));
+    RunModal(&box, [&box] {
+        box.Exec();
+        return 0;
+    });
+}
+
+void TForm1::ReportSkinError(const QString& message) {
+    if (skinErrors_.contains(message)) return;
+    skinErrors_ << message;
+    pendingSkinErrors_ << message;
+    if (skinErrorFlushQueued_) return;
+    skinErrorFlushQueued_ = true;
+    // Shown once the current work (start-up, a language switch) has finished.
+    QTimer::singleShot(0, this, [this] { FlushSkinErrors(); });
+}
+
+void TForm1::FlushSkinErrors() {
+    if (opDepth_ > 0 || modalDepth_ > 0) {
+        QTimer::singleShot(200, this, [this] { FlushSkinErrors(); });
+        return;
+    }
+    skinErrorFlushQueued_ = false;
+    if (pendingSkinErrors_.isEmpty()) return;
+    QString text = QStringLiteral("The skin is incomplete; the window stays usable.\n\n");
+    const int shown = std::min<int>(pendingSkinErrors_.size(), 8);
+    for (int i = 0; i < shown; ++i) text += pendingSkinErrors_[i] + QLatin1Char('\n');
+    if (pendingSkinErrors_.size() > shown) {
+        text += QStringLiteral("... and %1 more").arg(pendingSkinErrors_.size() - shown);
+    }
+    pendingSkinErrors_.clear();
+    RefreshFormMessagDialog(text.trimmed());
+}
+
+QString TForm1::LanguageQText(const char* key) {
+    return QString::fromStdString(languages_.LanguageText(key));
+}
+
+std::string TForm1::LanguageText(std::string_view key) {
+    return languages_.LanguageText(key);
+}
+
+// ---------------------------------------------------------------------------------------------
+// No-device state
+
+void TForm1::InitNoDevice() {
+    link_->SetBusyReading(true);
+    if (memType_ == QLatin1String("I2C")) {
+        for (int n = 1; n <= kDefaultImageCount; ++n) {
+            const ImageFileStatus s = LoadDefaultImage(n, defaults_[n - 1]);
+            if (!s.ok()) ReportSkinError(QString::fromStdString(s.message));
+        }
+        image_.TransferBuffer() = defaults_[0];
+        if (transfer_->Hooks().clearMacroViews) transfer_->Hooks().clearMacroViews();
+        transfer_->DistributeImage(ImageSource::DefaultOrFile);
+    }
+    transfer_->DataBufToUI();
+    link_->SetBusyReading(false);
+}
+
+void TForm1::RefreshErrorAP() {
+    InitNoDevice();
+    noDevice_ = true;
+    if (auto* rb = W<QRadioButton>("rb_1")) rb->setChecked(true);
+    SizeToSkin();
+    ApplyWindowShape();
+    ShowOnlyPage(1);
+    currentProfile_ = 1;
+    ShowKeyLabels(1);
+    SetFamily("Main", "SetS_03");
+    for (const char* f : {"Switch", "Fixed", "Adv", "Breath", "Macro", "Update", "Engineer"}) {
+        SetFamily(QLatin1String(f), "SetS_01");
+    }
+}
+
+void TForm1::ClearDeviceViews() {
+    for (const char* name : {"LB_MacroName", "LB_Name", "LB_macro"}) {
+        if (auto* l = W<QListWidget>(QLatin1String(name))) l->clear();
+    }
+    ledType_.clear();
+    reportRateHz_ = 0;
+}
+
+void TForm1::ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product) {
+    if (auto* e = W<QLineEdit>("edt_VendorID_Rd")) e->setText(QString::number(manufacturer));
+    if (auto* e = W<QLineEdit>("edt_ProductID_Rd")) e->setText(QString::number(product));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device link
+
+void TForm1::DevTimerTimer() {
+    // A tick that arrives while the mouse is being talked to, or while a dialog is open, waits for
+    // the next one.
+    if (opDepth_ > 0 || modalDepth_ > 0 || closing_) return;
+    DeviceOperation op(*this);
+    link_->DevTimerTimer();
+}
+
+void TForm1::SetPollTimerEnabled(bool enabled) {
+    if (enabled && !closing_ && options_.startPollTimer) {
+        if (!devTimer_.isActive()) devTimer_.start();
+    } else {
+        devTimer_.stop();
+    }
+}
+
+void TForm1::BtnRead() {
+    DeviceOperation op(*this);
+    transfer_->BtnRead();
+}
+
+void TForm1::OnListenerQueued() {
+    if (!prime_ || closing_) return;
+    if (opDepth_ > 0 || modalDepth_ > 0) {
+        pendingDrain_ = true;
+        return;
+    }
+    DeviceOperation op(*this);
+    prime_->DrainRefreshes();
+}
+
+void TForm1::OnOperationEnd() {
+    emit deviceOperationFinished();
+    if (pendingDrain_) {
+        pendingDrain_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { OnListenerQueued(); }, Qt::QueuedConnection);
+    }
+    if (closeRequested_) {
+        closeRequested_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void TForm1::ShowCurrentCpiLevel(std::uint8_t level) {
+    for (int i = 1; i <= kCpiLevelCount; ++i)
+        skin_->SetPicture(QStringLiteral("Img_DPI%1").arg(i), "CbS_D");
+    if (level <= 7) {
+        if (auto* rb = W<QRadioButton>(QStringLiteral("rb_DPI%1").arg(level + 1)))
+            rb->setChecked(true);
+        skin_->SetPicture(QStringLiteral("Img_DPI%1").arg(level + 1), "CbS_E");
+    }
+}
+
+void TForm1::ShowCurrentProfile(std::uint8_t profile) {
+    if (profile <= 2) ShowProfilePage(profile + 1);
+}
+
+// The shell's part of decoding the image into the window (RefreshUI); the pages add theirs with
+// AddImageView.
+void TForm1::RefreshUI() {
+    reportRateHz_ = tkmv::ReportRateHz(image_.RepRate());
+    ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(image_.LEDMode())));
+    cpiLevelCount_ = CpiLevelCountOf(image_.CPISteps());
+    for (const auto& view : imageViews_) view();
+    ShowCurrentCpiLevel(image_.CurrentCPI());
+    const int profile = image_.Profile();
+    if (profile <= 2) {
+        ShowProfilePage(profile + 1);
+    } else {
+        ShowKeyLabels(currentProfile_);
+    }
+}
+
+// The key page of profile p without writing to the mouse (a read, or the mouse's own profile
+// button).
+void TForm1::ShowProfilePage(int profile) {
+    if (W<SkinLabel>("Img_P1")) {
+        skin_->SetPicture("Img_P1", QStringLiteral("L%1_Back1").arg(langIndex_));
+    }
+    SetFamily("Main", profile == 1 ? "SetS_03" : "SetS_01");
+    SetFamily("Switch", profile == 2 ? "SetS_03" : "SetS_01");
+    SetFamily("Fixed", profile == 3 ? "SetS_03" : "SetS_01");
+    if (auto* rb = W<QRadioButton>(QStringLiteral("rb_%1").arg(profile))) rb->setChecked(true);
+    SizeKeyPanels(profile);
+    if (QWidget* p7 = Page(this, 7)) p7->hide();
+    currentProfile_ = profile;
+    ShowKeyLabels(profile);
+}
+
+void TForm1::ShowKeyLabels(int profile) {
+    if (profile < 1 || profile > 3) return;
+    CodeTextContext ctx;
+    ctx.text = [this](std::string_view key) { return languages_.LanguageText(key); };
+    ctx.devMemI2C = link_->DevMemType() == "I2C";
+    std::array<QString, 12> texts;
+    for (int s = 1; s <= kSlotsPerProfile; ++s) {
+        const CodeTextResult r = CodeText(transfer_->Texts().Slot(profile, s), ctx);
+        texts[s - 1] = QString::fromStdString(r.text);
+    }
+    SetKeyLabelTexts(this, texts);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+void TForm1::SetFamily(const QString& family, const QString& picture) {
+    skin_->SetFamilyPicture(QStringLiteral("Img_%1_").arg(family), picture);
+}
+
+void TForm1::ResetNavigationPictures() {
+    skin_->ButtonTypeB_1IconInit();
+}
+
+void TForm1::ShowOnlyPage(int page) {
+    for (int k = 1; k <= kPageCount; ++k) {
+        if (QWidget* p = Page(this, k)) p->setVisible(k == page);
+    }
+    if (loading_ && loading_->isVisible()) loading_->raise();
+}
+
+void TForm1::HideAllMenus() {
+    for (const QString& name : kMenuPanels) {
+        if (QWidget* w = W(name)) w->hide();
+    }
+}
+
+bool TForm1::NavigationGate(bool profileHandler) {
+    if (!link_->HandlesOpen()) {
+        RefreshFormMessagDialog(LanguageQText("Str022"));
+        return false;
+    }
+    if (noDevice_) return false;
+    if (profileHandler && link_->BusyReading()) return false;
+    return true;
+}
+
+void TForm1::SizeKeyPanels(int profile) {
+    const bool gun = profile == 2 && org_.GunDisplayEnable;
+    if (QWidget* p = W("Pnl_Main")) p->resize(p->width(), gun ? 194 : 170);
+    if (QWidget* p = W("Pnl_Special")) p->resize(p->width(), gun ? 314 : 242);
+    const bool showGunKey = gun && skin_->Values().ComboKey8Enabled;
+    for (const char* name : {"IB_ComboKey8", "Img_ComboKey8"}) {
+        if (QWidget* w = W(QLatin1String(name))) w->setVisible(showGunKey);
+    }
+    QWidget* k1 = W("Key_Profile1");
+    QWidget* k2 = W("Key_Profile2");
+    if (profile == 1) {
+        if (k1) k1->hide();
+        if (k2) {
+            k2->show();
+            k2->move(k2->x(), 1);
+        }
+    } else if (profile == 2) {
+        if (k1) {
+            k1->show();
+            k1->move(k1->x(), 1);
+        }
+        if (k2) k2->hide();
+    }
+}
+
+void TForm1::SwitchProfile(int profile) {
+    if (!NavigationGate(true)) return;
+    DeviceOperation op(*this);
+    // 1.
+    DisableMainButtonControl();
+    HideAllMenus();
+    ResetNavigationPictures();
+    // 2.
+    if (auto* rb = W<QRadioButton>(QStringLiteral("rb_%1").arg(profile))) rb->setChecked(true);
+    if (auto* cb = W<QComboBox>("cb_Profile")) cb->setCurrentIndex(profile - 1);
+    // 3.
+    SizeKeyPanels(profile);
+    // 4. The user section bytes, one working-copy write each.
+    int e = image_.BtnEFT();
+    if (auto* cb = W<QComboBox>("cb_BtnEFT"); cb && cb->currentIndex() >= 0) e = cb->currentIndex();
+    int k = ProfileColorPosition(image_.ProfileColor());
+    if (auto* cb = W<QComboBox>("cb_ProfileColor"); cb && cb->currentIndex() >= 0) {
+        k = cb->currentIndex();
+    }
+    // An unassigned colour nibble (no list position) is sent as the user colour.
+    if (k < 0 || k > 10) k = 10;
+    const bool gun = org_.GunDisplayEnable;
+    std::uint8_t b167 = static_cast<std::uint8_t>(e);
+    std::uint8_t b168 = 0x00, b170 = 0x00, b164 = 0;
+    switch (profile) {
+        case 1:
+            b164 = k == 10 ? 0xF0 : static_cast<std::uint8_t>(k * 16);
+            break;
+        case 2:
+            if (gun) b167 = static_cast<std::uint8_t>(e + 4);
+            b168 = 0x0F;
+            b170 = 0x20;
+            b164 = (gun || k == 10) ? 0xF1 : static_cast<std::uint8_t>(k * 16 + 1);
+            break;
+        default:
+            b164 = k == 10 ? 0xF2 : static_cast<std::uint8_t>(k * 16 + 2);
+            break;
+    }
+    transfer_->WriteField(167, b167);
+    transfer_->WriteField(168, b168);
+    transfer_->WriteField(169, 0x00);
+    transfer_->WriteField(170, b170);
+    transfer_->WriteField(164, b164);
+    // 5.
+    ShowOnlyPage(1);
+    SizeToSkin();
+    ApplyWindowShape();
+    // 6.
+    currentProfile_ = profile;
+    ShowKeyLabels(profile);
+    static constexpr std::uint8_t kProfileByte[] = {0x00, 0xF1, 0x02};
+    image_.SetByte(164, kProfileByte[profile - 1]);
+    // 7.
+    SetFamily(profile == 1 ? "Main" : profile == 2 ? "Switch" : "Fixed", "SetS_03");
+    if (W<SkinLabel>("Img_P1"))
+        skin_->SetPicture("Img_P1", QStringLiteral("L%1_Back1").arg(langIndex_));
+    // 8.
+    EnableMainButtonControl();
+}
+
+void TForm1::Btn_Main_0Click() {
+    SwitchProfile(1);
+}
+void TForm1::Btn_Switch_0Click() {
+    SwitchProfile(2);
+}
+void TForm1::Btn_Fixed_0Click() {
+    SwitchProfile(3);
+}
+
+void TForm1::ShowMacroPageBoxes() {
+    const bool insert = macroInsertMode && macroInsertMode();
+    if (QWidget* w = W("Gb_Insert")) w->setVisible(insert);
+    if (QWidget* w = W("Img_InsertBase")) w->setVisible(insert);
+    if (QWidget* w = W("Gb_Delay")) w->setVisible(!insert);
+}
+
+// Pages 2..5 (advanced, light, macro, support).
+void TForm1::SwitchPage(int page) {
+    if (!NavigationGate(false)) return;
+    static const char* const kFamily[] = {"", "", "Adv", "Breath", "Macro", "Update"};
+    // 1.
+    DisableMainButtonControl();
+    HideAllMenus();
+    ResetNavigationPictures();
+    // 2.
+    if (auto* rb = W<QRadioButton>(QStringLiteral("rb_%1").arg(page + 2))) rb->setChecked(true);
+    ShowOnlyPage(page);
+    SizeToSkin();
+    ApplyWindowShape();
+    // 3.-4.
+    if (page == 4) ShowMacroPageBoxes();
+    if (page == 5) {
+        if (auto* l = W<QLabel>("lbl_LoadBIN")) l->clear();
+    }
+    // 5.
+    SetFamily(QLatin1String(kFamily[page]), "SetS_03");
+    if (page <= 4) {
+        const QString control = QStringLiteral("Img_P%1").arg(page);
+        if (W<SkinLabel>(control))
+            skin_->SetPicture(control, QStringLiteral("L%1_Back%2").arg(langIndex_).arg(page));
+    }
+    // 6.
+    EnableMainButtonControl();
+}
+
+void TForm1::Btn_Adv_0Click() {
+    SwitchPage(2);
+}
+void TForm1::Btn_Breath_0Click() {
+    SwitchPage(3);
+}
+void TForm1::Btn_Macro_0Click() {
+    SwitchPage(4);
+}
+void TForm1::Btn_Update_0Click() {
+    SwitchPage(5);
+}
+
+void TForm1::Btn_Engineer_0Click() {
+    if (!NavigationGate(false)) return;
+    engineerView_ = true;
+    HideAllMenus();
+    ResetNavigationPictures();
+    if (auto* rb = W<QRadioButton>("rb_8")) rb->setChecked(true);
+    if (QWidget* p = W("Pnl_Main")) p->resize(p->width(), 194);
+    if (QWidget* p = W("Pnl_Special")) p->resize(p->width(), 314);
+    if (QWidget* p = W("Pnl_Profile")) p->resize(p->width(), 98);
+    for (const char* name : {"Key_Profile1", "Key_Profile2"}) {
+        if (QWidget* w = W(QLatin1String(name))) {
+            w->show();
+            w->move(w->x(), 25);
+        }
+    }
+    ShowOnlyPage(7);
+    clearMask();
+    setFixedSize(kEngineerPageWidth, kEngineerPageHeight);
+    SetFamily("Engineer", "SetS_03");
+    engineerView_ = false;
+}
+
+void TForm1::RefreshAPPage() {
+    if (noDevice_) {
+        for (int k = 1; k <= kPageCount; ++k) {
+            if (k == 6) continue;
+            if (QWidget* p = Page(this, k)) p->setVisible(k == 1);
+        }
+        return;
+    }
+    const int state = CheckedPageState(this);
+    int page = 0;
+    if (state >= 1 && state <= 3) page = 1;
+    if (state >= 4 && state <= 7) page = state - 2;
+    if (page == 0) return;  // the engineer page stays as it is
+    for (int k = 1; k <= 5; ++k) {
+        if (QWidget* p = Page(this, k)) p->setVisible(k == page);
+    }
+    if (QWidget* p7 = Page(this, 7)) p7->hide();
+    if (page == 4) ShowMacroPageBoxes();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reset, save and load
+
+void TForm1::Btn_Confirm_0Click(int n) {
+    skin_->SetFamilyPicture(QStringLiteral("Img_Confirm%1_").arg(n), "BtnS_03");
+    if (!link_->HandlesOpen()) {
+        RefreshFormMessagDialog(LanguageQText("Str022"));
+        return;
+    }
+    DeviceOperation op(*this);
+    transfer_->ResetToDefault(n);
+}
+
+std::optional<QString> TForm1::AskFile(bool save) {
+    QFileDialog dialog(this);
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, layered_);
+    dialog.setNameFilter(save ? QStringLiteral("SaveFile(*.bin)")
+                              : QStringLiteral("LoadFile(*.bin)"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setWindowTitle(
+        QString::fromStdString(languages_.LanguageText(save ? "Str009" : "Str010")));
+    const int result = RunModal(&dialog, [&] { return RunDialog(&dialog, this, layered_); });
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+void TForm1::Btn_Save_0Click() {
+    SetFamily("Save", "SetS_03");
+    HideAllMenus();
+    if (!link_->HandlesOpen()) {
+        RefreshFormMessagDialog(LanguageQText("Str022"));
+        return;
+    }
+    const std::optional<QString> chosen = AskFile(true);
+    if (!chosen) return;
+    // The name gets ".bin" unless it already ends so ("profile.bin" stays "profile.bin").
+    QString path = *chosen;
+    if (!path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) path += QLatin1String(".bin");
+    DeviceOperation op(*this);
+    transfer_->SaveProfileFile(std::filesystem::path(path.toStdString()));
+}
+
+void TForm1::Btn_Load_0Click() {
+    SetFamily("Load", "SetS_03");
+    HideAllMenus();
+    if (!link_->HandlesOpen()) {
+        RefreshFormMessagDialog(LanguageQText("Str022"));
+        return;
+    }
+    link_->SetBusyReading(true);
+    const std::optional<QString> chosen = AskFile(false);
+    if (chosen) {
+        DeviceOperation op(*this);
+        transfer_->LoadProfileFile(std::filesystem::path(chosen->toStdString()));
+    }
+    // Cleared on every way out: a cancelled dialog, a refused or unreadable file, or the end.
+    link_->SetBusyReading(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Language
+
+void TForm1::Btn_Lang_0Click(int n) {
+    if (n < 1 || n > 3) return;
+    // 1.
+    QWidget* cover = W("Disable_All_1");
+    if (cover) {
+        cover->show();
+        cover->raise();
+    }
+    // 2.
+    for (int l = 1; l <= 3; ++l) {
+        skin_->SetFamilyPicture(QStringLiteral("Img_Lang%1_").arg(l),
+                                l == n ? "SetS_03" : "SetS_01");
+    }
+    // 3.
+    if (auto* rb = W<QRadioButton>(QStringLiteral("rb_Lang%1").arg(n))) rb->setChecked(true);
+    auto* insertList = W<QComboBox>("CB_Insert");
+    const int insertIndex = insertList ? insertList->currentIndex() : -1;
+    if (QWidget* g = W("Gb_Delay")) g->hide();
+    // 4.
+    langIndex_ = n;
+    languages_.SetLangIndex(n);
+    skin_->ApplySkin(n);
+    const LanguageApplied applied = ApplyLanguage(this, languages_, n);
+    titleText_ = applied.TitleText;
+    fontFamily_ = applied.FontFamily;
+    // 5.
+    if (insertList) insertList->setCurrentIndex(insertIndex);
+    QGuiApplication::setApplicationDisplayName(titleText_);
+    if (tray_) tray_->setToolTip(titleText_);
+    RefreshAPPage();
+    if (cover) cover->hide();
+    if (QWidget* badge = W("lbl_VirtualMouse")) badge->raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window life
+
+void TForm1::RestoreAndRaise() {
+    if (isMinimized()) {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    if (opDepth_ > 0) {
+        // A close request during a transfer waits for its end.
+        closeRequested_ = true;
+        e->ignore();
+        return;
+    }
+    // FormCloseQuery: the handles become invalid, the tray icon goes, the listener ends; the close
+    // is never refused.
+    closing_ = true;
+    devTimer_.stop();
+    link_->InvalidateHandles();
+    if (tray_) tray_->hide();
+    if (prime_) prime_->Stop();
+    if (loading_) loading_->HideOverlay();
+    e->accept();
+}
+
+}  // namespace tkmv

@@ -1,0 +1,235 @@
+// TForm1: the borderless, skinned main window. It builds its pages (through the skin's page
+// builder), applies skin and language, shows the built-in defaults while no mouse is attached,
+// drives the device link (poll, identity check, whole-image read, status listener) and handles
+// navigation, profiles, the reset, save and load buttons and the language switch.
+#pragma once
+
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "device/clock.h"
+#include "device/device_host.h"
+#include "device/device_link.h"
+#include "device/hid_backend.h"
+#include "device/prime_thread.h"
+#include "image/image.h"
+#include "image/transfer/image_transfer.h"
+#include "skin/language.h"
+#include "skin/org_options.h"
+
+class QSystemTrayIcon;
+class QFileDialog;
+
+namespace tkmv {
+
+class Skin;
+class TFormLoadingUI;
+
+struct TForm1Options {
+    // Running on the built-in virtual mouse: the title and a badge on the window say so.
+    bool virtualMouse = false;
+    // Draw the overlay and the dialogs as layers inside the window. Unset: decided by the
+    // platform (layers on Wayland and the offscreen and minimal platforms).
+    std::optional<bool> layered;
+    // Start the status listener thread (TPrimeThread) at the end of start-up.
+    bool startListener = true;
+    // Start the 3500 ms device poll DevTimer.
+    bool startPollTimer = true;
+    // Create the tray icon when the system has a tray.
+    bool trayIcon = true;
+};
+
+class TForm1 : public QWidget, public DeviceHost {
+    Q_OBJECT
+  public:
+    static constexpr int kDevTimerIntervalMs = 3500;
+
+    TForm1(HidBackend& backend, Clock& clock, TForm1Options options = {},
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- State read by the pages ----
+    int LangIndex() const { return langIndex_; }
+    bool BusyReading() const { return link_->BusyReading(); }
+    const QString& MemType() const { return memType_; }
+    QString DevMemType() const { return QString::fromStdString(link_->DevMemType()); }
+    const QString& LedType() const { return ledType_; }
+    int ReportRateHz() const { return reportRateHz_; }
+    int CPILevelCount() const { return cpiLevelCount_; }
+    const OrgOptions& Options() const { return org_; }
+    const QString& ExeDir() const { return exeDir_; }
+    const QString& TitleText() const { return titleText_; }
+    int DefaultManuID() const { return link_->Config().defaultManuId; }
+    int DefaultProdID() const { return link_->Config().defaultProdId; }
+    // The no-device mark of the page logic: set by RefreshErrorAP, cleared by a read.
+    bool NoDeviceMark() const { return noDevice_; }
+    // The profile (1..3) whose key page is shown.
+    int CurrentProfile() const { return currentProfile_; }
+    bool Layered() const { return layered_; }
+    bool VirtualMouse() const { return options_.virtualMouse; }
+    // A device operation (poll, read, write sequence, reset...) is running.
+    bool InDeviceOperation() const { return opDepth_ > 0; }
+
+    ConfigImage& Image() { return image_; }
+    DeviceLink& Link() { return *link_; }
+    ImageTransfer& Transfer() { return *transfer_; }
+    tkmv::Skin& SkinOf() { return *skin_; }
+    const Languages& Langs() const { return languages_; }
+    QTimer& DevTimer() { return devTimer_; }
+    TFormLoadingUI* LoadingUI() const { return loading_; }
+    TPrimeThread* Listener() const { return prime_.get(); }
+    QSystemTrayIcon* TrayIcon() const { return tray_; }
+
+    // Every text shown with the message dialog (and the identity box) since start, in order.
+    const QStringList& MessagesShown() const { return messages_; }
+    // Skin errors reported so far (each once).
+    const QStringList& SkinErrors() const { return skinErrors_; }
+    // Views that decode the image into their page; run by RefreshUI after the shell's own part.
+    void AddImageView(std::function<void()> view) { imageViews_.push_back(std::move(view)); }
+    // Whether the macro editor is in insert mode (the macro page shows its insert box then).
+    std::function<bool()> macroInsertMode;
+
+    // ---- Shell operations ----
+    void RefreshFormMessagDialog(const QString& text);
+    void ShowDisableAll() override;
+    void HideDisableAll() override;
+    void DisableMainButtonControl() { ShowDisableAll(); }
+    void EnableMainButtonControl() { HideDisableAll(); }
+    void ShowLoadingOverlay() override;
+    void HideLoadingOverlay() override;
+    void InitNoDevice();
+    void RefreshErrorAP() override;
+    void RefreshAPPage();
+    // Puts the key labels Key1..Key12 to the texts of profile p's codes.
+    void ShowKeyLabels(int profile);
+    // Restores a minimised window and brings it to the front (a second start asks for it).
+    void RestoreAndRaise();
+
+    // ---- Handlers ----
+    void Btn_Main_0Click();
+    void Btn_Switch_0Click();
+    void Btn_Fixed_0Click();
+    void Btn_Adv_0Click();
+    void Btn_Breath_0Click();
+    void Btn_Macro_0Click();
+    void Btn_Update_0Click();
+    void Btn_Engineer_0Click();
+    void Btn_Confirm_0Click(int n);  // reset button 1..3
+    void Btn_Save_0Click();
+    void Btn_Load_0Click();
+    void Btn_Lang_0Click(int n);  // language 1..3
+    void Btn_Exit_0Click() { close(); }
+    // The poll tick of DevTimer.
+    void DevTimerTimer();
+
+    // ---- DeviceHost ----
+    void ProcessMessages() override;
+    void HideAllMenus() override;
+    std::string LanguageText(std::string_view key) override;
+    void ShowMessage(const std::string& text) override;
+    void ShowIdentityRefusedBox(const std::string& text) override;
+    void ClearDeviceViews() override;
+    void ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product) override;
+    void BtnRead() override;
+    void SetPollTimerEnabled(bool enabled) override;
+    void ShowCurrentCpiLevel(std::uint8_t level) override;
+    void ShowCurrentProfile(std::uint8_t profile) override;
+
+  signals:
+    // The outermost device operation has ended.
+    void deviceOperationFinished();
+    // A modal dialog (message, identity box, file dialog) is about to run; tests and tools use it.
+    void modalShown(QWidget* dialog);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    class DeviceOperation;
+    friend class DeviceOperation;
+
+    template <typename T = QWidget>
+    T* W(const QString& name) const {
+        return findChild<T*>(name);
+    }
+    void FormCreate();
+    void ConnectHandlers();
+    void InstallDragging();
+    void SizeToSkin();
+    void ApplyWindowShape();
+    void ShowOnlyPage(int page);
+    void SetFamily(const QString& family, const QString& picture);
+    void ResetNavigationPictures();
+    bool NavigationGate(bool profileHandler);
+    void SwitchProfile(int profile);
+    void SwitchPage(int page);
+    void ShowProfilePage(int profile);
+    void SizeKeyPanels(int profile);
+    void ShowMacroPageBoxes();
+    void RefreshUI();
+    void ReportSkinError(const QString& message);
+    void FlushSkinErrors();
+    void OnListenerQueued();
+    void OnOperationEnd();
+    QString LanguageQText(const char* key);
+    QString FontFamily() const;
+    int RunModal(QWidget* dialog, const std::function<int()>& exec);
+    std::optional<QString> AskFile(bool save);
+    QVector<QPixmap> WaitFrames();
+
+    TForm1Options options_;
+    bool layered_ = false;
+    Clock& clock_;
+    ConfigImage image_;
+    std::unique_ptr<DeviceLink> link_;
+    std::unique_ptr<ImageTransfer> transfer_;
+    std::unique_ptr<TPrimeThread> prime_;
+    tkmv::Skin* skin_ = nullptr;
+    TFormLoadingUI* loading_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QTimer devTimer_;
+    Languages languages_;
+    OrgOptions org_;
+
+    int langIndex_ = 1;
+    int cpiLevelCount_ = 8;
+    int reportRateHz_ = 0;
+    QString memType_;
+    QString ledType_;
+    QString exeDir_;
+    QString titleText_;
+    QString fontFamily_;
+    bool webEnable_ = false;
+    bool noDevice_ = true;
+    bool engineerView_ = false;
+    int currentProfile_ = 1;
+    std::array<ImageBytes, 3> defaults_{};
+
+    int opDepth_ = 0;
+    int modalDepth_ = 0;
+    bool pendingDrain_ = false;
+    bool closeRequested_ = false;
+    bool closing_ = false;
+
+    bool dragging_ = false;
+    QPoint dragOffset_;
+
+    QStringList messages_;
+    QStringList skinErrors_;
+    QStringList pendingSkinErrors_;
+    bool skinErrorFlushQueued_ = false;
+    std::vector<std::function<void()>> imageViews_;
+};
+
+}  // namespace tkmv

@@ -1,0 +1,175 @@
+#include "app/modal_box.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tkmv {
+
+QString DialogStyleSheet() {
+    return QStringLiteral(
+        "#Pnl_Message, QFileDialog { background: #1E232C; color: #E6EAF0;"
+        " border: 1px solid #2C333F; border-radius: 8px; }"
+        "#lbl_Message { color: #E6EAF0; background: transparent; border: none; }"
+        "#Btn_MessageOK { color: #0B0E12; background: #1EC8FF; border: none;"
+        " border-radius: 4px; padding: 6px 28px; font-weight: 600; }"
+        "#Btn_MessageOK:hover { background: #5AD8FF; }"
+        "#Btn_MessageOK:pressed { background: #12A0D0; }");
+}
+
+namespace {
+
+// A dimmed layer over the whole owner that swallows pointer input while a layered dialog is open.
+class Backdrop : public QWidget {
+  public:
+    explicit Backdrop(QWidget* owner) : QWidget(owner) {
+        setObjectName(QStringLiteral("DialogBackdrop"));
+        setGeometry(owner->rect());
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 120));
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void wheelEvent(QWheelEvent* e) override { e->accept(); }
+};
+
+}  // namespace
+
+MessageBox::MessageBox(QWidget* owner, bool layered, const QString& text, const QString& fontFamily,
+                       const QString& objectName)
+    : QWidget(layered ? owner : nullptr), owner_(owner), layered_(layered) {
+    setObjectName(objectName);
+    setStyleSheet(DialogStyleSheet());
+    if (layered_) {
+        setGeometry(owner->rect());
+        setAttribute(Qt::WA_NoSystemBackground);
+    } else {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        setWindowModality(Qt::ApplicationModal);
+        setWindowTitle(QString());
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("Pnl_Message"));
+    label_ = new QLabel(text, panel_);
+    label_->setObjectName(QStringLiteral("lbl_Message"));
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setMinimumWidth(260);
+    label_->setMaximumWidth(460);
+    ok_ = new QPushButton(QStringLiteral("OK"), panel_);
+    ok_->setObjectName(QStringLiteral("Btn_MessageOK"));
+    ok_->setDefault(true);
+    ok_->setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    if (!fontFamily.isEmpty()) f.setFamily(fontFamily);
+    f.setPointSize(11);
+    label_->setFont(f);
+    ok_->setFont(f);
+    auto* v = new QVBoxLayout(panel_);
+    v->setContentsMargins(28, 24, 28, 20);
+    v->setSpacing(18);
+    v->addWidget(label_);
+    auto* h = new QHBoxLayout;
+    h->addStretch();
+    h->addWidget(ok_);
+    h->addStretch();
+    v->addLayout(h);
+    panel_->adjustSize();
+    if (layered_) {
+        panel_->move((width() - panel_->width()) / 2, (height() - panel_->height()) / 2);
+    } else {
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(panel_);
+        adjustSize();
+    }
+    connect(ok_, &QPushButton::clicked, this, &MessageBox::Finish);
+    hide();
+}
+
+QString MessageBox::Text() const {
+    return label_->text();
+}
+
+void MessageBox::Exec() {
+    if (!layered_ && owner_) {
+        const QRect g = owner_->frameGeometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
+    QPointer<MessageBox> self(this);
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(ok_, &QPushButton::clicked, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    if (!layered_) activateWindow();
+    ok_->setFocus();
+    if (!done_) loop.exec(QEventLoop::DialogExec);
+    if (self) hide();
+}
+
+void MessageBox::Finish() {
+    done_ = true;
+    hide();
+}
+
+void MessageBox::paintEvent(QPaintEvent*) {
+    if (!layered_) return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 120));
+}
+
+void MessageBox::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        ok_->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void MessageBox::closeEvent(QCloseEvent* e) {
+    // Closing the box's window counts as OK.
+    if (!done_) ok_->click();
+    e->accept();
+}
+
+int RunDialog(QDialog* dialog, QWidget* owner, bool layered) {
+    if (!layered || !owner) return dialog->exec();
+    auto* backdrop = new Backdrop(owner);
+    backdrop->show();
+    backdrop->raise();
+    dialog->setParent(owner, Qt::Widget);
+    dialog->adjustSize();
+    const QSize size = dialog->size().boundedTo(owner->size());
+    dialog->resize(size);
+    dialog->move((owner->width() - size.width()) / 2, (owner->height() - size.height()) / 2);
+    QEventLoop loop;
+    int result = QDialog::Rejected;
+    QObject::connect(dialog, &QDialog::finished, &loop, [&](int r) {
+        result = r;
+        loop.quit();
+    });
+    dialog->show();
+    dialog->raise();
+    loop.exec(QEventLoop::DialogExec);
+    dialog->hide();
+    delete backdrop;
+    return result;
+}
+
+}  // namespace tkmv

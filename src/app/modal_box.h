@@ -1,0 +1,53 @@
+// Modal dialogs of the main window. Where the platform places and raises top-level windows
+// (X11), a dialog is its own window; where it does not (Wayland, offscreen), the dialog is drawn
+// as a layer inside the main window over a dimmed backdrop that takes all pointer input, and a
+// local event loop makes it modal.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace tkmv {
+
+// The message dialog (RefreshFormMessagDialog): the text and one OK button, no icon, in the
+// language's font. Object names: the dialog "FormMessagDialog" (or the `objectName` given), its
+// text "lbl_Message", its button "Btn_MessageOK".
+class MessageBox : public QWidget {
+    Q_OBJECT
+  public:
+    MessageBox(QWidget* owner, bool layered, const QString& text, const QString& fontFamily,
+               const QString& objectName = QStringLiteral("FormMessagDialog"));
+
+    // Shows the box and returns when it has been closed with OK (or closed otherwise).
+    void Exec();
+    QString Text() const;
+    QPushButton* OkButton() const { return ok_; }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void Finish();
+
+    QWidget* owner_;
+    bool layered_;
+    QWidget* panel_;
+    QLabel* label_;
+    QPushButton* ok_;
+    bool done_ = false;
+};
+
+// Runs `dialog` modally: as its own window with exec(), or, when `layered`, as a child layer of
+// `owner` centred over it on a dimmed backdrop. Returns the dialog's result.
+int RunDialog(QDialog* dialog, QWidget* owner, bool layered);
+
+// The style sheet of the dialogs: the window's dark theme with its accent colour.
+QString DialogStyleSheet();
+
+}  // namespace tkmv

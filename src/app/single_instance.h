@@ -1,0 +1,44 @@
+// One running window per user: the first start listens on a local socket named after the window
+// caption; a later start connects to it, asks the first window to come to the front and ends.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace tkmv {
+
+// The caption of the main window; also the key of the single-instance rule.
+inline constexpr const char kMainCaption[] = "TKMV745x Gaming Mouse v1.0";
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+  public:
+    // `key` names the instance; the socket name adds the user's id, so every user has their own.
+    explicit SingleInstance(QString key = QString::fromLatin1(kMainCaption),
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // The local socket name used for `key` by the current user.
+    static QString ServerName(const QString& key);
+
+    // Looks for a running first instance; when one answers, asks it to restore and raise its
+    // window and returns true (the caller then ends). Otherwise starts listening (replacing a stale
+    // socket left by a crashed instance) and returns false.
+    bool ActivateRunningInstance(int timeoutMs = 1000);
+
+    bool Listening() const;
+
+  signals:
+    // A later start asked this instance to show its window.
+    void activationRequested();
+
+  private:
+    void OnNewConnection();
+
+    QString name_;
+    QLocalServer* server_ = nullptr;
+};
+
+}  // namespace tkmv
