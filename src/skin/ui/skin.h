@@ -89,6 +89,10 @@ class Skin : public QObject {
 
   private:
     void InstallPointerHandlers();
+    void PlaceWebButtons();
+    // Errors found between BeginBatch and EndBatch are reported together as one message.
+    void BeginBatch();
+    void EndBatch();
     void ReportError(const QString& message);
     bool CoverVisible(int page) const;
     void MarkCurrentPageFamily();
@@ -101,6 +105,8 @@ class Skin : public QObject {
     QHash<QString, QPixmap> cache_;
     QSet<QString> reported_;
     QStringList errors_;
+    QStringList pending_;
+    int batch_ = 0;
 };
 
 }  // namespace tkmv
