@@ -100,14 +100,68 @@ QBitmap ShapeMask(const QImage& background) {
 
 }  // namespace
 
+// Holds back the user's clicks, keys and wheel turns aimed at this window while a device operation
+// runs (and no dialog of it is open), and hands them back in their order when it has ended. The
+// event loop of the operation excludes input coming from the window system as well; this also
+// covers input that reaches the window by other ways.
+class TForm1::InputDeferral : public QObject {
+  public:
+    explicit InputDeferral(TForm1& form) : QObject(&form), form_(form) {}
+
+    void Replay() {
+        const auto events = std::move(held_);
+        held_.clear();
+        for (const auto& [target, event] : events) {
+            if (target) {
+                QCoreApplication::postEvent(target, event);
+            } else {
+                delete event;
+            }
+        }
+    }
+    ~InputDeferral() override {
+        for (auto& held : held_) delete held.second;
+    }
+    int Held() const { return static_cast<int>(held_.size()); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Wheel:
+                break;
+            default:
+                return false;
+        }
+        if (form_.opDepth_ == 0 || form_.modalDepth_ > 0 || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() != &form_) return false;
+        held_.emplace_back(QPointer<QObject>(watched), e->clone());
+        return true;
+    }
+
+  private:
+    TForm1& form_;
+    std::vector<std::pair<QPointer<QObject>, QEvent*>> held_;
+};
+
 // Marks a device operation for its lifetime. While one runs, ProcessMessages handles only paint
 // and animation work; poll ticks are skipped, listener refreshes and a close request wait for its
 // end.
 class TForm1::DeviceOperation {
   public:
-    explicit DeviceOperation(TForm1& form) : form_(form) { ++form_.opDepth_; }
+    explicit DeviceOperation(TForm1& form) : form_(form) {
+        if (form_.opDepth_++ == 0 && form_.deferral_) qApp->installEventFilter(form_.deferral_);
+    }
     ~DeviceOperation() {
-        if (--form_.opDepth_ == 0) form_.OnOperationEnd();
+        if (--form_.opDepth_ == 0) {
+            if (form_.deferral_) qApp->removeEventFilter(form_.deferral_);
+            form_.OnOperationEnd();
+        }
     }
     DeviceOperation(const DeviceOperation&) = delete;
     DeviceOperation& operator=(const DeviceOperation&) = delete;
@@ -120,6 +174,7 @@ TForm1::TForm1(HidBackend& backend, Clock& clock, TForm1Options options, QWidget
     : QWidget(parent), options_(options), clock_(clock) {
     layered_ = options_.layered.value_or(PlatformNeedsLayers());
     link_ = std::make_unique<DeviceLink>(backend, *this, clock_);
+    deferral_ = new InputDeferral(*this);
     FormCreate();
 }
 
@@ -599,6 +654,7 @@ void TForm1::OnListenerQueued() {
 }
 
 void TForm1::OnOperationEnd() {
+    if (deferral_) deferral_->Replay();
     emit deviceOperationFinished();
     if (pendingDrain_) {
         pendingDrain_ = false;

@@ -158,6 +158,8 @@ class TForm1 : public QWidget, public DeviceHost {
   private:
     class DeviceOperation;
     friend class DeviceOperation;
+    class InputDeferral;
+    friend class InputDeferral;
 
     template <typename T = QWidget>
     T* W(const QString& name) const {
@@ -216,6 +218,7 @@ class TForm1 : public QWidget, public DeviceHost {
     int currentProfile_ = 1;
     std::array<ImageBytes, 3> defaults_{};
 
+    InputDeferral* deferral_ = nullptr;
     int opDepth_ = 0;
     int modalDepth_ = 0;
     bool pendingDrain_ = false;
