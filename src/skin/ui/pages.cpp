@@ -84,6 +84,9 @@ class Builder {
     QFrame* Swatch(const QString& name, QRect geometry = {}) {
         auto* w = new QFrame(parent_);
         w->setAutoFillBackground(true);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, QColor(0x2a, 0x2f, 0x38));
+        w->setPalette(p);
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
         return Init(w, name, geometry, true);
     }
@@ -168,12 +171,12 @@ void BuildAdvancedPage(QWidget* page) {
         b.Swatch(N("cs_DPI", n) + "Col", QRect(0, 0, 30, 30));
         b.Label(N("lbl_DPI", n) + "Col", QRect(0, 0, 30, 30));
         b.Picture(N("Img_DPI", n));
-        b.Label(N("lbl_DPI", n), QRect(0, 0, 40, 18));
-        b.Label(N("lbl_DPI", n) + "Value", QRect(0, 0, 40, 18));
+        b.Label(N("lbl_DPI", n), QRect(0, 0, 40, 16))->setText(QString("CPI%1").arg(n));
+        b.Label(N("lbl_DPI", n) + "Value", QRect(0, 0, 40, 16));
     }
     for (int i = 1; i <= 12; ++i) b.Picture(N("Img_AIMDPI_", i));
-    b.Label("lbl_AIMDPI", QRect(0, 0, 40, 18));
-    b.Label("lbl_AIMDPIValue", QRect(0, 0, 40, 18));
+    b.Label("lbl_AIMDPI", QRect(0, 0, 40, 16))->setText("AIM");
+    b.Label("lbl_AIMDPIValue", QRect(0, 0, 40, 16));
     RadioGroup(page, "gbRepCtl", "rb_Rep", 1, 4);
     RadioGroup(page, "gbDPICtl", "rb_DPI", 1, 8);
 }
@@ -282,7 +285,10 @@ void BuildFirePage(QWidget* page) {
     b.Picture("Img_P6");
     for (int k = 1; k <= 7; ++k) {
         b.Picture(N("Img_Fire", k));
-        b.Label(N("Btn_Fire", k));
+        // The weapon fills the top of its card; the caption sits in the bottom strip.
+        auto* caption = b.Label(N("Btn_Fire", k));
+        caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        caption->setContentsMargins(0, 0, 0, 3);
     }
     for (int k = 1; k <= 5; ++k) b.Picture(N("Img_GunMode", k));
     b.Picture("Img_FireSelLeft");
@@ -436,9 +442,9 @@ QGroupBox* Group(QWidget* parent, const QString& name, const QString& title) {
 
 // Adds caption + control rows to a grid in `columns` pairs per row.
 template <typename F>
-void Rows(QGridLayout* grid, const QStringList& names, int columns, F make) {
+void Rows(QGridLayout* grid, const QStringList& names, int columns, F make, int firstRow = 0) {
     for (int i = 0; i < names.size(); ++i) {
-        const int row = i / columns;
+        const int row = firstRow + i / columns;
         const int col = (i % columns) * 2;
         QString caption = names[i];
         caption.remove(QRegularExpression("^(cb_|edt_|btn_)"));
@@ -471,14 +477,32 @@ void BuildEngineerPage(QWidget* page) {
     logo->setObjectName("Img_Logo4");
     logo->setMinimumSize(120, 28);
     top->addWidget(logo);
-    for (const char* name :
-         {"Btn_Main_6", "Btn_Switch_6", "Btn_Fixed_6", "Btn_Adv_6", "Btn_Breath_6", "Btn_Macro_6",
-          "Btn_Update_6", "Btn_Engineer_6", "Btn_Load_6", "Btn_Save_6", "Btn_Default",
-          "Btn_ImportBaseMacro", "Btn_ImportGunMacro", "Btn_PatchCode"}) {
-        auto* button = new QPushButton(page);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Btn_Main_6", "Office Mode"},
+        {"Btn_Switch_6", "Gaming Mode"},
+        {"Btn_Fixed_6", "Profile3"},
+        {"Btn_Adv_6", "Advanced"},
+        {"Btn_Breath_6", "Breathing Light"},
+        {"Btn_Macro_6", "Macro"},
+        {"Btn_Update_6", "Update"},
+        {"Btn_Engineer_6", "Engineer Mode"},
+        {"Btn_Load_6", "Load"},
+        {"Btn_Save_6", "Save"},
+        {"Btn_Default", "Default"},
+        {"Btn_ImportBaseMacro", "Import Base Macro"},
+        {"Btn_ImportGunMacro", "Import Fire Macro"},
+        {"Btn_PatchCode", "Load Patch Code"}};
+    for (const auto& [name, text] : buttons) {
+        auto* button = new QPushButton(text, page);
         button->setObjectName(name);
         top->addWidget(button);
     }
+    // The engineer navigation button is designed hidden; the engineer-only buttons show when
+    // engineer mode is unlocked.
+    for (const char* name : {"Btn_Engineer_6", "Btn_Default", "Btn_ImportBaseMacro",
+                             "Btn_ImportGunMacro", "Btn_PatchCode"})
+        page->findChild<QPushButton*>(name)->hide();
+    top->addStretch(1);
     auto* close = new SkinLabel(page);
     close->setObjectName("Btn_Close");
     close->setText("X");
@@ -503,6 +527,7 @@ void BuildEngineerPage(QWidget* page) {
             label->setObjectName("lbl_Key" + id);
             auto* button = new QPushButton(g);
             button->setObjectName("btn_Key" + id);
+            button->setMinimumWidth(110);
             grid->addWidget(label, k - 1, 0);
             grid->addWidget(button, k - 1, 1);
         }
@@ -536,8 +561,9 @@ void BuildEngineerPage(QWidget* page) {
         auto* gunMode = new QCheckBox(g);
         gunMode->setObjectName("cb_IsGunFireMode");
         grid->addWidget(gunMode, 2, 0, 1, 2);
-        Rows(grid, {"cb_SOSType", "cb_SOSNumber", "cb_SOSStartIndex", "cb_SOSColor", "cb_SOSLB"}, 1,
-             [](const QString& n) { return NamedCombo(n); });
+        Rows(
+            grid, {"cb_SOSType", "cb_SOSNumber", "cb_SOSStartIndex", "cb_SOSColor", "cb_SOSLB"}, 1,
+            [](const QString& n) { return NamedCombo(n); }, 3);
         auto* names = new QListWidget(g);
         names->setObjectName("LB_ScriptName");
         grid->addWidget(names, 8, 0, 1, 2);
@@ -737,6 +763,10 @@ void BuildEngineerPage(QWidget* page) {
         opGrid->addWidget(r, 1, 3);
     }
     tabs->addTab(op, "Operator");
+    // Only the operator tab is shown until engineer mode is unlocked.
+    tabs->setTabVisible(0, false);
+    tabs->setTabVisible(1, false);
+    tabs->setCurrentIndex(2);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ void SetStyle(QWidget* w, const char* property, const QString& value) {
 void SetTextColour(QWidget* w, const QColor& colour) {
     if (!w) return;
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-        qobject_cast<QListWidget*>(w)) {
+        qobject_cast<QListWidget*>(w) || w->autoFillBackground()) {
         SetStyle(w, "color", ColourCss(colour));
         return;
     }
@@ -60,12 +60,6 @@ void SetTextColour(QWidget* w, const QColor& colour) {
 
 void SetBackground(QWidget* w, const QColor& colour) {
     if (!w) return;
-    if (auto* label = qobject_cast<SkinLabel*>(w)) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::Window, colour);
-        label->setPalette(p);
-        return;
-    }
     SetStyle(w, "background-color", ColourCss(colour));
 }
 
