@@ -19,7 +19,7 @@ namespace {
 constexpr int kRgba = 6, kGreyAlpha = 4, kRgb = 2;  // PNG colour types of the IHDR chunk
 constexpr std::uint32_t kMaroon = 0xFF800000;       // opaque RGB (128, 0, 0)
 
-struct PictureSpec {
+struct PictureShape {
     std::string name;
     int width;
     int height;
@@ -27,8 +27,8 @@ struct PictureSpec {
 };
 
 // The picture table: name, size, colour type.
-std::vector<PictureSpec> PictureTable() {
-    std::vector<PictureSpec> t;
+std::vector<PictureShape> PictureTable() {
+    std::vector<PictureShape> t;
     for (int n = 1; n <= 3; ++n) {
         const std::string l = "L" + std::to_string(n) + "_";
         t.push_back({l + "BackGround", 1030, 662, kRgba});
@@ -100,20 +100,20 @@ std::vector<std::string> WaitFrames() {
 }
 
 TEST(PictureResources, EveryPictureHasItsSizeAndColourType) {
-    for (const PictureSpec& spec : PictureTable()) {
-        SCOPED_TRACE(spec.name);
-        const auto bytes = FindResource(spec.name);
+    for (const PictureShape& want : PictureTable()) {
+        SCOPED_TRACE(want.name);
+        const auto bytes = FindResource(want.name);
         ASSERT_TRUE(bytes.has_value()) << "missing picture";
         const auto header = ReadHeader(*bytes);
         ASSERT_TRUE(header.has_value()) << "not a PNG";
-        EXPECT_EQ(header->width, spec.width);
-        EXPECT_EQ(header->height, spec.height);
+        EXPECT_EQ(header->width, want.width);
+        EXPECT_EQ(header->height, want.height);
         EXPECT_EQ(header->bit_depth, 8);
-        EXPECT_EQ(header->colour_type, spec.colour_type);
-        const auto picture = LoadPicture(spec.name);
+        EXPECT_EQ(header->colour_type, want.colour_type);
+        const auto picture = LoadPicture(want.name);
         ASSERT_TRUE(picture.ok()) << picture.error().message;
-        EXPECT_EQ(picture->width, spec.width);
-        EXPECT_EQ(picture->height, spec.height);
+        EXPECT_EQ(picture->width, want.width);
+        EXPECT_EQ(picture->height, want.height);
     }
 }
 
@@ -176,7 +176,7 @@ TEST(PictureResources, DialogBackgroundShowsOnlyItsPanel) {
 // Pictures lie on the window, so an opaque maroon pixel in any of them would be a hole.
 TEST(PictureResources, NoOtherPictureHoldsTheSeeThroughColour) {
     std::vector<std::string> names;
-    for (const PictureSpec& spec : PictureTable()) names.push_back(spec.name);
+    for (const PictureShape& want : PictureTable()) names.push_back(want.name);
     for (const std::string& frame : WaitFrames()) names.push_back(frame);
     for (const std::string& name : names) {
         if (name == "Msg" || name.find("_BackGround") != std::string::npos) continue;
