@@ -1,8 +1,9 @@
 #include "cli/fields.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdio>
+
+#include "skin/resources.h"
 
 namespace tkmv::cli {
 
@@ -170,17 +171,6 @@ std::vector<Field> BuildFields() {
     return v;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Decimal with an optional sign, or hexadecimal after "0x"; `hex` reads bare hex digits.
 std::optional<long> ParseNumber(std::string_view text, bool hex) {
     bool negative = false;
@@ -215,7 +205,7 @@ const std::vector<Field>& AllFields() {
 
 const Field* FindField(std::string_view name) {
     for (const Field& f : AllFields()) {
-        if (EqualNoCase(f.name, name)) return &f;
+        if (SameNameIgnoringCase(f.name, name)) return &f;
     }
     return nullptr;
 }
