@@ -655,9 +655,6 @@ void BuildEngineerPage(QWidget* page) {
         auto* hex = new QLabel(eng);
         hex->setObjectName("lbl_Hex140");
         engGrid->addWidget(hex, 3, 0);
-        auto* patch = new QLabel(eng);
-        patch->setObjectName("lbl_PatCodeCk");
-        engGrid->addWidget(patch, 3, 1);
     }
     tabs->addTab(eng, "Advanced");
 

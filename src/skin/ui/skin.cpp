@@ -491,7 +491,11 @@ class LayoutApplier {
                                     "Edt_InsertDelay"};
         fontColoured << MacroTextButtons();
         for (const QString& name : fontColoured) SetTextColour(W(name), v.MacroButtonFont);
-        for (const QString& name : MacroTextButtons()) SetBackground(W(name), v.MacroButtonBack);
+        // Text buttons: filled in the button colours, outlined like the page's edits.
+        for (const QString& name : MacroTextButtons()) {
+            SetBackground(W(name), v.MacroButtonBack);
+            SetBorder(W(name), border);
+        }
         for (const char* name : {"edt_Repeat", "edt_XAxisValue", "edt_YAxisValue"})
             SetTextColour(W(name), v.MacroButtonFont);
 
@@ -832,10 +836,19 @@ void Skin::ApplySkin(int langIndex) {
     if (!ini) {
         pending_ << QString("Skin layout \"%1\" is missing: %2")
                         .arg(ToQ(name), ToQ(ini.error().message));
-    } else if (!ini->HasSection(name)) {
-        pending_ << QString("Skin layout \"%1\" has no section [%1]").arg(ToQ(name));
     } else {
-        LayoutApplier(*this, form_, ini.value(), name, pending_).Apply();
+        ApplyLayout(ini.value(), name);
+    }
+    EndBatch();
+}
+
+void Skin::ApplyLayout(const IniFile& ini, const std::string& section) {
+    BeginBatch();
+    if (!ini.HasSection(section)) {
+        pending_ << QString("Skin layout \"%1\" has no section [%2]")
+                        .arg(ToQ(ini.ResourceName()), ToQ(section));
+    } else {
+        LayoutApplier(*this, form_, ini, section, pending_).Apply();
     }
     EndBatch();
 }

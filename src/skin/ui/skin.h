@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "skin/ini.h"
 #include "skin/org_options.h"
 #include "skin/ui/skin_label.h"
 
@@ -61,6 +62,9 @@ class Skin : public QObject {
     // Applies skin `langIndex` (1..3): background and the current page's picture, Img_P6, then the
     // layout section "org<n>" group by group A, B, C, G, D, E, F, I, J. The window size is kept.
     void ApplySkin(int langIndex);
+    // Applies one layout section group by group (ApplySkin's second step) without changing
+    // pictures; skin errors are reported as by ApplySkin.
+    void ApplyLayout(const IniFile& ini, const std::string& section);
     // Puts "SetS_01" into the navigation pictures (not the language pictures).
     void ButtonTypeB_1IconInit();
 
