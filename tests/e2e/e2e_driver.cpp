@@ -343,7 +343,8 @@ void CheckLoad() {
     long w = FindSteps(steps, kWholeWrite);
     Expect(w >= 0, "no whole-image write in \"" + Join(steps, 60) + "\"");
     Expect(w + 2 < static_cast<long>(steps.size()) && steps[w + 2] == kReset,
-           "the write is not followed by the reset command");
+           "the write is not followed by the reset command: \"" +
+               Join(std::vector<std::string>(steps.begin() + w, steps.end()), 12) + "\"");
     long again = FindSteps(steps, kConnect, w + 3);
     Expect(again >= 0, "no re-find after the reset");
     Expect(FindSteps(steps, kWholeRead, again) >= 0, "no read-back after the re-find");

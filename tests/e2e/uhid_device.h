@@ -229,6 +229,9 @@ class UhidDevice {
             WriteEvent(ev);
         }
         if (a == UhidAnswer::Restart) {
+            // As on USB, the host sees the request completed before the device drops off the
+            // bus: destroying at once would turn the answer into EIO for the waiting ioctl.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             Destroy();
             std::this_thread::sleep_for(restartPause_);
             ++restarts_;
