@@ -199,43 +199,39 @@ bool ImageTransfer::WriteWholeImageCore() {
     return link_.WriteEeprom(0, snapshot);
 }
 
-bool ImageTransfer::StoreArea(Area a, std::span<const std::uint8_t> bytes) {
-    return link_.WriteEeprom(static_cast<std::uint16_t>(a.offset), bytes);
+bool ImageTransfer::StoreFromSnapshot(std::span<const std::uint8_t> from,
+                                      std::initializer_list<Area> parts) {
+    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
+    DeviceLink::TransferScope scope(link_);
+    // Taken before the first report: edits made while the parts are sent do not mix into them.
+    std::array<std::uint8_t, kPatchRun.size> snapshot{};  // the largest run stored
+    if (parts.size() == 0 || from.size() > snapshot.size()) return false;
+    std::copy(from.begin(), from.end(), snapshot.begin());
+    const std::size_t base = parts.begin()->offset;
+    bool result = false;
+    bool first = true;
+    for (const Area part : parts) {
+        const bool ok =
+            link_.WriteEeprom(static_cast<std::uint16_t>(part.offset),
+                              std::span(snapshot).subspan(part.offset - base, part.size));
+        if (first) result = ok;
+        first = false;
+    }
+    host_.HideLoadingOverlay();
+    return result;
 }
 
 bool ImageTransfer::StoreDeviceMacroArea() {
-    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
-    DeviceLink::TransferScope scope(link_);
-    std::array<std::uint8_t, kDeviceMacroArea.size> snapshot{};
-    const auto area = std::as_const(image_).Piece(kDeviceMacroArea);
-    std::copy(area.begin(), area.end(), snapshot.begin());
-    const bool ok = StoreArea(kMacroHalf1, std::span(snapshot).first(kMacroHalf1.size));
-    StoreArea(kMacroHalf2, std::span(snapshot).last(kMacroHalf2.size));
-    host_.HideLoadingOverlay();
-    return ok;
+    return StoreFromSnapshot(std::as_const(image_).Piece(kDeviceMacroArea),
+                             {kMacroHalf1, kMacroHalf2});
 }
 
 bool ImageTransfer::StorePatchCode() {
-    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
-    DeviceLink::TransferScope scope(link_);
-    std::array<std::uint8_t, kPatchRun.size> snapshot{};
-    const auto run = std::as_const(image_).Piece(kPatchRun);
-    std::copy(run.begin(), run.end(), snapshot.begin());
-    const bool ok = StoreArea(kPatchHeader, std::span(snapshot).first(kPatchHeader.size));
-    StoreArea(kPatchArea, std::span(snapshot).last(kPatchArea.size));
-    host_.HideLoadingOverlay();
-    return ok;
+    return StoreFromSnapshot(std::as_const(image_).Piece(kPatchRun), {kPatchHeader, kPatchArea});
 }
 
 bool ImageTransfer::StoreFireMacroArea() {
-    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
-    DeviceLink::TransferScope scope(link_);
-    std::array<std::uint8_t, kFireMacroArea.size> snapshot{};
-    const auto area = std::as_const(image_).Piece(kFireMacroArea);
-    std::copy(area.begin(), area.end(), snapshot.begin());
-    const bool ok = StoreArea(kFireMacroArea, snapshot);
-    host_.HideLoadingOverlay();
-    return ok;
+    return StoreFromSnapshot(std::as_const(image_).Piece(kFireMacroArea), {kFireMacroArea});
 }
 
 bool ImageTransfer::StoreIdentityBlock() {
@@ -245,14 +241,7 @@ bool ImageTransfer::StoreIdentityBlock() {
 }
 
 bool ImageTransfer::StoreIdentitySendCopy() {
-    if (!link_.Accepted() || !link_.HandlesOpen()) return false;
-    DeviceLink::TransferScope scope(link_);
-    std::array<std::uint8_t, kIdentityBlock.size> snapshot{};
-    const auto copy = std::as_const(image_).IdentitySendCopy();
-    std::copy(copy.begin(), copy.end(), snapshot.begin());
-    const bool ok = StoreArea(kIdentityBlock, snapshot);
-    host_.HideLoadingOverlay();
-    return ok;
+    return StoreFromSnapshot(std::as_const(image_).IdentitySendCopy(), {kIdentityBlock});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -163,7 +164,10 @@ class ImageTransfer {
     bool SaveProfilesCore(bool identity);
     bool ReadBackUserSectionCore();
     bool WriteWholeImageCore();
-    bool StoreArea(Area a, std::span<const std::uint8_t> bytes);
+    // Accepted mouse only: one EEPROM write per part (contiguous, in order, `from` holding their
+    // bytes from the first part's offset), all sent from one snapshot of `from`; the first
+    // part's write decides the result. Hides the overlay at its end.
+    bool StoreFromSnapshot(std::span<const std::uint8_t> from, std::initializer_list<Area> parts);
     ImageStoreResult NoDevice();
     // The mouse's own patch code bytes 1008..1535, or nothing when they cannot be had.
     std::optional<std::array<std::uint8_t, kPatchHeader.size + kPatchArea.size>> MousePatchCode();
