@@ -129,6 +129,12 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId) {
     return result;
 }
 
+std::array<std::pair<std::uint16_t, std::uint16_t>, 2> DeviceLink::SearchTable() const {
+    // Entry 1 comes from the built-in default image; entry 2 is never filled.
+    return {std::pair{config_.vendorId, config_.productId},
+            std::pair<std::uint16_t, std::uint16_t>{0, 0}};
+}
+
 bool DeviceLink::InterfaceStillPresent() {
     if (connVendor_ == 0 || connProduct_ == 0) return false;
     for (const HidInterfaceInfo& info : backend_.Enumerate()) {
@@ -174,14 +180,9 @@ void DeviceLink::DevTimerTimer() {
         }
     } else {
         WaitSteps(21, Clock::Duration{100});
-        const std::array<std::pair<std::uint16_t, std::uint16_t>, 2> table{
-            std::pair{config_.vendorId, config_.productId},
-            std::pair<std::uint16_t, std::uint16_t>{0, 0}};
-        for (const auto& [vid, pid] : table) {
+        for (const auto& [vid, pid] : SearchTable()) {
             if (vid == 0 || pid == 0) continue;
             if (OpenDevice(vid, pid)) {
-                connVendor_ = vid;
-                connProduct_ = pid;
                 ReadDevInfo();
                 break;
             }
@@ -193,17 +194,12 @@ void DeviceLink::DevTimerTimer() {
 
 void DeviceLink::ReFindDev() {
     InvalidateHandles();
-    const std::array<std::pair<std::uint16_t, std::uint16_t>, 2> table{
-        std::pair{config_.vendorId, config_.productId},
-        std::pair<std::uint16_t, std::uint16_t>{0, 0}};
-    for (const auto& [vid, pid] : table) {
+    for (const auto& [vid, pid] : SearchTable()) {
         if (vid == 0 || pid == 0) {
             InitDeviceLost();
             continue;
         }
         if (OpenDevice(vid, pid)) {
-            connVendor_ = vid;
-            connProduct_ = pid;
             ReadDevInfo();
             return;
         }
@@ -276,26 +272,25 @@ bool DeviceLink::SendData(std::span<const std::uint8_t, 7> data) {
     return data_->SetFeature(report_);
 }
 
-bool DeviceLink::WriteWorking(std::uint8_t address, std::uint8_t d0, std::uint8_t d1,
-                              std::uint8_t d2, std::uint8_t count) {
+bool DeviceLink::WriteWorkingReport(const std::array<std::uint8_t, 8>& report) {
     TransferScope scope(*this);
     if (!command_) return false;
     host_.ShowLoadingOverlay();
-    report_ = {kCommandReport, kCmdWriteWorking, 0x00, address, d0, d1, d2, count};
+    report_ = report;
+    // Showing the overlay processes window messages, which may have lost the handle.
     const bool ok = command_ && command_->SetFeature(report_);
     host_.HideLoadingOverlay();
     return ok;
 }
 
+bool DeviceLink::WriteWorking(std::uint8_t address, std::uint8_t d0, std::uint8_t d1,
+                              std::uint8_t d2, std::uint8_t count) {
+    return WriteWorkingReport({kCommandReport, kCmdWriteWorking, 0x00, address, d0, d1, d2, count});
+}
+
 bool DeviceLink::WriteWorking4(std::uint8_t address, std::uint8_t d0, std::uint8_t d1,
                                std::uint8_t d2, std::uint8_t d3) {
-    TransferScope scope(*this);
-    if (!command_) return false;
-    host_.ShowLoadingOverlay();
-    report_ = {kCommandReport, kCmdWriteWorking, 0x01, address, d0, d1, d2, d3};
-    const bool ok = command_ && command_->SetFeature(report_);
-    host_.HideLoadingOverlay();
-    return ok;
+    return WriteWorkingReport({kCommandReport, kCmdWriteWorking, 0x01, address, d0, d1, d2, d3});
 }
 
 bool DeviceLink::WriteWorkingBlock(std::uint8_t start, std::span<const std::uint8_t> data) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "device/clock.h"
 #include "device/device_host.h"
@@ -171,7 +172,11 @@ class DeviceLink {
     void SetReadHandle(std::shared_ptr<HidHandle> handle);
     bool ReadBlock(std::uint8_t cmd, std::uint16_t address, std::span<std::uint8_t> out,
                    bool shown);
+    // The device search table: (vendor ID, product ID) pairs; a pair with a zero ID is skipped.
+    std::array<std::pair<std::uint16_t, std::uint16_t>, 2> SearchTable() const;
     bool InterfaceStillPresent();
+    // Sends one command report with the overlay shown before it and hidden after it.
+    bool WriteWorkingReport(const std::array<std::uint8_t, 8>& report);
     void WaitSteps(int steps, Clock::Duration step);
 
     HidBackend& backend_;
