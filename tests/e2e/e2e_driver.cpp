@@ -385,12 +385,16 @@ void CheckWatch() {
         [](const std::string& o) { return Lower(o).find("cpi") != std::string::npos; }, 5s);
     Expect(cpi, "watch printed no CPI event: " + watch.Output());
 
-    // Another HID device comes and goes: the connection stays.
+    // Another HID device comes and goes: each change lasts longer than the tool's 3.5 s poll, so
+    // the poll sees both the arrival and the removal; the connection stays.
+    auto idle = [&](std::chrono::milliseconds d) {
+        watch.WaitFor([](const std::string&) { return false; }, d);
+    };
     {
         Mouse other({"--other", "--vid", "1D57", "--pid", "0001", "--name", "Other HID device"});
-        watch.WaitFor([](const std::string&) { return false; }, 300ms);
+        idle(4500ms);
     }
-    watch.WaitFor([](const std::string&) { return false; }, 300ms);
+    idle(4500ms);
 
     mouse.Ask("profile 01");
     bool profile = watch.WaitFor(
