@@ -102,14 +102,15 @@ QByteArray LayoutResource(const Skin& s) {
     ini.Set("Size_C", 9);
     ini.Color("Color_C", text);
     ini.Pos("P1", kP1);
-    ini.Comment("skin entries: 1 left, 2 right, 3 wheel, 4 back, 5 forward, 6 CPI, 7 front side,");
-    ini.Comment("8 top, 9 rear top, 10 and 11 lower left side, 12 right side");
+    ini.Comment("skin entry Key<e> places key label 1, 4, 7, 2, 5, 8, 3, 6, 9, 10, 11, 12 (e = 1..12)");
+    ini.Comment("labels: 1 left, 2 right, 3 wheel, 4 back, 5 forward, 6-8 CPI, 9 fire, 10-12 side");
     for (int entry = 1; entry <= 12; ++entry) {
+        const int label = SkinEntryOfKeyLabel(entry);
         for (int r = 0; r < 6; ++r) {
-            if (kKeyLeftEntries[r] == entry)
+            if (kKeyLeftEntries[r] == label)
                 ini.Enabled(QString("Key%1").arg(entry),
                             Add(kP1, QPoint(kKeyLeftX, kKeyRowY0 + r * kKeyRowPitch)));
-            if (kKeyRightEntries[r] == entry)
+            if (kKeyRightEntries[r] == label)
                 ini.Enabled(QString("Key%1").arg(entry),
                             Add(kP1, QPoint(kKeyRightX, kKeyRowY0 + r * kKeyRowPitch)));
         }

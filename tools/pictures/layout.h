@@ -37,9 +37,16 @@ constexpr QPoint kClose(992, 21);  // A4, 18 x 18
 constexpr QPoint kP1(260, 80);
 constexpr int kKeyRowY0 = 22, kKeyRowPitch = 58;  // local y of label row r
 constexpr int kKeyLeftX = 0, kKeyRightX = 510;    // local x of the two label columns
-// Skin entry (1..12) in each label slot: column 0 = left, rows top to bottom.
+// Key label (1..12, the button slot it edits) in each label row, rows top to bottom; the mouse
+// drawing's leader lines go from these rows to the buttons of those slots.
 constexpr std::array<int, 6> kKeyLeftEntries = {1, 7, 5, 4, 10, 11};
 constexpr std::array<int, 6> kKeyRightEntries = {2, 3, 6, 8, 12, 9};
+// The window places key labels by skin entry, and skin entry "Key<e>" moves label Key<n> with the
+// pairs 2/4, 3/7 and 6/8 swapped; the map is its own inverse.
+constexpr int SkinEntryOfKeyLabel(int label) {
+    constexpr int kMap[13] = {0, 1, 4, 7, 2, 5, 8, 3, 6, 9, 10, 11, 12};
+    return label >= 1 && label <= 12 ? kMap[label] : 0;
+}
 // Combination options under the picture: two columns of four.
 constexpr std::array<int, 2> kComboX = {214, 620};
 constexpr std::array<int, 4> kComboY = {480, 506, 532, 558};

@@ -1,5 +1,7 @@
 #include "mockup.h"
 
+#include "layout.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -118,8 +120,9 @@ class Mock {
             const QString n = QString("Key%1").arg(e);
             if (K(n + "_Enable") != 1) continue;
             const QPoint at = Pos(n);
-            Put(p, at, e == 3 ? "KeyS_02" : "KeyS_01");
-            Caption(p, QRect(at.x() + 20, at.y(), 140, 27), fn[e], K("Size_C"), Rgb("Color_C"),
+            const int label = SkinEntryOfKeyLabel(e);
+            Put(p, at, label == 3 ? "KeyS_02" : "KeyS_01");
+            Caption(p, QRect(at.x() + 20, at.y(), 140, 27), fn[label], K("Size_C"), Rgb("Color_C"),
                     Qt::AlignLeft | Qt::AlignVCenter);
         }
         const char* combo[8] = {"'Back'+'Right Key' Switch LED Mode",
