@@ -116,21 +116,28 @@ void VirtualMouseFirmware::Notify() {
     if (observer) observer();
 }
 
-bool VirtualMouseFirmware::HandleSetFeature(std::span<const std::uint8_t> report) {
+bool VirtualMouseFirmware::HandleReport(VirtualReport::Kind kind,
+                                        std::span<const std::uint8_t> report,
+                                        const std::function<bool()>& handle) {
     bool ok = false;
     bool changed = false;
     {
         std::lock_guard lock(mutex_);
         const std::uint64_t generation = generation_;
-        ok = SetFeatureLocked(report);
-        Record(VirtualReport::Kind::SetFeature, report, ok);
+        ok = handle();
+        Record(kind, report, ok);
         changed = generation != generation_;
     }
     if (changed) Notify();
     return ok;
 }
 
-bool VirtualMouseFirmware::SetFeatureLocked(std::span<const std::uint8_t> report) {
+bool VirtualMouseFirmware::HandleSetFeature(std::span<const std::uint8_t> report) {
+    return HandleReport(VirtualReport::Kind::SetFeature, report,
+                        [&] { return SetFeatureLocked(report); });
+}
+
+bool VirtualMouseFirmware::ReportArrivesLocked() {
     const long index = reportIndex_++;
     if (!PresentLocked()) return false;
     if (index == faults_.disappearAtReport) {
@@ -138,6 +145,11 @@ bool VirtualMouseFirmware::SetFeatureLocked(std::span<const std::uint8_t> report
         ++generation_;
         return false;
     }
+    return true;
+}
+
+bool VirtualMouseFirmware::SetFeatureLocked(std::span<const std::uint8_t> report) {
+    if (!ReportArrivesLocked()) return false;
     if (report.size() != 8) return false;
     if (report[0] == 0x41) {
         if (writeRemaining_ == 0) return true;  // data nobody asked for is dropped
@@ -221,27 +233,12 @@ void VirtualMouseFirmware::WriteWorkingLocked(std::uint8_t address,
 }
 
 bool VirtualMouseFirmware::HandleGetFeature(std::span<std::uint8_t> report) {
-    bool ok = false;
-    bool changed = false;
-    {
-        std::lock_guard lock(mutex_);
-        const std::uint64_t generation = generation_;
-        ok = GetFeatureLocked(report);
-        Record(VirtualReport::Kind::GetFeature, report, ok);
-        changed = generation != generation_;
-    }
-    if (changed) Notify();
-    return ok;
+    return HandleReport(VirtualReport::Kind::GetFeature, report,
+                        [&] { return GetFeatureLocked(report); });
 }
 
 bool VirtualMouseFirmware::GetFeatureLocked(std::span<std::uint8_t> report) {
-    const long index = reportIndex_++;
-    if (!PresentLocked()) return false;
-    if (index == faults_.disappearAtReport) {
-        unplugged_ = true;
-        ++generation_;
-        return false;
-    }
+    if (!ReportArrivesLocked()) return false;
     if (report.size() != 8 || report[0] != 0x41) return false;
     const long fetch = fetchIndex_++;
     const bool fail = faults_.failAllFetches || fetch == faults_.failFetchAt;

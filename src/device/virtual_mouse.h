@@ -127,6 +127,12 @@ class VirtualMouseFirmware {
     void UserByteLocked(std::size_t offset, std::uint8_t value);
     void SaveBackingLocked();
     void Notify();
+    // Runs `handle` under the lock, records the report (as it stands afterwards) and tells the
+    // observer when the mouse left or came back meanwhile.
+    bool HandleReport(VirtualReport::Kind kind, std::span<const std::uint8_t> report,
+                      const std::function<bool()>& handle);
+    // Counts the report; false when the mouse is absent or vanishes at this report.
+    bool ReportArrivesLocked();
     bool SetFeatureLocked(std::span<const std::uint8_t> report);
     bool GetFeatureLocked(std::span<std::uint8_t> report);
 
