@@ -30,6 +30,19 @@ constexpr Colour kCpiColours[kCpiLevelCount] = {
 
 constexpr KeyCode kButtonEffectSwitch = {0x08, 0x01, 0x00, 0x00};
 
+// The value of a byte that depends on the light type.
+std::uint8_t ByLight(LightType light, std::uint8_t rgb, std::uint8_t sync, std::uint8_t nt) {
+    switch (light) {
+        case LightType::Rgb:
+            return rgb;
+        case LightType::Sync:
+            return sync;
+        case LightType::Nt:
+            return nt;
+    }
+    return rgb;
+}
+
 }  // namespace
 
 const std::array<KeyCode, kSlotsPerProfile> kDefaultProfileCodes = {{
@@ -54,17 +67,7 @@ void BuildVendorDefault(ConfigImage& image, LightType light, PackagePosition pac
     if (memory == MemoryKind::I2c) image.SetByte(4, 0xBF);
     image.SetByte(5, light == LightType::Rgb ? 0xFF : 0x3F);
     image.SetByte(6, 0x7F);
-    switch (light) {
-        case LightType::Rgb:
-            image.SetByte(7, 0x7F);
-            break;
-        case LightType::Sync:
-            image.SetByte(7, 0xBF);
-            break;
-        case LightType::Nt:
-            image.SetByte(7, 0xCF);
-            break;
-    }
+    image.SetByte(7, ByLight(light, 0x7F, 0xBF, 0xCF));
     image.SetByte(8, 0xAF);
     for (int i = 0; i < kSensorRegisterCount; ++i) image.SetSensorRegister(i, kSensorRegisters[i]);
     if (package == PackagePosition::ATechLed) {
@@ -74,17 +77,7 @@ void BuildVendorDefault(ConfigImage& image, LightType light, PackagePosition pac
         image.SetLEDInit0(0x10);
         image.SetLEDInit1(0xE0);
     }
-    switch (light) {
-        case LightType::Rgb:
-            image.SetByte(42, 0x3F);
-            break;
-        case LightType::Sync:
-            image.SetByte(42, 0x07);
-            break;
-        case LightType::Nt:
-            image.SetByte(42, 0x37);
-            break;
-    }
+    image.SetByte(42, ByLight(light, 0x3F, 0x07, 0x37));
     image.SetByte(43, 0x03);
     const std::uint8_t levels[4] = {0x64, 0x98, 0x00, 0x00};
     for (int i = 0; i < 4; ++i) image.SetByte(44 + i, levels[i]);
@@ -105,17 +98,7 @@ void BuildVendorDefault(ConfigImage& image, LightType light, PackagePosition pac
 
 void BuildUserDefault(ConfigImage& image, LightType light) {
     image.SetByte(164, 0x00);
-    switch (light) {
-        case LightType::Rgb:
-            image.SetByte(165, 0x05);
-            break;
-        case LightType::Sync:
-            image.SetByte(165, 0x41);
-            break;
-        case LightType::Nt:
-            image.SetByte(165, 0xF5);
-            break;
-    }
+    image.SetByte(165, ByLight(light, 0x05, 0x41, 0xF5));
     image.SetByte(166, 0x01);
     image.SetByte(167, 0x01);
     for (std::size_t o = 168; o <= 190; ++o) image.SetByte(o, 0x00);
