@@ -29,7 +29,6 @@ void FakeClock::SleepFor(Duration d) {
         std::lock_guard lock(mutex_);
         if (d.count() > 0) now_ += d;
         sleeps_.push_back(d);
-        slept_ += d;
         hook = hook_;
         now = now_;
     }
@@ -49,12 +48,6 @@ std::vector<Clock::Duration> FakeClock::Sleeps() const {
 void FakeClock::ClearSleeps() {
     std::lock_guard lock(mutex_);
     sleeps_.clear();
-    slept_ = Duration{0};
-}
-
-Clock::Duration FakeClock::TotalSlept() const {
-    std::lock_guard lock(mutex_);
-    return slept_;
 }
 
 void FakeClock::SetSleepHook(std::function<void(TimePoint)> hook) {

@@ -42,8 +42,6 @@ class FakeClock : public Clock {
     // Durations passed to SleepFor, in call order.
     std::vector<Duration> Sleeps() const;
     void ClearSleeps();
-    // Total time slept through SleepFor since construction or ClearSleeps().
-    Duration TotalSlept() const;
     // Called (outside the clock's lock) after every SleepFor, with the new time.
     void SetSleepHook(std::function<void(TimePoint)> hook);
 
@@ -51,7 +49,6 @@ class FakeClock : public Clock {
     mutable std::mutex mutex_;
     TimePoint now_{Duration{1'000'000}};
     std::vector<Duration> sleeps_;
-    Duration slept_{0};
     std::function<void(TimePoint)> hook_;
 };
 
