@@ -29,7 +29,7 @@ bool CheckSection(ConfigImage& image, Section section, const DefaultInputs& in) 
             BuildProfileDefault(image, 3, in.package);
             break;
     }
-    image.StoreSectionChecksum(section);
+    // Each builder ends by storing its section's checksum.
     return true;
 }
 
