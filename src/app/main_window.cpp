@@ -687,6 +687,14 @@ void TForm1::RefreshUI() {
     reportRateHz_ = tkmv::ReportRateHz(image_.RepRate());
     ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(image_.LEDMode())));
     cpiLevelCount_ = CpiLevelCountOf(image_.CPISteps());
+    // The two lists the profile switch sends from: button effect and profile colour.
+    if (auto* cb = W<QComboBox>("cb_BtnEFT"); cb && image_.BtnEFT() < cb->count()) {
+        cb->setCurrentIndex(image_.BtnEFT());
+    }
+    if (auto* cb = W<QComboBox>("cb_ProfileColor")) {
+        const int k = ProfileColorPosition(image_.ProfileColor());
+        if (k >= 0 && k < cb->count()) cb->setCurrentIndex(k);
+    }
     for (const auto& view : imageViews_) view();
     ShowCurrentCpiLevel(image_.CurrentCPI());
     const int profile = image_.Profile();

@@ -1,0 +1,438 @@
+// The main window against the virtual mouse: start-up, arrival and read, removal, identity
+// refusal, profile switches with their writes, page and language switches, the guard around
+// device operations, profile files, the listener, single instance and skin errors.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegion>
+
+#include "app/loading_overlay.h"
+#include "app/single_instance.h"
+#include "image/profile_file.h"
+#include "keys/code_text.h"
+#include "skin/ui/pages.h"
+#include "skin/ui/skin.h"
+#include "window_fixture.h"
+
+namespace tkmv::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Hex2(int v) {
+    static const char* d = "0123456789ABCDEF";
+    return std::string{d[(v >> 4) & 15], d[v & 15]};
+}
+
+// The trace line of a one-byte working-copy write.
+std::string WriteFieldLine(int offset, int value) {
+    return "out set-feature 40 05 00 " + Hex2(offset) + " " + Hex2(value) + " 00 00 01 ok";
+}
+
+int VisiblePage(const QWidget* form) {
+    int shown = 0;
+    for (int k = 1; k <= 7; ++k) {
+        if (QWidget* p = Page(form, k); p && p->isVisible()) shown = shown ? -1 : k;
+    }
+    return shown;
+}
+
+QString KeyTextOf(const VirtualMouseFirmware& fw, const Languages& langs, int profile, int slot) {
+    const auto e = fw.Eeprom();
+    KeyCode code{};
+    for (int i = 0; i < 4; ++i) code[i] = e[SlotOffset(profile, slot) + i];
+    CodeTextContext ctx;
+    ctx.text = [&langs](std::string_view key) { return langs.LanguageText(key); };
+    ctx.devMemI2C = true;
+    return QString::fromStdString(CodeText(KeyCodeText(code), ctx).text);
+}
+
+TEST_F(WindowTest, StartsInTheNoDeviceStateWithItsFrame) {
+    TForm1& f = MakeForm(/*pollTimer=*/true);
+    EXPECT_EQ(f.objectName(), "Form1");
+    EXPECT_TRUE(f.windowTitle().startsWith("TKMV745x Gaming Mouse v1.0"));
+    EXPECT_TRUE(f.windowTitle().contains("virtual mouse"));
+    ASSERT_NE(W<QLabel>("lbl_VirtualMouse"), nullptr);
+    EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(f.size(), QSize(1030, 662));
+    EXPECT_FALSE(f.mask().isEmpty());
+    EXPECT_EQ(f.MemType(), "I2C");
+    EXPECT_EQ(f.DevMemType(), "");
+    EXPECT_EQ(f.LangIndex(), 1);
+    EXPECT_TRUE(f.NoDeviceMark());
+    EXPECT_FALSE(f.BusyReading());
+    EXPECT_EQ(f.ReportRateHz(), 1000);  // the defaults are shown
+    EXPECT_EQ(f.DevTimer().interval(), 3500);
+    EXPECT_TRUE(f.DevTimer().isActive());
+    EXPECT_FALSE(f.Link().HandlesOpen());
+    // Page 1 usable, the other covers stay until the first read.
+    EXPECT_EQ(VisiblePage(&f), 1);
+    EXPECT_TRUE(W<QRadioButton>("rb_1")->isChecked());
+    EXPECT_FALSE(Visible("Disable_All_1"));
+    for (int k = 2; k <= 5; ++k) {
+        QWidget* cover = W(QStringLiteral("Disable_All_%1").arg(k).toLatin1());
+        ASSERT_NE(cover, nullptr);
+        EXPECT_FALSE(cover->isHidden()) << k;
+    }
+    // The key labels show the built-in default image's profile 1.
+    const auto texts = KeyLabelTexts(&f);
+    for (int s = 1; s <= 12; ++s)
+        EXPECT_EQ(texts[s - 1], KeyTextOf(*firmware_, f.Langs(), 1, s)) << s;
+    EXPECT_EQ(texts[0], "Left Key");
+    // The overlay: 206 x 196, hidden, 40 px below the centre at its creation.
+    TFormLoadingUI* overlay = f.LoadingUI();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->size(), QSize(206, 196));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(overlay->pos(), QPoint((1030 - 206) / 2, (662 - 196) / 2 + 40));
+    EXPECT_TRUE(f.MessagesShown().isEmpty()) << f.MessagesShown().join("|").toStdString();
+    EXPECT_TRUE(SetFeatures(Trace()).empty());
+}
+
+TEST_F(WindowTest, NavigationWithoutAMouseShowsFindingTheDevice) {
+    TForm1& f = MakeForm();
+    for (const char* name :
+         {"Btn_Switch_1", "Btn_Adv_1", "Btn_Save_1", "Btn_Load_1", "Btn_Confirm1_1"}) {
+        const int before = f.MessagesShown().size();
+        Click(W(name));
+        ASSERT_EQ(f.MessagesShown().size(), before + 1) << name;
+        EXPECT_EQ(f.MessagesShown().last(), "Finding the specified device") << name;
+    }
+    EXPECT_EQ(VisiblePage(&f), 1);
+    EXPECT_TRUE(W<QRadioButton>("rb_1")->isChecked());
+    EXPECT_TRUE(fileDialogs_.isEmpty());
+}
+
+TEST_F(WindowTest, ArrivalReadsTheMouseAndUncoversThePages) {
+    auto eeprom = firmware_->Eeprom();
+    // A distinct key on profile 1, slot 2, so the labels are seen to come from the mouse.
+    const KeyCode right{0x01, 0x02, 0x00, 0x00};
+    std::copy(right.begin(), right.end(), eeprom.begin() + SlotOffset(1, 2));
+    const KeyCode left{0x01, 0x01, 0x00, 0x00};
+    std::copy(left.begin(), left.end(), eeprom.begin() + SlotOffset(1, 1));
+    ConfigImage img;
+    std::copy(eeprom.begin(), eeprom.end(), img.Bytes().begin());
+    img.StoreSectionChecksum(Section::Profile1);
+    std::copy(img.Bytes().begin(), img.Bytes().end(), eeprom.begin());
+    firmware_->SetEeprom(eeprom);
+
+    TForm1& f = MakeForm(/*pollTimer=*/true);
+    Arrive();
+    EXPECT_EQ(f.DevMemType(), "I2C");
+    EXPECT_FALSE(f.BusyReading());
+    EXPECT_TRUE(f.DevTimer().isActive());
+    EXPECT_FALSE(f.LoadingUI()->isVisible());
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_TRUE(W(QStringLiteral("Disable_All_%1").arg(k).toLatin1())->isHidden()) << k;
+    }
+    EXPECT_EQ(VisiblePage(&f), 1);
+    if (auto* e = W<QLineEdit>("edt_VendorID_Rd")) {
+        EXPECT_EQ(e->text(), QString::number(eeprom[484]));
+    }
+    const auto texts = KeyLabelTexts(&f);
+    EXPECT_EQ(texts[0], "Left Key");
+    EXPECT_EQ(texts[1], KeyTextOf(*firmware_, f.Langs(), 1, 2));
+    const auto lines = SetFeatures(Trace());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "out set-feature 40 0D 00 00 00 00 00 00 ok");  // open: device info
+    EXPECT_THAT(lines, Contains(HasSubstr("40 09 00 00 08 00")));       // the whole EEPROM
+    EXPECT_TRUE(f.MessagesShown().isEmpty());
+}
+
+TEST_F(WindowTest, RemovalShowsWaitingToReconnectAndCoversThePages) {
+    TForm1& f = MakeForm();
+    Arrive();
+    firmware_->Unplug();
+    f.DevTimerTimer();
+    ASSERT_FALSE(f.MessagesShown().isEmpty());
+    EXPECT_TRUE(f.MessagesShown().last().startsWith("Waiting to reconnect device"));
+    EXPECT_TRUE(f.NoDeviceMark());
+    EXPECT_FALSE(f.Link().HandlesOpen());
+    EXPECT_EQ(f.ReportRateHz(), 0);  // cleared with the lost mouse
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_FALSE(W(QStringLiteral("Disable_All_%1").arg(k).toLatin1())->isHidden()) << k;
+    }
+    // Plugged in again: found and read again.
+    firmware_->Plug();
+    f.DevTimerTimer();
+    EXPECT_FALSE(f.NoDeviceMark());
+}
+
+TEST_F(WindowTest, ARefusedIdentityShowsTheBoxWithThePollStopped) {
+    VirtualMouseFaults faults;
+    faults.identity = std::array<std::uint8_t, 2>{0x33, 0x44};
+    firmware_->SetFaults(faults);
+    TForm1& f = MakeForm(/*pollTimer=*/true);
+    f.DevTimerTimer();
+    ASSERT_EQ(f.MessagesShown().size(), 1);
+    EXPECT_EQ(f.MessagesShown()[0], "The mouse manufacturer or product id error");
+    ASSERT_EQ(dialogState_.size(), 1u);
+    EXPECT_FALSE(dialogState_[0]);         // poll stopped while the box was open
+    EXPECT_TRUE(f.DevTimer().isActive());  // and running again after
+    EXPECT_TRUE(f.NoDeviceMark());
+    EXPECT_TRUE(f.Link().HandlesOpen());
+    if (auto* e = W<QLineEdit>("edt_VendorID_Rd")) {
+        EXPECT_EQ(e->text(), "51");
+    }
+    EXPECT_THAT(SetFeatures(Trace()), Not(Contains(HasSubstr("40 09 00 00 08 00"))));
+    // Navigation stays a no-operation with the no-device mark.
+    Click(W("Btn_Adv_1"));
+    EXPECT_EQ(VisiblePage(&f), 1);
+}
+
+struct ProfileCase {
+    const char* button;
+    bool gun;
+    int profile;
+    std::array<int, 5> values;  // offsets 167, 168, 169, 170, 164
+};
+
+class ProfileSwitchTest : public WindowTest, public ::testing::WithParamInterface<ProfileCase> {};
+
+// With colour position 3 and button effect 1 in the mouse.
+TEST_P(ProfileSwitchTest, SendsTheFiveUserSectionWritesInOrder) {
+    const ProfileCase& c = GetParam();
+    ConfigImage img;
+    const auto e = firmware_->Eeprom();
+    std::copy(e.begin(), e.end(), img.Bytes().begin());
+    img.SetProfileColor(3);
+    img.SetBtnEFT(1);
+    img.StoreSectionChecksum(Section::User);
+    firmware_->SetEeprom(img.Bytes());
+
+    TForm1& f = MakeForm();
+    Arrive();
+    const_cast<OrgOptions&>(f.Options()).GunDisplayEnable = c.gun;
+    if (c.profile == 1) Click(W("Btn_Fixed_1"));  // start away from the profile asked for
+    const std::size_t before = Trace().size();
+    Click(W(c.button));
+    const auto writes = SetFeatures(Trace(), before);
+    const int offsets[5] = {167, 168, 169, 170, 164};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5; ++i) expected.push_back(WriteFieldLine(offsets[i], c.values[i]));
+    EXPECT_THAT(writes, ElementsAreArray(expected));
+    EXPECT_TRUE(W<QRadioButton>(QStringLiteral("rb_%1").arg(c.profile).toLatin1())->isChecked());
+    EXPECT_EQ(f.CurrentProfile(), c.profile);
+    EXPECT_EQ(VisiblePage(&f), 1);
+    const auto texts = KeyLabelTexts(&f);
+    for (int s = 1; s <= 12; ++s) {
+        EXPECT_EQ(texts[s - 1], KeyTextOf(*firmware_, f.Langs(), c.profile, s)) << s;
+    }
+    static constexpr std::uint8_t kImageByte[] = {0x00, 0xF1, 0x02};
+    EXPECT_EQ(f.Image().Byte(164), kImageByte[c.profile - 1]);
+    EXPECT_FALSE(f.LoadingUI()->isVisible());
+    EXPECT_TRUE(W("Disable_All_1")->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, ProfileSwitchTest,
+    ::testing::Values(ProfileCase{"Btn_Main_1", true, 1, {1, 0x00, 0x00, 0x00, 0x30}},
+                      ProfileCase{"Btn_Switch_2", true, 2, {5, 0x0F, 0x00, 0x20, 0xF1}},
+                      ProfileCase{"Btn_Switch_1", false, 2, {1, 0x0F, 0x00, 0x20, 0x31}},
+                      ProfileCase{"Btn_Fixed_3", true, 3, {1, 0x00, 0x00, 0x00, 0x32}}));
+
+TEST_F(WindowTest, PageSwitchesShowOnePageAndCheckItsState) {
+    TForm1& f = MakeForm();
+    Arrive();
+    const struct {
+        const char* button;
+        int page;
+        const char* radio;
+    } cases[] = {{"Btn_Adv_1", 2, "rb_4"},
+                 {"Btn_Breath_2", 3, "rb_5"},
+                 {"Btn_Macro_3", 4, "rb_6"},
+                 {"Btn_Update_4", 5, "rb_7"},
+                 {"Btn_Main_5", 1, "rb_1"}};
+    const std::size_t before = Trace().size();
+    for (const auto& c : cases) {
+        Click(W(c.button));
+        EXPECT_EQ(VisiblePage(&f), c.page) << c.button;
+        EXPECT_TRUE(W<QRadioButton>(c.radio)->isChecked()) << c.button;
+        EXPECT_TRUE(W(QStringLiteral("Disable_All_%1").arg(c.page).toLatin1())->isHidden());
+    }
+    // Only the profile button wrote to the mouse.
+    EXPECT_EQ(SetFeatures(Trace(), before).size(), 5u);
+    EXPECT_TRUE(f.MessagesShown().isEmpty());
+}
+
+TEST_F(WindowTest, LanguageSwitchKeepsTheCurrentPage) {
+    TForm1& f = MakeForm();
+    Arrive();
+    Click(W("Btn_Breath_1"));
+    ASSERT_EQ(VisiblePage(&f), 3);
+    Click(W("Btn_Lang2_3"));
+    EXPECT_EQ(f.LangIndex(), 2);
+    EXPECT_EQ(VisiblePage(&f), 3);
+    EXPECT_TRUE(W<QRadioButton>("rb_Lang2")->isChecked());
+    EXPECT_EQ(W<QLabel>("Btn_Adv_3")->text(),
+              QString::fromStdString(f.Langs().LanguageText(2, "Str007")));
+    EXPECT_EQ(f.TitleText(), QString::fromStdString(f.Langs().LanguageText(2, "Title")));
+    EXPECT_TRUE(W("Disable_All_1")->isHidden());
+    // The key labels follow the language.
+    Click(W("Btn_Main_3"));
+    EXPECT_EQ(KeyLabelTexts(&f)[0], QString::fromStdString(f.Langs().LanguageText(2, "Str210")));
+    Click(W("Btn_Lang3_1"));
+    EXPECT_EQ(VisiblePage(&f), 1);
+    EXPECT_EQ(KeyLabelTexts(&f)[0], QString::fromStdString(f.Langs().LanguageText(3, "Str210")));
+}
+
+TEST_F(WindowTest, TheMousesOwnProfileButtonShowsThatProfile) {
+    TForm1& f = MakeForm();
+    Arrive();
+    firmware_->PressProfileButton(2);
+    ASSERT_TRUE(SpinUntil([&] { return f.CurrentProfile() == 3; }));
+    EXPECT_TRUE(W<QRadioButton>("rb_3")->isChecked());
+    EXPECT_EQ(KeyLabelTexts(&f)[0], KeyTextOf(*firmware_, f.Langs(), 3, 1));
+    firmware_->PressCpiButton(0x01, 3);
+    ASSERT_TRUE(SpinUntil([&] {
+        auto* rb = W<QRadioButton>("rb_DPI4");
+        return rb && rb->isChecked();
+    }));
+}
+
+// Input and poll ticks that arrive while the mouse is being talked to wait until the operation
+// has ended; so does a close request.
+TEST_F(WindowTest, InputPollAndCloseWaitForTheRunningOperation) {
+    TForm1& f = MakeForm();
+    bool posted = false;
+    int nestedPolls = 0;
+    clock_.SetSleepHook([&](Clock::TimePoint) {
+        if (posted) return;
+        posted = true;
+        PostClick(W("Btn_Fixed_1"));
+        const std::size_t before = Trace().size();
+        f.DevTimerTimer();  // a second tick inside the arrival wait
+        nestedPolls = static_cast<int>(Trace().size() - before);
+    });
+    f.DevTimerTimer();  // arrival: waits, opens, reads
+    clock_.SetSleepHook(nullptr);
+    EXPECT_EQ(nestedPolls, 0);
+    ASSERT_TRUE(SpinUntil([&] { return f.CurrentProfile() == 3; }));
+    // The held-back click ran after the whole read: its five writes follow the read.
+    const auto lines = SetFeatures(Trace());
+    std::size_t lastRead = 0, firstWrite = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("40 09 00 00 08 00") != std::string::npos) lastRead = i;
+        if (lines[i].find("40 05 00 A7") != std::string::npos && firstWrite == lines.size())
+            firstWrite = i;
+    }
+    EXPECT_LT(lastRead, firstWrite);
+    EXPECT_LT(firstWrite, lines.size());
+
+    // A close request during a reset (its restart waits) is carried out after the reset.
+    bool closeAsked = false;
+    bool visibleAfterAsk = false;
+    clock_.SetSleepHook([&](Clock::TimePoint) {
+        if (closeAsked) return;
+        closeAsked = true;
+        f.close();
+        visibleAfterAsk = f.isVisible();
+    });
+    Click(W("Btn_Confirm2_1"));
+    clock_.SetSleepHook(nullptr);
+    EXPECT_TRUE(closeAsked);
+    EXPECT_TRUE(visibleAfterAsk);
+    EXPECT_THAT(SetFeatures(Trace()), Contains(HasSubstr("40 0E")));  // the restart was sent
+    ASSERT_TRUE(SpinUntil([&] { return !f.isVisible(); }));
+    EXPECT_FALSE(f.Link().HandlesOpen());
+}
+
+TEST_F(WindowTest, SaveAndLoadProfileFiles) {
+    TForm1& f = MakeForm();
+    Arrive();
+    // Save: ".bin" is added to a bare name, not doubled on a name that has it.
+    const QString bare = dir_.filePath("mine");
+    const QString withExt = dir_.filePath("other.bin");
+    fileAnswers_ = {bare, withExt};
+    Click(W("Btn_Save_1"));
+    Click(W("Btn_Save_2"));
+    EXPECT_TRUE(QFile::exists(bare + ".bin"));
+    EXPECT_TRUE(QFile::exists(withExt));
+    EXPECT_FALSE(QFile::exists(withExt + ".bin"));
+    EXPECT_EQ(QFile(withExt).size(), 2048);
+    EXPECT_EQ(fileDialogs_, QStringList({"SaveDialog1", "SaveDialog1"}));
+
+    // Load: a cancelled dialog, a refused file and a missing file leave BusyReading clear.
+    QFile bad(dir_.filePath("bad.bin"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(2048, '\0'));
+    bad.close();
+    fileAnswers_ = {QString(), bad.fileName()};
+    Click(W("Btn_Load_1"));
+    EXPECT_FALSE(f.BusyReading());
+    const int before = f.MessagesShown().size();
+    Click(W("Btn_Load_1"));
+    EXPECT_FALSE(f.BusyReading());
+    ASSERT_EQ(f.MessagesShown().size(), before + 1);
+    EXPECT_EQ(f.MessagesShown().last(), "Loading .bin is error!");
+
+    // A good file goes into the mouse byte for byte and is read back.
+    QFile good(withExt);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    QByteArray bytes = good.readAll();
+    good.close();
+    bytes[400] = char(0x5C);  // the unused range travels too
+    QFile changed(dir_.filePath("changed.bin"));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write(bytes);
+    changed.close();
+    fileAnswers_ = {changed.fileName()};
+    Click(W("Btn_Load_3"));
+    EXPECT_FALSE(f.BusyReading());
+    EXPECT_EQ(firmware_->Eeprom()[400], 0x5C);
+    EXPECT_FALSE(f.NoDeviceMark());
+}
+
+TEST_F(WindowTest, ASkinErrorIsReportedOnceAndTheWindowStaysUsable) {
+    TForm1& f = MakeForm();
+    Arrive();
+    const int before = f.MessagesShown().size();
+    EXPECT_FALSE(f.SkinOf().SetPicture("Img_P1", "NoSuchPicture"));
+    EXPECT_FALSE(f.SkinOf().SetPicture("Img_P2", "NoSuchPicture"));
+    ASSERT_TRUE(SpinUntil([&] { return f.MessagesShown().size() > before; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.MessagesShown().size(), before + 1);
+    EXPECT_TRUE(f.MessagesShown().last().contains("NoSuchPicture"));
+    Click(W("Btn_Adv_1"));
+    EXPECT_EQ(VisiblePage(&f), 2);
+}
+
+TEST_F(WindowTest, ASecondStartRestoresTheFirstWindow) {
+    const QString key = QStringLiteral("tkmv745x test %1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(key);
+    ASSERT_FALSE(first.ActivateRunningInstance());
+    ASSERT_TRUE(first.Listening());
+    TForm1& f = MakeForm();
+    QObject::connect(&first, &SingleInstance::activationRequested, &f, &TForm1::RestoreAndRaise);
+    f.showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.isMinimized());
+
+    SingleInstance second(key);
+    EXPECT_TRUE(second.ActivateRunningInstance());
+    EXPECT_FALSE(second.Listening());
+    ASSERT_TRUE(SpinUntil([&] { return !f.isMinimized(); }));
+    EXPECT_TRUE(f.isVisible());
+    // Another user's (another key's) instance is not found.
+    SingleInstance other(key + " other");
+    EXPECT_FALSE(other.ActivateRunningInstance(200));
+}
+
+TEST_F(WindowTest, ClosingStopsTheListenerCleanly) {
+    TForm1& f = MakeForm();
+    Arrive();
+    ASSERT_NE(f.Listener(), nullptr);
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.Link().HandlesOpen());
+    EXPECT_FALSE(f.DevTimer().isActive());
+    form_.reset();  // joins nothing twice, no abort
+}
+
+}  // namespace
+}  // namespace tkmv::testing
