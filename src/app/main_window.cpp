@@ -27,6 +27,7 @@
 #include "app/single_instance.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
+#include "keys/image_code_text.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
@@ -723,9 +724,9 @@ void TForm1::ShowProfilePage(int profile) {
 
 void TForm1::ShowKeyLabels(int profile) {
     if (profile < 1 || profile > 3) return;
-    CodeTextContext ctx;
-    ctx.text = [this](std::string_view key) { return languages_.LanguageText(key); };
-    ctx.devMemI2C = link_->DevMemType() == "I2C";
+    const CodeTextContext ctx = CodeTextContextOfImage(
+        image_, [this](std::string_view key) { return languages_.LanguageText(key); },
+        link_->DevMemType() == "I2C");
     std::array<QString, 12> texts;
     for (int s = 1; s <= kSlotsPerProfile; ++s) {
         const CodeTextResult r = CodeText(transfer_->Texts().Slot(profile, s), ctx);
