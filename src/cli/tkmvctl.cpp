@@ -72,8 +72,8 @@ class CliHost : public NullDeviceHost {
     long events = 0;
 
     std::string LanguageText(std::string_view key) override {
-        std::string text = languages_.LanguageText(key);
-        return text.empty() ? std::string(key) : text;
+        // A key the language lacks shows as itself; one it holds empty (Str101) stays empty.
+        return languages_.FindText(languages_.LangIndex(), key).value_or(std::string(key));
     }
     void ShowMessage(const std::string& text) override {
         const std::string line = OneLine(text);

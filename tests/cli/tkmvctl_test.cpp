@@ -168,6 +168,9 @@ TEST_F(TkmvctlTest, MouseTroublesHaveTheirOwnExitCodes) {
     mouse.SetFaults(vanishLate);
     EXPECT_EQ(Ctl({"load", File("image.bin")}), kExitDeviceIo);
     EXPECT_NE(err.str().find("lost during the image write"), std::string::npos) << err.str();
+    // The loss message is the first language's text; its empty second line is not a key name.
+    EXPECT_NE(err.str().find("Waiting to reconnect device"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("Str101"), std::string::npos) << err.str();
 }
 
 TEST_F(TkmvctlTest, SetWritesTheWayTheFieldsEditorDoes) {
