@@ -1,15 +1,17 @@
 #include "app/loading_overlay.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace tkmv {
 
-TFormLoadingUI::TFormLoadingUI(QWidget* owner, bool layered,
-                               std::function<QVector<QPixmap>()> frames)
+TFormLoadingUI::TFormLoadingUI(QWidget* owner, bool layered, std::function<int()> frameCount,
+                               std::function<QPixmap(int)> frameAt)
     : QWidget(layered ? owner : nullptr),
       owner_(owner),
       layered_(layered),
-      loadFrames_(std::move(frames)) {
+      countFrames_(std::move(frameCount)),
+      frameAt_(std::move(frameAt)) {
     setObjectName(QStringLiteral("FormLoadingUI"));
     if (!layered_) {
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -23,8 +25,9 @@ TFormLoadingUI::TFormLoadingUI(QWidget* owner, bool layered,
     move(CentredPosition() + QPoint(0, kFirstCreationDrop));
     animation_.setInterval(kFrameIntervalMs);
     connect(&animation_, &QTimer::timeout, this, [this] {
-        if (frames_.isEmpty()) return;
-        frame_ = (frame_ + 1) % frames_.size();
+        if (frameCount_ <= 0) return;
+        frame_ = (frame_ + 1) % frameCount_;
+        LoadFrame();
         update();
     });
     hide();
@@ -37,18 +40,22 @@ QPoint TFormLoadingUI::CentredPosition() const {
     return {g.left() + (g.width() - kWidth) / 2, g.top() + (g.height() - kHeight) / 2};
 }
 
-void TFormLoadingUI::EnsureFrames() {
-    if (framesLoaded_) return;
-    framesLoaded_ = true;
-    if (loadFrames_) frames_ = loadFrames_();
+void TFormLoadingUI::EnsureFrameCount() {
+    if (frameCount_ >= 0) return;
+    frameCount_ = countFrames_ ? std::max(0, countFrames_()) : 0;
+}
+
+void TFormLoadingUI::LoadFrame() {
+    current_ = frameCount_ > 0 && frameAt_ ? frameAt_(frame_ % frameCount_) : QPixmap();
 }
 
 void TFormLoadingUI::ShowCentred() {
-    EnsureFrames();
+    EnsureFrameCount();
+    if (current_.isNull()) LoadFrame();
     move(CentredPosition());
     if (!isVisible()) show();
     raise();
-    if (!animation_.isActive() && frames_.size() > 1) animation_.start();
+    if (!animation_.isActive() && frameCount_ > 1) animation_.start();
 }
 
 void TFormLoadingUI::HideOverlay() {
@@ -56,8 +63,10 @@ void TFormLoadingUI::HideOverlay() {
 }
 
 void TFormLoadingUI::hideEvent(QHideEvent* e) {
-    // No timer runs while the overlay is hidden: an idle window uses no processor time.
+    // No timer runs and no frame is held while the overlay is hidden: an idle window uses no
+    // processor time and keeps no picture of it.
     animation_.stop();
+    current_ = QPixmap();
     QWidget::hideEvent(e);
 }
 
@@ -66,8 +75,8 @@ void TFormLoadingUI::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect target((kWidth - kPictureWidth) / 2, (kHeight - kPictureHeight) / 2, kPictureWidth,
                        kPictureHeight);
-    if (!frames_.isEmpty()) {
-        p.drawPixmap(target, frames_[frame_ % frames_.size()]);
+    if (!current_.isNull()) {
+        p.drawPixmap(target, current_);
         return;
     }
     // No wait picture built in: a plain spinner keeps the overlay meaningful.

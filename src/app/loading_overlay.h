@@ -4,7 +4,6 @@
 
 #include <QPixmap>
 #include <QTimer>
-#include <QVector>
 #include <QWidget>
 #include <functional>
 
@@ -22,8 +21,10 @@ class TFormLoadingUI : public QWidget {
 
     // `layered`: drawn as a layer inside `owner` (platforms that do not let a program place or
     // raise its own top-level windows); otherwise a borderless, always-on-top tool window.
-    // `frames` supplies the frames of the wait picture when they are first needed.
-    TFormLoadingUI(QWidget* owner, bool layered, std::function<QVector<QPixmap>()> frames);
+    // `frameCount` tells, when the overlay is first shown, how many frames the wait picture has;
+    // `frameAt(i)` decodes frame i. Only the frame on screen is held, and none while hidden.
+    TFormLoadingUI(QWidget* owner, bool layered, std::function<int()> frameCount,
+                   std::function<QPixmap(int)> frameAt);
 
     // Shows the overlay centred over the owner window (re-centred on every show) and runs the
     // animation while it is visible.
@@ -32,7 +33,9 @@ class TFormLoadingUI : public QWidget {
 
     bool Layered() const { return layered_; }
     int Frame() const { return frame_; }
-    int FrameCount() const { return frames_.size(); }
+    int FrameCount() const { return frameCount_; }
+    // Whether a decoded frame is held (only while the overlay shows).
+    bool HoldsFrame() const { return !current_.isNull(); }
     // Where the overlay would be centred now (global coordinates for a window, owner coordinates
     // for a layer), without the drop of the first creation.
     QPoint CentredPosition() const;
@@ -42,13 +45,15 @@ class TFormLoadingUI : public QWidget {
     void hideEvent(QHideEvent* e) override;
 
   private:
-    void EnsureFrames();
+    void EnsureFrameCount();
+    void LoadFrame();
 
     QWidget* owner_;
     bool layered_;
-    std::function<QVector<QPixmap>()> loadFrames_;
-    QVector<QPixmap> frames_;
-    bool framesLoaded_ = false;
+    std::function<int()> countFrames_;
+    std::function<QPixmap(int)> frameAt_;
+    int frameCount_ = -1;  // not counted yet
+    QPixmap current_;
     int frame_ = 0;
     QTimer animation_;
 };

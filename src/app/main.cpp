@@ -1,10 +1,14 @@
 // The window program: one main window per user, on a real mouse (hidraw) or on the built-in
 // virtual mouse.
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/app_options.h"
 #include "app/main_window.h"
@@ -12,8 +16,10 @@
 
 namespace {
 
-// TKMV_STARTUP_PROBE=1 prints, on standard error, the milliseconds from the program's start to the
-// first painted window; "quit" also ends the program then. Used by the start-up measurement.
+// TKMV_STARTUP_PROBE=1 prints, on standard error, the milliseconds from main() to the first painted
+// window and the wall-clock time of that paint (milliseconds since the epoch, so that a script can
+// add the time before main: loading the program and its libraries); "quit" also ends the program
+// then. Used by the start-up measurement (tools/perf/window_figures.sh).
 class FirstPaintProbe : public QObject {
   public:
     FirstPaintProbe(QElapsedTimer& clock, bool quit) : clock_(clock), quit_(quit) {}
@@ -23,7 +29,9 @@ class FirstPaintProbe : public QObject {
         if (e->type() == QEvent::Paint && !done_) {
             done_ = true;
             QTimer::singleShot(0, this, [this] {
-                std::fprintf(stderr, "first-paint-ms %.1f\n", clock_.nsecsElapsed() / 1e6);
+                std::fprintf(stderr, "first-paint-ms %.1f\nfirst-paint-epoch-ms %lld\n",
+                             clock_.nsecsElapsed() / 1e6,
+                             static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
                 std::fflush(stderr);
                 if (quit_) QApplication::quit();
             });
@@ -42,6 +50,13 @@ class FirstPaintProbe : public QObject {
 int main(int argc, char** argv) {
     QElapsedTimer started;
     started.start();
+#if defined(__GLIBC__)
+    // Picture buffers (a skin background is 2.7 MB decoded) get their own mappings, so that the
+    // memory of pictures that are let go returns to the system at once. A fixed threshold also
+    // stops the allocator from raising it after the first large free and keeping such buffers in
+    // the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tkmv745x"));
     QApplication::setDesktopFileName(QStringLiteral("tkmv745x"));

@@ -21,6 +21,9 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/loading_overlay.h"
 #include "app/modal_box.h"
@@ -316,16 +319,21 @@ void TForm1::FormCreate() {
     }
 
     // Loading overlay, handlers, dragging; the virtual mouse badge.
-    loading_ = new TFormLoadingUI(this, layered_, [this] { return WaitFrames(); });
+    loading_ = new TFormLoadingUI(
+        this, layered_, [this] { return WaitFrameCount(); },
+        [this](int i) { return WaitFrame(i); });
     ConnectHandlers();
     InstallDragging();
     if (options_.virtualMouse) {
         auto* badge = new QLabel(QStringLiteral("VIRTUAL MOUSE"), this);
         badge->setObjectName(QStringLiteral("lbl_VirtualMouse"));
         badge->setToolTip(QStringLiteral("Running on the built-in virtual mouse (--virtual)"));
-        badge->setStyleSheet(QStringLiteral(
-            "color: #0B0E12; background: #1EC8FF; border-radius: 4px; padding: 2px 8px;"
-            " font-weight: 700; font-size: 9pt;"));
+        // Its own Latin font: the language's (CJK) font family must not pull in a bold CJK face.
+        badge->setStyleSheet(
+            QStringLiteral(
+                "color: #0B0E12; background: #1EC8FF; border-radius: 4px; padding: 2px 8px;"
+                " font-family: \"%1\"; font-weight: 700; font-size: 9pt;")
+                .arg(LanguageFontFamily(QStringLiteral("Calibri"))));
         badge->adjustSize();
         badge->move((width() - badge->width()) / 2, 6);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -355,17 +363,23 @@ void TForm1::FormCreate() {
     update();
 }
 
-QVector<QPixmap> TForm1::WaitFrames() {
-    QVector<QPixmap> frames;
-    for (int i = 0; i < 100; ++i) {
-        const QString name = QStringLiteral("WaitGif_%1").arg(i, 2, 10, QLatin1Char('0'));
-        if (!FindResource(name.toStdString())) break;
-        const QPixmap p = skin_->Picture(name);
-        if (p.isNull()) break;
-        frames << p;
-    }
-    if (frames.isEmpty()) ReportSkinError(QStringLiteral("Missing picture: WaitGif_00"));
-    return frames;
+namespace {
+
+QString WaitFrameName(int i) {
+    return QStringLiteral("WaitGif_%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+int TForm1::WaitFrameCount() {
+    int count = 0;
+    while (count < 100 && FindResource(WaitFrameName(count).toStdString())) ++count;
+    if (count == 0) ReportSkinError(QStringLiteral("Missing picture: WaitGif_00"));
+    return count;
+}
+
+QPixmap TForm1::WaitFrame(int i) {
+    return skin_->PictureUncached(WaitFrameName(i));
 }
 
 void TForm1::SizeToSkin() {
@@ -379,12 +393,21 @@ void TForm1::SizeToSkin() {
 }
 
 void TForm1::ApplyWindowShape() {
-    const QPixmap bg = skin_->Picture(QStringLiteral("L1_BackGround"));
-    if (bg.isNull()) {
-        clearMask();
-        return;
+    // The shape is worked out once per skin background and kept (a small bitmap).
+    const QString background = skin_->BackgroundName();
+    if (shapeOf_ != background) {
+        const QPixmap bg = skin_->Picture(background);
+        shape_ = bg.isNull() ? QBitmap() : ShapeMask(bg.toImage());
+        shapeOf_ = background;
+        shapeApplied_ = false;
     }
-    setMask(ShapeMask(bg.toImage()));
+    if (shapeApplied_) return;
+    if (shape_.isNull()) {
+        clearMask();
+    } else {
+        setMask(shape_);
+    }
+    shapeApplied_ = true;
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
@@ -750,6 +773,9 @@ void TForm1::ShowOnlyPage(int page) {
     for (int k = 1; k <= kPageCount; ++k) {
         if (QWidget* p = Page(this, k)) p->setVisible(k == page);
     }
+    // Only the shown page holds its page picture (page shows and hides do this as well while the
+    // window is on screen).
+    skin_->SyncPagePictures();
     if (loading_ && loading_->isVisible()) loading_->raise();
 }
 
@@ -930,6 +956,7 @@ void TForm1::Btn_Engineer_0Click() {
     }
     ShowOnlyPage(7);
     clearMask();
+    shapeApplied_ = false;
     setFixedSize(kEngineerPageWidth, kEngineerPageHeight);
     SetFamily("Engineer", "SetS_03");
     engineerView_ = false;
@@ -953,6 +980,7 @@ void TForm1::RefreshAPPage() {
     }
     if (QWidget* p7 = Page(this, 7)) p7->hide();
     if (page == 4) ShowMacroPageBoxes();
+    skin_->SyncPagePictures();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -979,8 +1007,9 @@ std::optional<QString> TForm1::AskFile(bool save) {
     dialog.setWindowTitle(
         QString::fromStdString(languages_.LanguageText(save ? "Str009" : "Str010")));
     const int result = RunModal(&dialog, [&] { return RunDialog(&dialog, this, layered_); });
-    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QStringList chosen = dialog.selectedFiles();
+    return result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first())
+                                                            : std::nullopt;
 }
 
 void TForm1::Btn_Save_0Click() {
@@ -991,6 +1020,7 @@ void TForm1::Btn_Save_0Click() {
         return;
     }
     const std::optional<QString> chosen = AskFile(true);
+    ReleaseFreeMemory();
     if (!chosen) return;
     // The name gets ".bin" unless it already ends so ("profile.bin" stays "profile.bin").
     QString path = *chosen;
@@ -1008,6 +1038,7 @@ void TForm1::Btn_Load_0Click() {
     }
     link_->SetBusyReading(true);
     const std::optional<QString> chosen = AskFile(false);
+    ReleaseFreeMemory();
     if (chosen) {
         DeviceOperation op(*this);
         transfer_->LoadProfileFile(std::filesystem::path(chosen->toStdString()));
@@ -1049,12 +1080,22 @@ void TForm1::Btn_Lang_0Click(int n) {
     QGuiApplication::setApplicationDisplayName(titleText_);
     if (tray_) tray_->setToolTip(titleText_);
     RefreshAPPage();
+    if (!W("gbPage7") || W("gbPage7")->isHidden()) ApplyWindowShape();
+    skin_->SyncPagePictures();
     if (cover) cover->hide();
     if (QWidget* badge = W("lbl_VirtualMouse")) badge->raise();
+    ReleaseFreeMemory();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Window life
+
+void TForm1::ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+    // The pictures of the skin left behind were freed; give the free heap pages back.
+    malloc_trim(0);
+#endif
+}
 
 void TForm1::RestoreAndRaise() {
     if (isMinimized()) {

@@ -4,6 +4,7 @@
 // navigation, profiles, the reset, save and load buttons and the language switch.
 #pragma once
 
+#include <QBitmap>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
@@ -181,6 +182,7 @@ class TForm1 : public QWidget, public DeviceHost {
     void ShowMacroPageBoxes();
     void RefreshUI();
     void ReportSkinError(const QString& message);
+    void ReleaseFreeMemory();
     void FlushSkinErrors();
     void OnListenerQueued();
     void OnOperationEnd();
@@ -188,7 +190,8 @@ class TForm1 : public QWidget, public DeviceHost {
     QString FontFamily() const;
     int RunModal(QWidget* dialog, const std::function<int()>& exec);
     std::optional<QString> AskFile(bool save);
-    QVector<QPixmap> WaitFrames();
+    int WaitFrameCount();
+    QPixmap WaitFrame(int i);
 
     TForm1Options options_;
     bool layered_ = false;
@@ -224,6 +227,10 @@ class TForm1 : public QWidget, public DeviceHost {
     bool pendingDrain_ = false;
     bool closeRequested_ = false;
     bool closing_ = false;
+
+    QBitmap shape_;
+    QString shapeOf_;
+    bool shapeApplied_ = false;
 
     bool dragging_ = false;
     QPoint dragOffset_;

@@ -19,7 +19,7 @@ QString DialogStyleSheet() {
         " border: 1px solid #2C333F; border-radius: 8px; }"
         "#lbl_Message { color: #E6EAF0; background: transparent; border: none; }"
         "#Btn_MessageOK { color: #0B0E12; background: #1EC8FF; border: none;"
-        " border-radius: 4px; padding: 6px 28px; font-weight: 600; }"
+        " border-radius: 4px; padding: 6px 28px; }"
         "#Btn_MessageOK:hover { background: #5AD8FF; }"
         "#Btn_MessageOK:pressed { background: #12A0D0; }");
 }

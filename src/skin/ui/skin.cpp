@@ -662,9 +662,33 @@ class LayoutApplier {
     QStringList& errors_;
 };
 
+namespace {
+
+// Pictures above this many bytes decoded are kept only while a control shows them.
+constexpr qsizetype kKeptPictureBytes = 256 * 1024;
+
+bool LargePicture(const QPixmap& p) {
+    return qsizetype(p.width()) * p.height() * 4 > kKeptPictureBytes;
+}
+
+// The page picture controls and the page (gbPage<n>) each lies on; the picture is
+// "L<skin>_Back<back>".
+struct PagePicture {
+    int page;
+    const char* control;
+    int back;
+};
+constexpr PagePicture kPagePictures[] = {
+    {1, "Img_P1", 1}, {2, "Img_P2", 2}, {3, "Img_P3", 3}, {4, "Img_P4", 4}, {6, "Img_P6", 5}};
+
+}  // namespace
+
 Skin::Skin(QWidget* form) : QObject(form), form_(form) {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     InstallPointerHandlers();
+    for (const PagePicture& pp : kPagePictures) {
+        if (QWidget* page = Page(form_, pp.page)) page->installEventFilter(this);
+    }
 }
 
 void Skin::SetOrgOptions(const OrgOptions& options) {
@@ -682,10 +706,7 @@ void Skin::PlaceWebButtons() {
     }
 }
 
-QPixmap Skin::Picture(const QString& name) {
-    const QString key = name.toLower();
-    auto it = cache_.constFind(key);
-    if (it != cache_.constEnd()) return *it;
+QPixmap Skin::Decode(const QString& name) {
     auto decoded = LoadPicture(name.toStdString());
     if (!decoded) {
         ReportError(QString("Skin picture \"%1\" cannot be loaded: %2")
@@ -693,10 +714,71 @@ QPixmap Skin::Picture(const QString& name) {
         return {};
     }
     const RgbaPicture& p = decoded.value();
-    QImage image(p.rgba.data(), p.width, p.height, p.width * 4, QImage::Format_RGBA8888);
-    QPixmap pixmap = QPixmap::fromImage(image.copy());
-    cache_.insert(key, pixmap);
+    // One conversion into the painting format; the decoder's buffer goes right after.
+    QImage converted =
+        QImage(p.rgba.data(), p.width, p.height, p.width * 4, QImage::Format_RGBA8888)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return QPixmap::fromImage(std::move(converted));
+}
+
+QPixmap Skin::Picture(const QString& name) {
+    const QString key = name.toLower();
+    auto it = cache_.constFind(key);
+    if (it != cache_.constEnd()) return *it;
+    QPixmap pixmap = Decode(name);
+    if (!pixmap.isNull()) cache_.insert(key, pixmap);
     return pixmap;
+}
+
+QPixmap Skin::PictureUncached(const QString& name) {
+    auto it = cache_.constFind(name.toLower());
+    if (it != cache_.constEnd()) return *it;
+    return Decode(name);
+}
+
+void Skin::TrimPictures() {
+    const QString current = QString("l%1_").arg(langIndex_);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        const QString& key = it.key();
+        const bool otherSkin = key.size() > 3 && key[0] == 'l' && key[1].isDigit() &&
+                               key[2] == '_' && !key.startsWith(current);
+        // Detached: the cache holds the only reference, no control shows the picture.
+        if (it->isDetached() && (otherSkin || LargePicture(*it))) {
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Skin::SyncPagePictures() {
+    if (syncing_) return;
+    syncing_ = true;
+    for (int i = 0; i < int(std::size(kPagePictures)); ++i) {
+        const PagePicture& pp = kPagePictures[i];
+        if (!pagePictures_[i].page) {
+            pagePictures_[i].page = Page(form_, pp.page);
+            pagePictures_[i].label = FindControl<SkinLabel>(form_, pp.control);
+        }
+        QWidget* page = pagePictures_[i].page;
+        SkinLabel* label = pagePictures_[i].label;
+        if (!page || !label) continue;
+        if (page->isHidden()) {
+            if (!label->pixmap().isNull()) label->setPixmap(QPixmap());
+        } else {
+            SetPicture(pp.control, QString("L%1_Back%2").arg(langIndex_).arg(pp.back));
+        }
+    }
+    TrimPictures();
+    syncing_ = false;
+}
+
+bool Skin::eventFilter(QObject* watched, QEvent* e) {
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && !e->spontaneous()) {
+        // A page came up or went away: only the shown pages hold their page picture.
+        SyncPagePictures();
+    }
+    return QObject::eventFilter(watched, e);
 }
 
 bool Skin::SetPicture(const QString& controlName, const QString& pictureName) {
@@ -737,12 +819,7 @@ void Skin::LoadSkinBackground() {
 
 void Skin::LoadSkinPictures() {
     BeginBatch();
-    for (int n = 1; n <= 6; ++n) SetPicture(N("Img_Base_", n), "L1_BackGround");
-    if (CheckedPageState(form_) >= 1 && CheckedPageState(form_) <= 3)
-        SetPicture("Img_P1", "L1_Back1");
-    SetPicture("Img_P2", "L1_Back2");
-    SetPicture("Img_P3", "L1_Back3");
-    SetPicture("Img_P4", "L1_Back4");
+    for (int n = 1; n <= 6; ++n) SetPicture(N("Img_Base_", n), BackgroundName());
     for (const char* f : {"Img_Confirm1_", "Img_Confirm2_", "Img_Confirm3_", "Img_Exit2_"})
         SetFamilyPicture(f, "BtnS_01");
     SetFamilyPicture("Img_Exit1_", "ExitS_01");
@@ -773,7 +850,6 @@ void Skin::LoadSkinPictures() {
     SetPicture("Img_OK", "MacroBtnS_01");
     SetPicture("Img_Cancel", "MacroBtnS_01");
     SetPicture("Img_P5", "Update");
-    SetPicture("Img_P6", "L1_Back5");
     SetPicture("Img_Fire1", "Gun1_02");
     for (int k = 2; k <= 7; ++k) SetPicture(N("Img_Fire", k), QString("Gun%1_01").arg(k));
     for (int k = 1; k <= 5; ++k) SetPicture(N("Img_GunMode", k), N("GunMode", k));
@@ -811,6 +887,7 @@ void Skin::LoadSkinPictures() {
     SetPicture("Img_InsertBase", "InsertDelayBase");
     SetPicture("Img_SaveMacro", "MacroS_01");
     PlaceWebButtons();
+    SyncPagePictures();
     EndBatch();
 }
 
@@ -818,18 +895,9 @@ void Skin::ApplySkin(int langIndex) {
     if (langIndex < 1 || langIndex > 3) langIndex = 1;
     langIndex_ = langIndex;
     BeginBatch();
-    const QString l = QString("L%1_").arg(langIndex);
-    for (int n = 1; n <= 6; ++n) SetPicture(N("Img_Base_", n), l + "BackGround");
-    const int page = CheckedPageState(form_);
-    if (page >= 1 && page <= 3)
-        SetPicture("Img_P1", l + "Back1");
-    else if (page == 4)
-        SetPicture("Img_P2", l + "Back2");
-    else if (page == 5)
-        SetPicture("Img_P3", l + "Back3");
-    else if (page == 6)
-        SetPicture("Img_P4", l + "Back4");
-    SetPicture("Img_P6", l + "Back5");
+    for (int n = 1; n <= 6; ++n) SetPicture(N("Img_Base_", n), BackgroundName());
+    // The shown pages take this skin's page pictures; the other skins' pictures leave the cache.
+    SyncPagePictures();
 
     const std::string name = "org" + std::to_string(langIndex);
     auto ini = IniFile::FromResource(name);

@@ -1,16 +1,20 @@
 // The skin of the main window: pictures, the layout sections "org1".."org3" and the pointer
 // visuals of the skinned buttons.
 //
-// Pictures are decoded from the built-in resources with the libpng decoder and cached by name. A
-// skin error (a missing picture, layout resource or layout key, a key that is not a number) is
-// reported through onError once per distinct problem; everything else of the skin is still
-// applied and the window stays usable.
+// Pictures are decoded from the built-in resources with the libpng decoder and cached by name.
+// The cache keeps the small shared pictures (buttons, marks, bars) for the program's life; a large
+// picture (a skin background, a page picture) stays only while a control shows it, and a skin
+// switch drops the pictures of the other skins. The page pictures Img_P1..Img_P4 and Img_P6 hold
+// their picture only while their page is shown. A skin error (a missing picture, layout resource or
+// layout key, a key that is not a number) is reported through onError once per distinct problem;
+// everything else of the skin is still applied and the window stays usable.
 #pragma once
 
 #include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -75,6 +79,17 @@ class Skin : public QObject {
     void SetFamilyPicture(const QString& prefix, const QString& pictureName);
     // The decoded picture (cached); a null pixmap and a reported skin error when it is missing.
     QPixmap Picture(const QString& name);
+    // The decoded picture without keeping it in the cache (frames of the wait animation).
+    QPixmap PictureUncached(const QString& name);
+    // Puts the current skin's page pictures into the pages that are shown and takes them out of
+    // the hidden ones (also run on every show and hide of a page), then trims the cache.
+    void SyncPagePictures();
+    // Drops cached pictures that no control shows: large ones, and those of the other skins.
+    void TrimPictures();
+    // Names of the pictures in the cache, lower case (for tests and memory checks).
+    QStringList CachedPictures() const { return cache_.keys(); }
+    // The skin background of the current skin ("L<n>_BackGround").
+    QString BackgroundName() const { return QString("L%1_BackGround").arg(langIndex_); }
 
     SkinValues& Values() { return values_; }
     const SkinValues& Values() const { return values_; }
@@ -91,7 +106,11 @@ class Skin : public QObject {
     // Every distinct skin error so far, in order.
     const QStringList& Errors() const { return errors_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   private:
+    QPixmap Decode(const QString& name);
     void InstallPointerHandlers();
     void PlaceWebButtons();
     // Errors found between BeginBatch and EndBatch are reported together as one message.
@@ -111,6 +130,13 @@ class Skin : public QObject {
     QStringList errors_;
     QStringList pending_;
     int batch_ = 0;
+    bool syncing_ = false;
+    // The page picture controls and their pages, looked up once.
+    struct PagePictureControls {
+        QPointer<QWidget> page;
+        QPointer<SkinLabel> label;
+    };
+    PagePictureControls pagePictures_[5];
 };
 
 }  // namespace tkmv

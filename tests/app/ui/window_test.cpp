@@ -12,6 +12,7 @@
 #include "app/single_instance.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
+#include "keys/image_code_text.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 #include "window_fixture.h"
@@ -42,13 +43,16 @@ int VisiblePage(const QWidget* form) {
     return shown;
 }
 
+// The label text of a key of the mouse's EEPROM, decoded with that image's own rapid-fire and
+// macro settings as the window does.
 QString KeyTextOf(const VirtualMouseFirmware& fw, const Languages& langs, int profile, int slot) {
     const auto e = fw.Eeprom();
     KeyCode code{};
     for (int i = 0; i < 4; ++i) code[i] = e[SlotOffset(profile, slot) + i];
-    CodeTextContext ctx;
-    ctx.text = [&langs](std::string_view key) { return langs.LanguageText(key); };
-    ctx.devMemI2C = true;
+    ConfigImage image;
+    std::copy(e.begin(), e.begin() + image.Bytes().size(), image.Bytes().begin());
+    const CodeTextContext ctx = CodeTextContextOfImage(
+        image, [&langs](std::string_view key) { return langs.LanguageText(key); }, true);
     return QString::fromStdString(CodeText(KeyCodeText(code), ctx).text);
 }
 
@@ -127,6 +131,9 @@ TEST_F(WindowTest, ArrivalReadsTheMouseAndUncoversThePages) {
     EXPECT_FALSE(f.BusyReading());
     EXPECT_TRUE(f.DevTimer().isActive());
     EXPECT_FALSE(f.LoadingUI()->isVisible());
+    // The overlay showed its animated wait picture and, hidden again, holds no frame.
+    EXPECT_GT(f.LoadingUI()->FrameCount(), 1);
+    EXPECT_FALSE(f.LoadingUI()->HoldsFrame());
     for (int k = 1; k <= 5; ++k) {
         EXPECT_TRUE(W(QStringLiteral("Disable_All_%1").arg(k).toLatin1())->isHidden()) << k;
     }

@@ -368,6 +368,41 @@ TEST_F(SkinUiTest, PicturesAreCachedAndTakeTheirSize) {
     EXPECT_EQ(skin->Values().SkinFormHeight, 662);
 }
 
+// Only the shown page holds its page picture, and a skin switch leaves nothing of the other skins
+// in the cache: the window's memory does not grow with page visits and language switches.
+TEST_F(SkinUiTest, PagePicturesFollowTheShownPageAndTheCacheKeepsOnlyTheCurrentSkin) {
+    auto holds = [&](const char* control) { return !C<SkinLabel>(control)->pixmap().isNull(); };
+    auto cachedOf = [&](const QString& prefix) {
+        QStringList names;
+        for (const QString& n : skin->CachedPictures())
+            if (n.startsWith(prefix)) names << n;
+        return names;
+    };
+    // Start: page 1 shown, pages 2..7 hidden.
+    EXPECT_TRUE(Shows("Img_P1", "L1_Back1"));
+    for (const char* p : {"Img_P2", "Img_P3", "Img_P4", "Img_P6"}) EXPECT_FALSE(holds(p)) << p;
+    EXPECT_TRUE(holds("Img_P5"));  // the shared update picture stays
+    // Another page.
+    Page(form.get(), 1)->hide();
+    Page(form.get(), 3)->show();
+    skin->SyncPagePictures();
+    EXPECT_FALSE(holds("Img_P1"));
+    EXPECT_TRUE(Shows("Img_P3", "L1_Back3"));
+    EXPECT_TRUE(cachedOf("l1_back1").isEmpty());
+    // Skins 2 and 3: the shown page takes the new skin's picture, the old skin's leave the cache.
+    for (int n : {2, 3, 1}) {
+        skin->ApplySkin(n);
+        EXPECT_TRUE(Shows("Img_P3", QString("L%1_Back3").arg(n))) << n;
+        EXPECT_TRUE(Shows("Img_Base_1", QString("L%1_BackGround").arg(n))) << n;
+        for (int other = 1; other <= 3; ++other) {
+            if (other != n) {
+                EXPECT_TRUE(cachedOf(QString("l%1_").arg(other)).isEmpty()) << n;
+            }
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 TEST_F(SkinUiTest, ApplyLanguageSetsTextsAndRetranslatesKeyLabels) {
     const Languages langs = Languages::LoadBuiltIn();
     std::array<QString, 12> keys;
