@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QWindow>
 #if defined(__GLIBC__)
@@ -73,6 +74,15 @@ QStringList RightAlignedEdits() {
           << "edt_FireYAxisValue"
           << "Edt_InsertFireDelay";
     return names;
+}
+
+// Position in the button effect list ("Off", "On") of the image's byte 167: 0 and 1 as they are,
+// 4 and 5 (stored on profile 2 with the gun key panel) read as off and on. Other values read by
+// their lowest bit rather than giving no position, so a profile switch never sends them on.
+int BtnEftPosition(int value) {
+    if (value == 0 || value == 1) return value;
+    if (value == 4 || value == 5) return value - 4;
+    return value & 1;
 }
 
 bool PlatformNeedsLayers() {
@@ -712,9 +722,8 @@ void TForm1::RefreshUI() {
     ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(image_.LEDMode())));
     cpiLevelCount_ = CpiLevelCountOf(image_.CPISteps());
     // The two lists the profile switch sends from: button effect and profile colour.
-    if (auto* cb = W<QComboBox>("cb_BtnEFT"); cb && image_.BtnEFT() < cb->count()) {
-        cb->setCurrentIndex(image_.BtnEFT());
-    }
+    if (auto* cb = W<QComboBox>("cb_BtnEFT"); cb && BtnEftPosition(image_.BtnEFT()) < cb->count())
+        cb->setCurrentIndex(BtnEftPosition(image_.BtnEFT()));
     if (auto* cb = W<QComboBox>("cb_ProfileColor")) {
         const int k = ProfileColorPosition(image_.ProfileColor());
         if (k >= 0 && k < cb->count()) cb->setCurrentIndex(k);
@@ -833,8 +842,11 @@ void TForm1::SwitchProfile(int profile) {
     // 3.
     SizeKeyPanels(profile);
     // 4. The user section bytes, one working-copy write each.
-    int e = image_.BtnEFT();
-    if (auto* cb = W<QComboBox>("cb_BtnEFT"); cb && cb->currentIndex() >= 0) e = cb->currentIndex();
+    // E: "Off" 0 or "On" 1 (the list's position, else the image's value read the same way).
+    int e = BtnEftPosition(image_.BtnEFT());
+    if (auto* cb = W<QComboBox>("cb_BtnEFT");
+        cb && cb->currentIndex() >= 0 && cb->currentIndex() < 2)
+        e = cb->currentIndex();
     int k = ProfileColorPosition(image_.ProfileColor());
     if (auto* cb = W<QComboBox>("cb_ProfileColor"); cb && cb->currentIndex() >= 0) {
         k = cb->currentIndex();
@@ -1089,6 +1101,18 @@ void TForm1::Btn_Lang_0Click(int n) {
 
 // ---------------------------------------------------------------------------------------------
 // Window life
+
+void TForm1::ShowHint(const QString& hint) {
+    if (auto* label = W<QLabel>("lbl_Content")) label->setText(hint);
+}
+
+bool TForm1::event(QEvent* e) {
+    if (e->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QWidget::event(e);
+}
 
 void TForm1::ReleaseFreeMemory() {
 #if defined(__GLIBC__)

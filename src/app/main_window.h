@@ -112,6 +112,9 @@ class TForm1 : public QWidget, public DeviceHost {
     void RefreshAPPage();
     // Puts the key labels Key1..Key12 to the texts of profile p's codes.
     void ShowKeyLabels(int profile);
+    // The hint handler: the hint (status tip) of the control under the pointer goes into the hint
+    // label lbl_Content; leaving the control clears it.
+    void ShowHint(const QString& hint);
     // Restores a minimised window and brings it to the front (a second start asks for it).
     void RestoreAndRaise();
 
@@ -152,6 +155,7 @@ class TForm1 : public QWidget, public DeviceHost {
     void modalShown(QWidget* dialog);
 
   protected:
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

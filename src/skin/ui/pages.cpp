@@ -513,6 +513,13 @@ void BuildEngineerPage(QWidget* page) {
     auto* tabs = new QTabWidget(page);
     tabs->setObjectName("Pg_Parameter");
     outer->addWidget(tabs, 1);
+    // The hint line: the hint of the control under the pointer (the window's ShowHint).
+    auto* hint = new SkinLabel(page);
+    hint->setObjectName("lbl_Content");
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hint->setMinimumHeight(20);
+    hint->setWordWrap(false);
+    outer->addWidget(hint);
 
     // "Gun Confirm": button editors of the three profiles, combination slots, gun settings.
     auto* gun = new QWidget;
@@ -645,16 +652,19 @@ void BuildEngineerPage(QWidget* page) {
             xGrid->addWidget(button);
         }
         engGrid->addWidget(x, 2, 4);
-        auto* usb = Group(eng, "gbUSBDesc", "USB");
-        auto* usbGrid = new QGridLayout(usb);
-        Rows(
-            usbGrid,
-            {"edt_VID", "edt_PID", "edt_USBDesc", "edt_VendorID", "edt_ProductID", "edt_PatCodeCk"},
-            2, [](const QString& n) { return NamedEdit(n); });
-        engGrid->addWidget(usb, 2, 0, 1, 4);
-        auto* hex = new QLabel(eng);
+        auto* patch = Group(eng, "gbPatchCode", "Patch Code");
+        auto* patchGrid = new QHBoxLayout(patch);
+        auto* sumCaption = new QLabel("Patch Code CheckSum: ", patch);
+        sumCaption->setObjectName("lbl_PatCodeCk");
+        auto* hex = new QLabel("0x", patch);
         hex->setObjectName("lbl_Hex140");
-        engGrid->addWidget(hex, 3, 0);
+        auto* sum = NamedEdit("edt_PatCodeCk", 4);
+        sum->setEnabled(false);
+        patchGrid->addWidget(sumCaption);
+        patchGrid->addWidget(hex);
+        patchGrid->addWidget(sum);
+        patchGrid->addStretch(1);
+        engGrid->addWidget(patch, 2, 0, 1, 4);
     }
     tabs->addTab(eng, "Advanced");
 
@@ -758,6 +768,36 @@ void BuildEngineerPage(QWidget* page) {
         rGrid->addWidget(new QLabel("SensorRotation:", r), 1, 0);
         rGrid->addWidget(NamedCombo("cb_SensorRotation", {"270°", "180°", "90°", "0 °"}), 1, 1);
         opGrid->addWidget(r, 1, 3);
+    }
+    {
+        // USB identity; beside the manufacturer and product numbers, read-only boxes with the ones
+        // the mouse reported when it was found.
+        auto* usb = Group(op, "gbUSBDesc", "VID/PID/USB Description");
+        auto* grid = new QGridLayout(usb);
+        const std::pair<const char*, const char*> rows[] = {{"edt_VID", "VID:"},
+                                                            {"edt_PID", "PID:"},
+                                                            {"edt_USBDesc", "USB Description:"},
+                                                            {"edt_VendorID", "Vendor ID:"},
+                                                            {"edt_ProductID", "Product ID:"}};
+        const int limits[] = {4, 4, 16, 3, 3};
+        int row = 0;
+        for (const auto& [name, caption] : rows) {
+            auto* label = new QLabel(caption, usb);
+            label->setObjectName("lbl_" + QString(name).mid(4));
+            grid->addWidget(label, row, 0);
+            grid->addWidget(NamedEdit(name, limits[row]), row, 1);
+            ++row;
+        }
+        for (const char* name : {"edt_VendorID_Rd", "edt_ProductID_Rd"}) {
+            auto* read = NamedEdit(name, 3);
+            read->setReadOnly(true);
+            read->setFocusPolicy(Qt::NoFocus);
+            read->setToolTip("Read from the mouse");
+            read->setMaximumWidth(48);
+            grid->addWidget(read, row == 5 ? 3 : 4, 2);
+            ++row;
+        }
+        opGrid->addWidget(usb, 2, 3);
     }
     tabs->addTab(op, "Operator");
     // Only the operator tab is shown until engineer mode is unlocked.

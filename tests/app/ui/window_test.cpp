@@ -1,12 +1,14 @@
 // The main window against the virtual mouse: start-up, arrival and read, removal, identity
 // refusal, profile switches with their writes, page and language switches, the guard around
 // device operations, profile files, the listener, single instance and skin errors.
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegion>
+#include <QStatusTipEvent>
 
 #include "app/loading_overlay.h"
 #include "app/single_instance.h"
@@ -138,9 +140,12 @@ TEST_F(WindowTest, ArrivalReadsTheMouseAndUncoversThePages) {
         EXPECT_TRUE(W(QStringLiteral("Disable_All_%1").arg(k).toLatin1())->isHidden()) << k;
     }
     EXPECT_EQ(VisiblePage(&f), 1);
-    if (auto* e = W<QLineEdit>("edt_VendorID_Rd")) {
-        EXPECT_EQ(e->text(), QString::number(eeprom[484]));
-    }
+    // The identity read shows the mouse's manufacturer and product numbers, read-only.
+    ASSERT_NE(W<QLineEdit>("edt_VendorID_Rd"), nullptr);
+    ASSERT_NE(W<QLineEdit>("edt_ProductID_Rd"), nullptr);
+    EXPECT_EQ(W<QLineEdit>("edt_VendorID_Rd")->text(), QString::number(eeprom[484]));
+    EXPECT_EQ(W<QLineEdit>("edt_ProductID_Rd")->text(), QString::number(eeprom[485]));
+    EXPECT_TRUE(W<QLineEdit>("edt_VendorID_Rd")->isReadOnly());
     const auto texts = KeyLabelTexts(&f);
     EXPECT_EQ(texts[0], "Left Key");
     EXPECT_EQ(texts[1], KeyTextOf(*firmware_, f.Langs(), 1, 2));
@@ -183,9 +188,8 @@ TEST_F(WindowTest, ARefusedIdentityShowsTheBoxWithThePollStopped) {
     EXPECT_TRUE(f.DevTimer().isActive());  // and running again after
     EXPECT_TRUE(f.NoDeviceMark());
     EXPECT_TRUE(f.Link().HandlesOpen());
-    if (auto* e = W<QLineEdit>("edt_VendorID_Rd")) {
-        EXPECT_EQ(e->text(), "51");
-    }
+    EXPECT_EQ(W<QLineEdit>("edt_VendorID_Rd")->text(), "51");
+    EXPECT_EQ(W<QLineEdit>("edt_ProductID_Rd")->text(), "68");
     EXPECT_THAT(SetFeatures(Trace()), Not(Contains(HasSubstr("40 09 00 00 08 00"))));
     // Navigation stays a no-operation with the no-device mark.
     Click(W("Btn_Adv_1"));
@@ -197,23 +201,26 @@ struct ProfileCase {
     bool gun;
     int profile;
     std::array<int, 5> values;  // offsets 167, 168, 169, 170, 164
+    int storedEft = 1;          // button effect byte in the mouse: 0/1, or 4/5 (profile 2, gun)
 };
 
 class ProfileSwitchTest : public WindowTest, public ::testing::WithParamInterface<ProfileCase> {};
 
-// With colour position 3 and button effect 1 in the mouse.
+// With colour position 3 and the case's button effect in the mouse.
 TEST_P(ProfileSwitchTest, SendsTheFiveUserSectionWritesInOrder) {
     const ProfileCase& c = GetParam();
     ConfigImage img;
     const auto e = firmware_->Eeprom();
     std::copy(e.begin(), e.end(), img.Bytes().begin());
     img.SetProfileColor(3);
-    img.SetBtnEFT(1);
+    img.SetBtnEFT(c.storedEft);
     img.StoreSectionChecksum(Section::User);
     firmware_->SetEeprom(img.Bytes());
 
     TForm1& f = MakeForm();
     Arrive();
+    // 4 and 5 read as off and on.
+    EXPECT_EQ(W<QComboBox>("cb_BtnEFT")->currentIndex(), c.storedEft & 1);
     const_cast<OrgOptions&>(f.Options()).GunDisplayEnable = c.gun;
     if (c.profile == 1) Click(W("Btn_Fixed_1"));  // start away from the profile asked for
     const std::size_t before = Trace().size();
@@ -241,7 +248,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProfileCase{"Btn_Main_1", true, 1, {1, 0x00, 0x00, 0x00, 0x30}},
                       ProfileCase{"Btn_Switch_2", true, 2, {5, 0x0F, 0x00, 0x20, 0xF1}},
                       ProfileCase{"Btn_Switch_1", false, 2, {1, 0x0F, 0x00, 0x20, 0x31}},
-                      ProfileCase{"Btn_Fixed_3", true, 3, {1, 0x00, 0x00, 0x00, 0x32}}));
+                      ProfileCase{"Btn_Fixed_3", true, 3, {1, 0x00, 0x00, 0x00, 0x32}},
+                      ProfileCase{"Btn_Main_2", true, 1, {1, 0x00, 0x00, 0x00, 0x30}, 5},
+                      ProfileCase{"Btn_Switch_3", true, 2, {4, 0x0F, 0x00, 0x20, 0xF1}, 4},
+                      ProfileCase{"Btn_Fixed_1", false, 3, {0, 0x00, 0x00, 0x00, 0x32}, 4}));
+
+// ShowHint: the hint of the control under the pointer appears in lbl_Content.
+TEST_F(WindowTest, TheHintOfAControlGoesIntoTheHintLabel) {
+    TForm1& f = MakeForm();
+    auto* hint = W<QLabel>("lbl_Content");
+    ASSERT_NE(hint, nullptr);
+    QStatusTipEvent over(QStringLiteral("Takes effect when the mouse is plugged in again"));
+    QApplication::sendEvent(W("edt_VID"), &over);
+    EXPECT_EQ(hint->text(), "Takes effect when the mouse is plugged in again");
+    QStatusTipEvent away{QString()};
+    QApplication::sendEvent(W("edt_VID"), &away);
+    EXPECT_EQ(hint->text(), "");
+    (void)f;
+}
 
 TEST_F(WindowTest, PageSwitchesShowOnePageAndCheckItsState) {
     TForm1& f = MakeForm();
