@@ -43,7 +43,7 @@ AppOptions ParseAppOptions(const QStringList& args) {
 
 std::unique_ptr<HidBackend> MakeBackend(const AppOptions& options, Clock& clock,
                                         std::unique_ptr<VirtualMouseFirmware>& firmware,
-                                        std::string* warning, std::string* error) {
+                                        std::string* error) {
     std::unique_ptr<HidBackend> backend;
     if (options.virtualMouse) {
         firmware = std::make_unique<VirtualMouseFirmware>(clock);
@@ -61,7 +61,11 @@ std::unique_ptr<HidBackend> MakeBackend(const AppOptions& options, Clock& clock,
     }
     std::string traceError;
     backend = MaybeWrapWithTrace(std::move(backend), options.trace, &traceError);
-    if (!traceError.empty() && warning) *warning = traceError;
+    if (!traceError.empty()) {
+        if (error) *error = "cannot write the report trace: " + traceError;
+        firmware.reset();
+        return nullptr;
+    }
     return backend;
 }
 

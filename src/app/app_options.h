@@ -25,11 +25,15 @@ AppOptions ParseAppOptions(const QStringList& args);
 const char* AppUsage();
 
 // The backend the options select: the virtual mouse (owning `firmware`, which the caller keeps
-// alive) or the hidraw devices, wrapped in the report trace when one is asked for. A problem that
-// does not stop the program (a trace file that cannot be created) is described in `warning`; a
-// problem that does (an EEPROM file that cannot be used) gives nullptr and `error`.
+// alive) or the hidraw devices, wrapped in the report trace when one is asked for (--trace, else
+// TKMV_TRACE). As in tkmvctl, an EEPROM file or a trace file that cannot be used stops the program:
+// nullptr and `error`.
 std::unique_ptr<HidBackend> MakeBackend(const AppOptions& options, Clock& clock,
                                         std::unique_ptr<VirtualMouseFirmware>& firmware,
-                                        std::string* warning, std::string* error);
+                                        std::string* error);
+
+// Exit codes of the window program (the same numbers as tkmvctl's where they mean the same).
+inline constexpr int kExitBadCommandLine = 2;
+inline constexpr int kExitBadFile = 5;
 
 }  // namespace tkmv

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     }
     if (!options.error.empty()) {
         std::fprintf(stderr, "tkmv745x: %s\n%s", options.error.c_str(), tkmv::AppUsage());
-        return 2;
+        return tkmv::kExitBadCommandLine;
     }
 
     // A second start brings the first window to the front and ends.
@@ -77,14 +77,12 @@ int main(int argc, char** argv) {
 
     tkmv::Clock& clock = tkmv::SystemClock::Instance();
     std::unique_ptr<tkmv::VirtualMouseFirmware> firmware;
-    std::string warning, error;
-    std::unique_ptr<tkmv::HidBackend> backend =
-        tkmv::MakeBackend(options, clock, firmware, &warning, &error);
+    std::string error;
+    std::unique_ptr<tkmv::HidBackend> backend = tkmv::MakeBackend(options, clock, firmware, &error);
     if (!backend) {
         std::fprintf(stderr, "tkmv745x: %s\n", error.c_str());
-        return 1;
+        return tkmv::kExitBadFile;
     }
-    if (!warning.empty()) std::fprintf(stderr, "tkmv745x: %s\n", warning.c_str());
 
     tkmv::TForm1Options formOptions;
     formOptions.virtualMouse = options.virtualMouse;

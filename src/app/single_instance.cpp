@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 namespace tkmv {
 
@@ -28,6 +30,11 @@ QString SingleInstance::ServerName(const QString& key) {
 }
 
 bool SingleInstance::ActivateRunningInstance(int timeoutMs) {
+    // Two starts at the same moment: the lock lets one of them look and listen first, so the
+    // other finds it instead of taking its socket over as a stale one.
+    QLockFile lock(QDir(QDir::tempPath()).filePath(name_ + QStringLiteral(".lock")));
+    lock.setStaleLockTime(10000);
+    lock.tryLock(2 * timeoutMs + 1000);
     {
         QLocalSocket socket;
         socket.connectToServer(name_);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -132,6 +133,8 @@ class WindowTest : public ::testing::Test {
                 }
                 return;
             }
+            if (auto* text = d->findChild<QLabel*>("lbl_Message"))
+                messageFonts_ << text->font().family();
             if (auto* ok = d->findChild<QPushButton*>("Btn_MessageOK")) ok->click();
         });
     }
@@ -176,6 +179,7 @@ class WindowTest : public ::testing::Test {
     std::deque<QString> fileAnswers_;
     QStringList fileDialogs_;
     std::vector<bool> dialogState_;  // DevTimer active when each dialog opened
+    QStringList messageFonts_;       // font family of each message dialog's text
 };
 
 }  // namespace tkmv::testing

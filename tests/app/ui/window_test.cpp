@@ -15,6 +15,7 @@
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
+#include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 #include "window_fixture.h"
@@ -265,6 +266,47 @@ TEST_F(WindowTest, TheHintOfAControlGoesIntoTheHintLabel) {
     QApplication::sendEvent(W("edt_VID"), &away);
     EXPECT_EQ(hint->text(), "");
     (void)f;
+}
+
+// The overlay re-centres on every show (the 40-pixel drop is for its creation only) and animates
+// while shown; the message dialog uses the language's font; the page background drags the window.
+TEST_F(WindowTest, OverlayMessageDialogAndDragging) {
+    TForm1& f = MakeForm();
+    TFormLoadingUI* overlay = f.LoadingUI();
+    f.ShowLoadingOverlay();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->pos(), QPoint((1030 - 206) / 2, (662 - 196) / 2));
+    EXPECT_EQ(overlay->pos(), overlay->CentredPosition());
+    EXPECT_GT(overlay->FrameCount(), 1);
+    EXPECT_TRUE(overlay->HoldsFrame());
+    const int first = overlay->Frame();
+    EXPECT_TRUE(SpinUntil([&] { return overlay->Frame() != first; }, 1000));
+    f.HideLoadingOverlay();
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(overlay->HoldsFrame());
+
+    Click(W("Btn_Lang2_1"));
+    ASSERT_EQ(f.LangIndex(), 2);
+    f.RefreshFormMessagDialog("x");
+    ASSERT_FALSE(messageFonts_.isEmpty());
+    EXPECT_EQ(messageFonts_.last(),
+              LanguageFontFamily(QString::fromStdString(f.Langs().LanguageText(2, "FontName"))));
+
+    // Pressing on the page background and moving drags the borderless window.
+    QWidget* base = W("Img_Base_1");
+    const QPoint start = f.pos();
+    const QPointF local(5, 300);
+    const QPointF global = base->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(base, &press);
+    QMouseEvent move(QEvent::MouseMove, local + QPointF(30, 20), global + QPointF(30, 20),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(base, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + QPointF(30, 20),
+                        global + QPointF(30, 20), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(base, &release);
+    EXPECT_EQ(f.pos(), start + QPoint(30, 20));
 }
 
 TEST_F(WindowTest, PageSwitchesShowOnePageAndCheckItsState) {

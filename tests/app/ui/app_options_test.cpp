@@ -1,0 +1,72 @@
+// Command line of the window program and the backend it selects.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "app/app_options.h"
+#include "device/clock.h"
+
+namespace tkmv {
+namespace {
+
+TEST(AppOptions, ParsesTheCommandLine) {
+    struct Case {
+        QStringList args;
+        bool virtualMouse;
+        std::string eeprom;
+        std::optional<std::string> trace;
+        bool error;
+    };
+    const Case cases[] = {
+        {{}, false, "", std::nullopt, false},
+        {{"--virtual"}, true, "", std::nullopt, false},
+        {{"--virtual=m.bin"}, true, "m.bin", std::nullopt, false},
+        {{"--virtual="}, true, "", std::nullopt, true},
+        {{"--trace", "t.txt"}, false, "", "t.txt", false},
+        {{"--virtual", "--trace=t.txt"}, true, "", "t.txt", false},
+        {{"--trace"}, false, "", std::nullopt, true},
+        {{"--trace="}, false, "", "", true},
+        {{"--bogus"}, false, "", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        const AppOptions o = ParseAppOptions(c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(o.virtualMouse, c.virtualMouse) << what;
+        EXPECT_EQ(o.eepromFile, c.eeprom) << what;
+        EXPECT_EQ(o.trace, c.trace) << what;
+        EXPECT_EQ(!o.error.empty(), c.error) << what;
+    }
+    EXPECT_TRUE(ParseAppOptions({"--help"}).help);
+}
+
+TEST(AppOptions, TheTraceRecordsReportsAndAnUnusableTraceStopsTheProgram) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeClock clock;
+    std::unique_ptr<VirtualMouseFirmware> firmware;
+    std::string error;
+
+    AppOptions o = ParseAppOptions({"--virtual", "--trace", dir.filePath("t.txt")});
+    auto backend = MakeBackend(o, clock, firmware, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    ASSERT_NE(firmware, nullptr);
+    std::array<std::uint8_t, 8> report{0x40, 0x0D, 0, 0, 0, 0, 0, 0};
+    for (const HidInterfaceInfo& d : backend->Enumerate()) {
+        if (auto h = backend->Open(d.path, HidAccess::None)) h->SetFeature(report);
+    }
+    backend.reset();
+    QFile trace(dir.filePath("t.txt"));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(trace.readAll().contains("40 0D"));
+
+    o = ParseAppOptions({"--virtual", "--trace", dir.filePath("no/such/dir/t.txt")});
+    EXPECT_EQ(MakeBackend(o, clock, firmware, &error), nullptr);
+    EXPECT_NE(error.find("trace"), std::string::npos) << error;
+    EXPECT_EQ(firmware, nullptr);
+}
+
+}  // namespace
+}  // namespace tkmv
