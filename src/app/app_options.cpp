@@ -63,6 +63,7 @@ std::unique_ptr<HidBackend> MakeBackend(const AppOptions& options, Clock& clock,
     backend = MaybeWrapWithTrace(std::move(backend), options.trace, &traceError);
     if (!traceError.empty()) {
         if (error) *error = "cannot write the report trace: " + traceError;
+        backend.reset();  // it uses the firmware
         firmware.reset();
         return nullptr;
     }
