@@ -1,9 +1,16 @@
 #include "app/loading_overlay.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 
 namespace tkmv {
+
+QRegion RoundedRegion(const QRect& r, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
 
 TFormLoadingUI::TFormLoadingUI(QWidget* owner, bool layered, std::function<int()> frameCount,
                                std::function<QPixmap(int)> frameAt)
@@ -21,6 +28,9 @@ TFormLoadingUI::TFormLoadingUI(QWidget* owner, bool layered, std::function<int()
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents, layered_);
     setFixedSize(kWidth, kHeight);
+    // A rounded tile: where the window system does not blend translucent windows (X11 without a
+    // compositing manager) the see-through background would be a black square.
+    setMask(RoundedRegion(rect(), kCornerRadius));
     // At its creation the overlay sits 40 pixels below the centre; every show re-centres it.
     move(CentredPosition() + QPoint(0, kFirstCreationDrop));
     animation_.setInterval(kFrameIntervalMs);
@@ -73,6 +83,11 @@ void TFormLoadingUI::hideEvent(QHideEvent* e) {
 void TFormLoadingUI::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The dark, partly see-through tile of the window's theme under the wait picture.
+    p.setPen(QPen(QColor(0x2C, 0x33, 0x3F), 1));
+    p.setBrush(QColor(0x0B, 0x0E, 0x12, 215));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
     const QRect target((kWidth - kPictureWidth) / 2, (kHeight - kPictureHeight) / 2, kPictureWidth,
                        kPictureHeight);
     if (!current_.isNull()) {
@@ -80,10 +95,6 @@ void TFormLoadingUI::paintEvent(QPaintEvent*) {
         return;
     }
     // No wait picture built in: a plain spinner keeps the overlay meaningful.
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0, 0, 0, 170));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(target, 16, 16);
     p.setPen(QPen(QColor(255, 255, 255, 220), 6, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(target.adjusted(60, 56, -60, -56), 90 * 16, -270 * 16);
 }

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
 namespace tkmv {
+
+// The region of a rectangle with rounded corners (window shapes of the overlay and the dialogs).
+QRegion RoundedRegion(const QRect& r, int radius);
 
 class TFormLoadingUI : public QWidget {
     Q_OBJECT
@@ -18,6 +22,7 @@ class TFormLoadingUI : public QWidget {
     static constexpr int kPictureHeight = 192;
     static constexpr int kFirstCreationDrop = 40;
     static constexpr int kFrameIntervalMs = 60;
+    static constexpr int kCornerRadius = 14;
 
     // `layered`: drawn as a layer inside `owner` (platforms that do not let a program place or
     // raise its own top-level windows); otherwise a borderless, always-on-top tool window.

@@ -1018,6 +1018,7 @@ std::optional<QString> TForm1::AskFile(bool save) {
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setWindowTitle(
         QString::fromStdString(languages_.LanguageText(save ? "Str009" : "Str010")));
+    ApplyDialogTheme(&dialog, FontFamily());
     const int result = RunModal(&dialog, [&] { return RunDialog(&dialog, this, layered_); });
     const QStringList chosen = dialog.selectedFiles();
     return result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first())

@@ -1,5 +1,7 @@
 #include "app/modal_box.h"
 
+#include "app/loading_overlay.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
@@ -22,6 +24,33 @@ QString DialogStyleSheet() {
         " border-radius: 4px; padding: 6px 28px; }"
         "#Btn_MessageOK:hover { background: #5AD8FF; }"
         "#Btn_MessageOK:pressed { background: #12A0D0; }");
+}
+
+void ApplyDialogTheme(QWidget* dialog, const QString& fontFamily) {
+    QPalette pal = dialog->palette();
+    const QColor window(0x1E, 0x23, 0x2C), base(0x14, 0x18, 0x1F), text(0xE6, 0xEA, 0xF0),
+        button(0x2C, 0x33, 0x3F), accent(0x1E, 0xC8, 0xFF), dim(0x6B, 0x73, 0x80);
+    pal.setColor(QPalette::Window, window);
+    pal.setColor(QPalette::WindowText, text);
+    pal.setColor(QPalette::Base, base);
+    pal.setColor(QPalette::AlternateBase, window);
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::Button, button);
+    pal.setColor(QPalette::ButtonText, text);
+    pal.setColor(QPalette::Highlight, accent);
+    pal.setColor(QPalette::HighlightedText, QColor(0x0B, 0x0E, 0x12));
+    pal.setColor(QPalette::ToolTipBase, window);
+    pal.setColor(QPalette::ToolTipText, text);
+    pal.setColor(QPalette::PlaceholderText, dim);
+    pal.setColor(QPalette::Link, accent);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, dim);
+    dialog->setPalette(pal);
+    if (!fontFamily.isEmpty()) {
+        QFont f = dialog->font();
+        f.setFamily(fontFamily);
+        dialog->setFont(f);
+    }
 }
 
 namespace {
@@ -97,6 +126,9 @@ MessageBox::MessageBox(QWidget* owner, bool layered, const QString& text, const 
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(panel_);
         adjustSize();
+        // Its own window: cut to the panel's rounded corners, which would otherwise show black
+        // where translucent windows are not blended.
+        setMask(RoundedRegion(rect(), 8));
     }
     connect(ok_, &QPushButton::clicked, this, &MessageBox::Finish);
     hide();

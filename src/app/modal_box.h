@@ -50,4 +50,8 @@ int RunDialog(QDialog* dialog, QWidget* owner, bool layered);
 // The style sheet of the dialogs: the window's dark theme with its accent colour.
 QString DialogStyleSheet();
 
+// Gives a dialog built from standard widgets (the file dialog) the window's dark colours and the
+// language's font family.
+void ApplyDialogTheme(QWidget* dialog, const QString& fontFamily);
+
 }  // namespace tkmv
