@@ -345,10 +345,15 @@ void TForm1::FormCreate() {
                 " font-family: \"%1\"; font-weight: 700; font-size: 9pt;")
                 .arg(LanguageFontFamily(QStringLiteral("Calibri"))));
         badge->adjustSize();
-        badge->move((width() - badge->width()) / 2, 6);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->show();
-        badge->raise();
+        PlaceBadge();
+    }
+    // The engineer page is plain widgets, not skin pictures: it takes the dark colours of the
+    // dialogs (it would otherwise show the window's see-through maroon).
+    if (QWidget* engineer = Page(this, 7)) {
+        ApplyDialogTheme(engineer, QString());
+        engineer->setAutoFillBackground(true);
     }
 
     // 21. The language handler uncovers page 1; the other covers stay until the first read.
@@ -785,7 +790,24 @@ void TForm1::ShowOnlyPage(int page) {
     // Only the shown page holds its page picture (page shows and hides do this as well while the
     // window is on screen).
     skin_->SyncPagePictures();
+    PlaceBadge();
     if (loading_ && loading_->isVisible()) loading_->raise();
+}
+
+void TForm1::PlaceBadge() {
+    QWidget* badge = W("lbl_VirtualMouse");
+    if (!badge) return;
+    // Top centre between the logo and the language buttons; on the engineer page, whose top row
+    // is full of buttons, beside the hint line at the bottom right.
+    QWidget* engineer = Page(this, 7);
+    if (engineer && !engineer->isHidden()) {
+        badge->move(kEngineerPageWidth - badge->width() - 12,
+                    kEngineerPageHeight - badge->height() - 8);
+    } else {
+        const int w = skin_->Values().SkinFormWidth > 0 ? skin_->Values().SkinFormWidth : width();
+        badge->move((w - badge->width()) / 2, 6);
+    }
+    badge->raise();
 }
 
 void TForm1::HideAllMenus() {

@@ -187,6 +187,7 @@ class TForm1 : public QWidget, public DeviceHost {
     void RefreshUI();
     void ReportSkinError(const QString& message);
     void ReleaseFreeMemory();
+    void PlaceBadge();
     void FlushSkinErrors();
     void OnListenerQueued();
     void OnOperationEnd();

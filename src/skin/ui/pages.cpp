@@ -785,7 +785,9 @@ void BuildEngineerPage(QWidget* page) {
             auto* label = new QLabel(caption, usb);
             label->setObjectName("lbl_" + QString(name).mid(4));
             grid->addWidget(label, row, 0);
-            grid->addWidget(NamedEdit(name, limits[row]), row, 1);
+            auto* edit = NamedEdit(name, limits[row]);
+            edit->setMinimumWidth(row == 2 ? 150 : 64);
+            grid->addWidget(edit, row, 1);
             ++row;
         }
         for (const char* name : {"edt_VendorID_Rd", "edt_ProductID_Rd"}) {
