@@ -352,6 +352,12 @@ TEST_F(WindowTest, LanguageSwitchKeepsTheCurrentPage) {
     Click(W("Btn_Lang3_1"));
     EXPECT_EQ(VisiblePage(&f), 1);
     EXPECT_EQ(KeyLabelTexts(&f)[0], QString::fromStdString(f.Langs().LanguageText(3, "Str210")));
+    // The engineer page stays open through a language switch.
+    f.Btn_Engineer_0Click();
+    ASSERT_EQ(VisiblePage(&f), 7);
+    f.Btn_Lang_0Click(1);
+    EXPECT_EQ(VisiblePage(&f), 7);
+    EXPECT_EQ(f.size(), QSize(1256, 680));
 }
 
 TEST_F(WindowTest, TheMousesOwnProfileButtonShowsThatProfile) {
