@@ -317,8 +317,10 @@ void TForm1::FormCreate() {
 
     // 16. The no-device state with the built-in defaults.
     RefreshErrorAP();
-    // 17. The application title.
-    QGuiApplication::setApplicationDisplayName(titleText_);
+    // 17. The application title. It is shown where the desktop names the program (the tray);
+    // it is not made Qt's display name, which X11 would append to the window caption that
+    // identifies the window.
+    if (tray_) tray_->setToolTip(titleText_);
     // 18. The search table.
     link_->Configure(config);
     // 19. Page 1.
@@ -1112,7 +1114,6 @@ void TForm1::Btn_Lang_0Click(int n) {
     fontFamily_ = applied.FontFamily;
     // 5.
     if (insertList) insertList->setCurrentIndex(insertIndex);
-    QGuiApplication::setApplicationDisplayName(titleText_);
     if (tray_) tray_->setToolTip(titleText_);
     RefreshAPPage();
     if (!W("gbPage7") || W("gbPage7")->isHidden()) ApplyWindowShape();
