@@ -316,16 +316,7 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
     }
     host_.ShowLoadingOverlay();
     DataBufToUI();
-    if (i2c) {
-        const std::uint64_t before = Failures();
-        result.written = WriteWholeImageCore();
-        result.writeComplete = result.written && Failures() == before;
-    } else {
-        result.outcome = ImageStoreResult::Outcome::NotIdentified;
-    }
-    const int reads = link_.ImageReadsStarted();
-    link_.ResetAndReFind();
-    result.foundAgain = link_.ImageReadsStarted() != reads;
+    WriteImageAndReFind(i2c, result);
     return result;
 }
 
@@ -391,8 +382,13 @@ ImageStoreResult ImageTransfer::MemoToDataBuf_OnClick() {
     if (i2c) DistributeImage(ImageSource::DefaultOrFile);
     DataBufToUI();
     host_.ShowLoadingOverlay();
+    // The transfer buffer as loaded: the distribution repaired the pieces, not the buffer.
+    WriteImageAndReFind(i2c, result);
+    return result;
+}
+
+void ImageTransfer::WriteImageAndReFind(bool i2c, ImageStoreResult& result) {
     if (i2c) {
-        // The transfer buffer as loaded: the distribution repaired the pieces, not the buffer.
         const std::uint64_t before = Failures();
         result.written = WriteWholeImageCore();
         result.writeComplete = result.written && Failures() == before;
@@ -402,7 +398,6 @@ ImageStoreResult ImageTransfer::MemoToDataBuf_OnClick() {
     const int reads = link_.ImageReadsStarted();
     link_.ResetAndReFind();
     result.foundAgain = link_.ImageReadsStarted() != reads;
-    return result;
 }
 
 }  // namespace tkmv

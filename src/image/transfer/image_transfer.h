@@ -164,6 +164,9 @@ class ImageTransfer {
     bool SaveProfilesCore(bool identity);
     bool ReadBackUserSectionCore();
     bool WriteWholeImageCore();
+    // The end of a reset or a file load: the whole transfer buffer into the mouse (when it
+    // identified itself), then the restart and the search; the outcome goes into `result`.
+    void WriteImageAndReFind(bool i2c, ImageStoreResult& result);
     // Accepted mouse only: one EEPROM write per part (contiguous, in order, `from` holding their
     // bytes from the first part's offset), all sent from one snapshot of `from`; the first
     // part's write decides the result. Hides the overlay at its end.
