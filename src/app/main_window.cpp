@@ -85,6 +85,12 @@ int BtnEftPosition(int value) {
     return value & 1;
 }
 
+// Wayland takes a window's mask as its input region only: what is painted outside it still shows.
+// There the see-through parts of the shape are made so by painting them fully transparent.
+bool PlatformShapesByAlpha() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool PlatformNeedsLayers() {
     const QString platform = QGuiApplication::platformName();
     return platform.startsWith(QLatin1String("wayland")) ||
@@ -210,10 +216,12 @@ void TForm1::FormCreate() {
     setWindowTitle(caption);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    if (PlatformShapesByAlpha()) setAttribute(Qt::WA_TranslucentBackground);
 
     BuildMainWindowControls(this);
     skin_ = new tkmv::Skin(this);
     skin_->onError = [this](const QString& m) { ReportSkinError(m); };
+    skin_->keyColourTransparent = testAttribute(Qt::WA_TranslucentBackground);
 
     // 1. The window is locked while it builds itself.
     ShowDisableAll();
@@ -429,6 +437,7 @@ void TForm1::ApplyWindowShape() {
 
 void TForm1::paintEvent(QPaintEvent*) {
     // Under the pages: the see-through key colour, cut away by the window shape.
+    if (testAttribute(Qt::WA_TranslucentBackground)) return;
     QPainter p(this);
     p.fillRect(rect(), QColor(128, 0, 0));
 }

@@ -183,13 +183,35 @@ void MessageBox::closeEvent(QCloseEvent* e) {
 int RunDialog(QDialog* dialog, QWidget* owner, bool layered) {
     if (!layered || !owner) return dialog->exec();
     auto* backdrop = new Backdrop(owner);
+    // As a layer the dialog has no window frame: a panel in the dialogs' colours holds its title
+    // and the dialog, which paints its own background (a child widget does not by itself).
+    auto* panel = new QFrame(backdrop);
+    panel->setObjectName(QStringLiteral("Pnl_Dialog"));
+    panel->setStyleSheet(QStringLiteral(
+        "#Pnl_Dialog { background: #1E232C; border: 1px solid #2C333F; border-radius: 8px; }"
+        "#lbl_DialogTitle { color: #E6EAF0; background: transparent; font-weight: bold; }"));
+    auto* title = new QLabel(dialog->windowTitle(), panel);
+    title->setObjectName(QStringLiteral("lbl_DialogTitle"));
+    title->setFont(dialog->font());
+    QWidget* formerParent = dialog->parentWidget();
+    const Qt::WindowFlags formerFlags = dialog->windowFlags();
+    dialog->setParent(panel, Qt::Widget);
+    dialog->setAutoFillBackground(true);
+    // No size grip: the layer is not resized.
+    const bool formerGrip = dialog->isSizeGripEnabled();
+    dialog->setSizeGripEnabled(false);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 10, 12, 8);
+    column->setSpacing(6);
+    column->addWidget(title);
+    column->addWidget(dialog, 1);
+    // Room for the dialog, within the window less a margin.
+    const QSize room = owner->size() - QSize(40, 40);
+    const QSize size = panel->sizeHint().expandedTo(QSize(640, 440)).boundedTo(room);
+    panel->resize(size);
+    panel->move((owner->width() - size.width()) / 2, (owner->height() - size.height()) / 2);
     backdrop->show();
     backdrop->raise();
-    dialog->setParent(owner, Qt::Widget);
-    dialog->adjustSize();
-    const QSize size = dialog->size().boundedTo(owner->size());
-    dialog->resize(size);
-    dialog->move((owner->width() - size.width()) / 2, (owner->height() - size.height()) / 2);
     QEventLoop loop;
     int result = QDialog::Rejected;
     QObject::connect(dialog, &QDialog::finished, &loop, [&](int r) {
@@ -197,9 +219,25 @@ int RunDialog(QDialog* dialog, QWidget* owner, bool layered) {
         loop.quit();
     });
     dialog->show();
-    dialog->raise();
+    // The keyboard goes to the control the dialog chose (the file dialog's name box), else to the
+    // first control that takes focus.
+    QWidget* focus = dialog->focusWidget();
+    if (!focus || focus == dialog) {
+        for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
+            if (dialog->isAncestorOf(w) && w->isVisibleTo(dialog) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                focus = w;
+                break;
+            }
+        }
+    }
+    if (focus) focus->setFocus(Qt::PopupFocusReason);
     loop.exec(QEventLoop::DialogExec);
     dialog->hide();
+    // The caller owns the dialog: it leaves the panel before the panel goes.
+    column->removeWidget(dialog);
+    dialog->setParent(formerParent, formerFlags);
+    dialog->setSizeGripEnabled(formerGrip);
     delete backdrop;
     return result;
 }

@@ -718,6 +718,16 @@ QPixmap Skin::Decode(const QString& name) {
     QImage converted =
         QImage(p.rgba.data(), p.width, p.height, p.width * 4, QImage::Format_RGBA8888)
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (keyColourTransparent && name.endsWith(QLatin1String("_BackGround"), Qt::CaseInsensitive)) {
+        // Opaque maroon is the same value premultiplied or not.
+        const QRgb key = qRgb(128, 0, 0);
+        for (int y = 0; y < converted.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(converted.scanLine(y));
+            for (int x = 0; x < converted.width(); ++x) {
+                if (line[x] == key) line[x] = 0;
+            }
+        }
+    }
     return QPixmap::fromImage(std::move(converted));
 }
 

@@ -101,6 +101,10 @@ class Skin : public QObject {
     // Reports a skin error; each distinct message once. The shell sets it (e.g. to its message
     // dialog); unset, errors are only collected.
     std::function<void(QString)> onError;
+    // Decode the skin backgrounds with their maroon key colour, RGB(128, 0, 0), as fully
+    // transparent pixels. Set before the first background is loaded, for window systems that cut
+    // a window to its painted pixels rather than to its mask (Wayland).
+    bool keyColourTransparent = false;
     // Opens a web address; defaults to QDesktopServices::openUrl (tests replace it).
     std::function<void(const QUrl&)> openUrl;
     // Every distinct skin error so far, in order.
