@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -465,6 +466,41 @@ TEST_F(WindowTest, SaveAndLoadProfileFiles) {
     EXPECT_FALSE(f.BusyReading());
     EXPECT_EQ(firmware_->Eeprom()[400], 0x5C);
     EXPECT_FALSE(f.NoDeviceMark());
+}
+
+// As a layer (Wayland, offscreen) the file dialog sits inside the window in a panel that shows its
+// title, paints its own background, and is gone with the backdrop afterwards; the dialog goes back
+// to its owner, which frees it once.
+TEST_F(WindowTest, TheLayeredFileDialogSitsInATitledPanelInsideTheWindow) {
+    TForm1& f = MakeForm();
+    Arrive();
+    int checked = 0;
+    QObject::connect(&f, &TForm1::modalShown, &f, [&](QWidget* dialog) {
+        auto* fd = qobject_cast<QFileDialog*>(dialog);
+        if (!fd) return;
+        QObject::connect(fd, &QDialog::finished, &f, [&f, fd, &checked] {
+            QWidget* panel = fd->parentWidget();
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->objectName(), "Pnl_Dialog");
+            EXPECT_FALSE(fd->isWindow());
+            EXPECT_EQ(fd->window(), &f);
+            EXPECT_TRUE(fd->autoFillBackground());
+            EXPECT_FALSE(fd->isSizeGripEnabled());
+            auto* title = panel->findChild<QLabel*>("lbl_DialogTitle");
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->text(), QString::fromStdString(f.Langs().LanguageText("Str009")));
+            EXPECT_TRUE(f.rect().contains(QRect(panel->mapTo(&f, QPoint(0, 0)), panel->size())));
+            ++checked;
+        });
+    });
+    fileAnswers_ = {QString()};
+    Click(W("Btn_Save_1"));
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(f.findChild<QWidget*>("Pnl_Dialog"), nullptr);
+    EXPECT_EQ(f.findChild<QWidget*>("DialogBackdrop"), nullptr);
+    // The window takes input again: a page switch works.
+    Click(W("Btn_Adv_1"));
+    EXPECT_EQ(VisiblePage(&f), 2);
 }
 
 TEST_F(WindowTest, ASkinErrorIsReportedOnceAndTheWindowStaysUsable) {

@@ -368,6 +368,35 @@ TEST_F(SkinUiTest, PicturesAreCachedAndTakeTheirSize) {
     EXPECT_EQ(skin->Values().SkinFormHeight, 662);
 }
 
+// Where the window system cuts a window to its painted pixels (Wayland), the backgrounds' maroon
+// key colour decodes as transparent pixels; every other pixel and every other picture stays.
+TEST_F(SkinUiTest, KeyColourOfTheBackgroundsCanDecodeTransparent) {
+    QWidget keyedForm;
+    BuildMainWindowControls(&keyedForm);
+    Skin keyed(&keyedForm);
+    keyed.keyColourTransparent = true;
+    for (const char* name : {"L1_BackGround", "L3_BackGround"}) {
+        const QImage plain = skin->Picture(name).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage cut = keyed.Picture(name).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(plain.size(), cut.size()) << name;
+        int keyPixels = 0, changedOthers = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb a = plain.pixel(x, y), b = cut.pixel(x, y);
+                if (a == qRgb(128, 0, 0)) {
+                    ++keyPixels;
+                    EXPECT_EQ(qAlpha(b), 0) << name << " " << x << "," << y;
+                } else if (a != b) {
+                    ++changedOthers;
+                }
+            }
+        }
+        EXPECT_GT(keyPixels, 0) << name << ": the shipped backgrounds have see-through corners";
+        EXPECT_EQ(changedOthers, 0) << name;
+    }
+    EXPECT_EQ(keyed.Picture("SetS_01").toImage(), skin->Picture("SetS_01").toImage());
+}
+
 // Only the shown page holds its page picture, and a skin switch leaves nothing of the other skins
 // in the cache: the window's memory does not grow with page visits and language switches.
 TEST_F(SkinUiTest, PagePicturesFollowTheShownPageAndTheCacheKeepsOnlyTheCurrentSkin) {
