@@ -1,11 +1,11 @@
-// One running window per user: the first start listens on a local socket named after the window
+// One running window per user: the first start listens on a Unix socket named after the window
 // caption; a later start connects to it, asks the first window to come to the front and ends.
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
-
-class QLocalServer;
 
 namespace tkmv {
 
@@ -36,9 +36,11 @@ class SingleInstance : public QObject {
 
   private:
     void OnNewConnection();
+    QByteArray SocketPath() const;
 
     QString name_;
-    QLocalServer* server_ = nullptr;
+    int server_ = -1;                 // listening socket, -1 when not listening
+    QHash<int, QByteArray> clients_;  // connected later starts and what they sent so far
 };
 
 }  // namespace tkmv

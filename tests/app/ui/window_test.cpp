@@ -1,8 +1,13 @@
 // The main window against the virtual mouse: start-up, arrival and read, removal, identity
 // refusal, profile switches with their writes, page and language switches, the guard around
 // device operations, profile files, the listener, single instance and skin errors.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -10,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegion>
 #include <QStatusTipEvent>
+#include <cstring>
 
 #include "app/loading_overlay.h"
 #include "app/single_instance.h"
@@ -536,6 +542,30 @@ TEST_F(WindowTest, ASecondStartRestoresTheFirstWindow) {
     // Another user's (another key's) instance is not found.
     SingleInstance other(key + " other");
     EXPECT_FALSE(other.ActivateRunningInstance(200));
+}
+
+TEST_F(WindowTest, ASocketLeftByACrashedFirstStartIsTakenOver) {
+    const QString key = QStringLiteral("tkmv745x stale %1").arg(QCoreApplication::applicationPid());
+    // A first start that ended without removing its socket file: bound, never listening now.
+    const QByteArray path =
+        QFile::encodeName(QDir(QDir::tempPath()).filePath(SingleInstance::ServerName(key)));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(QFile::decodeName(path)));
+
+    {
+        SingleInstance next(key);
+        EXPECT_FALSE(next.ActivateRunningInstance(200));
+        EXPECT_TRUE(next.Listening());
+        SingleInstance later(key);
+        EXPECT_TRUE(later.ActivateRunningInstance());
+    }
+    // A clean end removes the socket file.
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path)));
 }
 
 TEST_F(WindowTest, ClosingStopsTheListenerCleanly) {
