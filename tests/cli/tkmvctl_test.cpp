@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cli/fields.h"
+#include "device/device_fixture.h"
 #include "device/device_link.h"
 #include "device/report_trace.h"
 #include "image/profile_file.h"
@@ -20,15 +21,7 @@ namespace {
 // device information, the identity block, the whole image.
 constexpr std::size_t kConnectReports = 2 + 2 + 3 + 1 + 293;
 
-std::string Describe(const VirtualReport& r) {
-    std::string s = r.kind == VirtualReport::Kind::SetFeature ? "S" : "G";
-    char buf[4];
-    for (std::uint8_t b : r.bytes) {
-        std::snprintf(buf, sizeof buf, " %02X", b);
-        s += buf;
-    }
-    return s;
-}
+using testing::Describe;
 
 class TkmvctlTest : public ::testing::Test {
   protected:

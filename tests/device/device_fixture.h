@@ -97,6 +97,13 @@ inline std::string Describe(const VirtualReport& r) {
     return kind + Hex(std::span(r.bytes).first(n)) + (r.ok ? "" : " !");
 }
 
+// Every report the mouse has seen, described as above.
+inline std::vector<std::string> WireOf(const VirtualMouseFirmware& mouse) {
+    std::vector<std::string> out;
+    for (const auto& r : mouse.Reports()) out.push_back(Describe(r));
+    return out;
+}
+
 // A virtual mouse with a fresh EEPROM of known content and a link to it on a fake clock.
 // Identity block: manufacturer 0x12, product 0x34; the link is configured to accept it.
 class DeviceTest : public ::testing::Test {
@@ -138,11 +145,7 @@ class DeviceTest : public ::testing::Test {
         host.calls.clear();
     }
 
-    std::vector<std::string> Wire() const {
-        std::vector<std::string> out;
-        for (const auto& r : mouse.Reports()) out.push_back(Describe(r));
-        return out;
-    }
+    std::vector<std::string> Wire() const { return WireOf(mouse); }
 
     FakeClock clock;
     VirtualMouseFirmware mouse;

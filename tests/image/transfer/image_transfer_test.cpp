@@ -76,11 +76,7 @@ struct Rig {
         host.calls.clear();
     }
 
-    std::vector<std::string> Wire() const {
-        std::vector<std::string> out;
-        for (const auto& r : mouse.Reports()) out.push_back(Describe(r));
-        return out;
-    }
+    std::vector<std::string> Wire() const { return testing::WireOf(mouse); }
     // The data bytes of `count` reports starting at report index `from`.
     std::vector<std::uint8_t> Payload(std::size_t from, std::size_t count) const {
         const auto reports = mouse.Reports();
