@@ -17,6 +17,14 @@ class Rig : public DeviceTest {
     }
     void TestBody() override {}
 
+    // The mouse is accepted and will vanish at report `n` from now on.
+    void VanishAt(long n) {
+        ASSERT_TRUE(link.Accepted());
+        VirtualMouseFaults faults;
+        faults.disappearAtReport = n;
+        mouse.SetFaults(faults);
+    }
+
     // After the mouse vanished: the poll notices, the mouse comes back, the poll finds it again.
     void ExpectRecovery() {
         EXPECT_FALSE(mouse.Present());
@@ -46,10 +54,7 @@ TEST(DisappearingMouseTest, DuringAFullRead) {
     for (long n = 0; n < kReportsOfAWholeTransfer; ++n) {
         SCOPED_TRACE("gone at report " + std::to_string(n));
         Rig rig;
-        ASSERT_TRUE(rig.link.Accepted());
-        VirtualMouseFaults faults;
-        faults.disappearAtReport = n;
-        rig.mouse.SetFaults(faults);
+        ASSERT_NO_FATAL_FAILURE(rig.VanishAt(n));
         std::array<std::uint8_t, 2048> out{};
         const bool ok = rig.link.ReadEeprom(0, out);
         EXPECT_EQ(ok, n > 0);
@@ -72,10 +77,7 @@ TEST(DisappearingMouseTest, DuringAWholeImageWrite) {
     for (long n = 0; n < kReportsOfAWholeTransfer; ++n) {
         SCOPED_TRACE("gone at report " + std::to_string(n));
         Rig rig;
-        ASSERT_TRUE(rig.link.Accepted());
-        VirtualMouseFaults faults;
-        faults.disappearAtReport = n;
-        rig.mouse.SetFaults(faults);
+        ASSERT_NO_FATAL_FAILURE(rig.VanishAt(n));
         EXPECT_EQ(rig.link.WriteEeprom(0, data), n > 0);
         // Every data report is either stored whole or not at all.
         const std::size_t stored =
