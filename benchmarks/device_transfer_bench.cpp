@@ -6,7 +6,8 @@
 #include <array>
 
 #include "device/clock.h"
-#include "device/device_host.h"
+#include "device/busy_ui.h"
+#include "device/device_events.h"
 #include "device/device_link.h"
 #include "device/virtual_mouse.h"
 
@@ -17,7 +18,7 @@ using namespace tkmv;
 constexpr double kReportsPerTransfer = 1 + 293;  // one command and 293 data reports
 
 struct Rig {
-    Rig() : mouse(clock), backend(mouse), link(backend, host, clock) {
+    Rig() : mouse(clock), backend(mouse), link(backend, ui, events, clock) {
         mouse.SetRecording(false);
         link.OpenDevice(VirtualMouseFirmware::kDefaultVendorId,
                         VirtualMouseFirmware::kDefaultProductId);
@@ -25,7 +26,8 @@ struct Rig {
     FakeClock clock;
     VirtualMouseFirmware mouse;
     VirtualMouseBackend backend;
-    NullDeviceHost host;
+    NullBusyUi ui;
+    NullDeviceEvents events;
     DeviceLink link;
 };
 

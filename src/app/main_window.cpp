@@ -32,6 +32,7 @@
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
+#include "settings/profile_switch.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
@@ -74,15 +75,6 @@ QStringList RightAlignedEdits() {
           << "edt_FireYAxisValue"
           << "Edt_InsertFireDelay";
     return names;
-}
-
-// Position in the button effect list ("Off", "On") of the image's byte 167: 0 and 1 as they are,
-// 4 and 5 (stored on profile 2 with the gun key panel) read as off and on. Other values read by
-// their lowest bit rather than giving no position, so a profile switch never sends them on.
-int BtnEftPosition(int value) {
-    if (value == 0 || value == 1) return value;
-    if (value == 4 || value == 5) return value - 4;
-    return value & 1;
 }
 
 // Wayland takes a window's mask as its input region only: what is painted outside it still shows.
@@ -193,7 +185,7 @@ class TForm1::DeviceOperation {
 TForm1::TForm1(HidBackend& backend, Clock& clock, TForm1Options options, QWidget* parent)
     : QWidget(parent), options_(options), clock_(clock) {
     layered_ = options_.layered.value_or(PlatformNeedsLayers());
-    link_ = std::make_unique<DeviceLink>(backend, *this, clock_);
+    session_ = std::make_unique<DeviceSession>(backend, *this, clock_);
     deferral_ = new InputDeferral(*this);
     FormCreate();
 }
@@ -203,7 +195,7 @@ TForm1::~TForm1() {
     if (prime_) prime_->Stop();
     prime_.reset();
     devTimer_.stop();
-    link_->InvalidateHandles();
+    Link().InvalidateHandles();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,9 +233,9 @@ void TForm1::FormCreate() {
     cpiLevelCount_ = 8;
     reportRateHz_ = 0;
     webEnable_ = false;
-    link_->SetBusyReading(false);
+    Link().SetBusyReading(false);
     memType_.clear();
-    link_->SetDevMemType("");
+    Link().SetDevMemType("");
     ledType_.clear();
 
     // 4.-6. Skin background, window and page size, centred on the screen.
@@ -318,19 +310,25 @@ void TForm1::FormCreate() {
     hooks.defaultInputs = [this] {
         DefaultInputs in;
         in.light = LightTypeFromText(ledType_.toStdString());
-        in.memory = link_->DevMemType() == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
+        in.memory = Link().DevMemType() == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
         return in;
     };
-    transfer_ = std::make_unique<ImageTransfer>(image_, *link_, *this, std::move(hooks));
+    Transfer().Hooks() = std::move(hooks);
+    SessionViews& views = session_->Views();
+    views.noMouse = [this] { RefreshErrorAP(); };
+    views.mouseRemoved = [this] { ClearDeviceViews(); };
+    views.identity = [this](std::uint8_t m, std::uint8_t p) { ShowIdentityReadBack(m, p); };
+    views.cpiLevel = [this](std::uint8_t level) { ShowCurrentCpiLevel(level); };
+    views.profile = [this](int profile) { ShowProfilePage(profile); };
 
+    Link().Configure(config);
     // 16. The no-device state with the built-in defaults.
     RefreshErrorAP();
     // 17. The application title. It is shown where the desktop names the program (the tray);
     // it is not made Qt's display name, which X11 would append to the window caption that
     // identifies the window.
     if (tray_) tray_->setToolTip(titleText_);
-    // 18. The search table.
-    link_->Configure(config);
+    // 18. The search table (configured before step 16: the defaults shown depend on MemType).
     // 19. Page 1.
     ShowOnlyPage(1);
     // 20. Numeric edit boxes right-aligned.
@@ -371,7 +369,7 @@ void TForm1::FormCreate() {
 
     // 22. The status listener.
     if (options_.startListener) {
-        prime_ = std::make_unique<TPrimeThread>(*link_, clock_, [this] {
+        prime_ = std::make_unique<TPrimeThread>(Link(), clock_, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { OnListenerQueued(); }, Qt::QueuedConnection);
         });
@@ -627,18 +625,8 @@ std::string TForm1::LanguageText(std::string_view key) {
 // No-device state
 
 void TForm1::InitNoDevice() {
-    link_->SetBusyReading(true);
-    if (memType_ == QLatin1String("I2C")) {
-        for (int n = 1; n <= kDefaultImageCount; ++n) {
-            const ImageFileStatus s = LoadDefaultImage(n, defaults_[n - 1]);
-            if (!s.ok()) ReportSkinError(QString::fromStdString(s.message));
-        }
-        image_.TransferBuffer() = defaults_[0];
-        if (transfer_->Hooks().clearMacroViews) transfer_->Hooks().clearMacroViews();
-        transfer_->DistributeImage(ImageSource::DefaultOrFile);
-    }
-    transfer_->DataBufToUI();
-    link_->SetBusyReading(false);
+    const ImageFileStatus status = session_->ShowDefaults();
+    if (!status.ok()) ReportSkinError(QString::fromStdString(status.message));
 }
 
 void TForm1::RefreshErrorAP() {
@@ -677,7 +665,7 @@ void TForm1::DevTimerTimer() {
     // the next one.
     if (opDepth_ > 0 || modalDepth_ > 0 || closing_) return;
     DeviceOperation op(*this);
-    link_->DevTimerTimer();
+    Link().DevTimerTimer();
 }
 
 void TForm1::SetPollTimerEnabled(bool enabled) {
@@ -686,11 +674,6 @@ void TForm1::SetPollTimerEnabled(bool enabled) {
     } else {
         devTimer_.stop();
     }
-}
-
-void TForm1::BtnRead() {
-    DeviceOperation op(*this);
-    transfer_->BtnRead();
 }
 
 void TForm1::OnListenerQueued() {
@@ -727,26 +710,23 @@ void TForm1::ShowCurrentCpiLevel(std::uint8_t level) {
     }
 }
 
-void TForm1::ShowCurrentProfile(std::uint8_t profile) {
-    if (profile <= 2) ShowProfilePage(profile + 1);
-}
-
 // The shell's part of decoding the image into the window (RefreshUI); the pages add theirs with
 // AddImageView.
 void TForm1::RefreshUI() {
-    reportRateHz_ = tkmv::ReportRateHz(image_.RepRate());
-    ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(image_.LEDMode())));
-    cpiLevelCount_ = CpiLevelCountOf(image_.CPISteps());
+    reportRateHz_ = tkmv::ReportRateHz(Image().RepRate());
+    ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(Image().LEDMode())));
+    cpiLevelCount_ = CpiLevelCountOf(Image().CPISteps());
     // The two lists the profile switch sends from: button effect and profile colour.
-    if (auto* cb = W<QComboBox>("cb_BtnEFT"); cb && BtnEftPosition(image_.BtnEFT()) < cb->count())
-        cb->setCurrentIndex(BtnEftPosition(image_.BtnEFT()));
+    if (auto* cb = W<QComboBox>("cb_BtnEFT");
+        cb && ButtonEffectPosition(Image().BtnEFT()) < cb->count())
+        cb->setCurrentIndex(ButtonEffectPosition(Image().BtnEFT()));
     if (auto* cb = W<QComboBox>("cb_ProfileColor")) {
-        const int k = ProfileColorPosition(image_.ProfileColor());
+        const int k = ProfileColorPosition(Image().ProfileColor());
         if (k >= 0 && k < cb->count()) cb->setCurrentIndex(k);
     }
     for (const auto& view : imageViews_) view();
-    ShowCurrentCpiLevel(image_.CurrentCPI());
-    const int profile = image_.Profile();
+    ShowCurrentCpiLevel(Image().CurrentCPI());
+    const int profile = Image().Profile();
     if (profile <= 2) {
         ShowProfilePage(profile + 1);
     } else {
@@ -773,11 +753,11 @@ void TForm1::ShowProfilePage(int profile) {
 void TForm1::ShowKeyLabels(int profile) {
     if (profile < 1 || profile > 3) return;
     const CodeTextContext ctx = CodeTextContextOfImage(
-        image_, [this](std::string_view key) { return languages_.LanguageText(key); },
-        link_->DevMemType() == "I2C");
+        Image(), [this](std::string_view key) { return languages_.LanguageText(key); },
+        Link().DevMemType() == "I2C");
     std::array<QString, 12> texts;
     for (int s = 1; s <= kSlotsPerProfile; ++s) {
-        const CodeTextResult r = CodeText(transfer_->Texts().Slot(profile, s), ctx);
+        const CodeTextResult r = CodeText(Transfer().Texts().Slot(profile, s), ctx);
         texts[s - 1] = QString::fromStdString(r.text);
     }
     SetKeyLabelTexts(this, texts);
@@ -828,12 +808,12 @@ void TForm1::HideAllMenus() {
 }
 
 bool TForm1::NavigationGate(bool profileHandler) {
-    if (!link_->HandlesOpen()) {
+    if (!Link().HandlesOpen()) {
         RefreshFormMessagDialog(LanguageQText("Str022"));
         return false;
     }
     if (noDevice_) return false;
-    if (profileHandler && link_->BusyReading()) return false;
+    if (profileHandler && Link().BusyReading()) return false;
     return true;
 }
 
@@ -874,40 +854,15 @@ void TForm1::SwitchProfile(int profile) {
     if (auto* cb = W<QComboBox>("cb_Profile")) cb->setCurrentIndex(profile - 1);
     // 3.
     SizeKeyPanels(profile);
-    // 4. The user section bytes, one working-copy write each.
-    // E: "Off" 0 or "On" 1 (the list's position, else the image's value read the same way).
-    int e = BtnEftPosition(image_.BtnEFT());
+    // 4. The user section bytes, one working-copy write each, with the light page's choices (the
+    // image's where a list has no position).
+    ProfileSwitchChoices choices = ProfileSwitchChoicesOf(Image(), org_.GunDisplayEnable);
     if (auto* cb = W<QComboBox>("cb_BtnEFT");
         cb && cb->currentIndex() >= 0 && cb->currentIndex() < 2)
-        e = cb->currentIndex();
-    int k = ProfileColorPosition(image_.ProfileColor());
-    if (auto* cb = W<QComboBox>("cb_ProfileColor"); cb && cb->currentIndex() >= 0) {
-        k = cb->currentIndex();
-    }
-    // An unassigned colour nibble (no list position) is sent as the user colour.
-    if (k < 0 || k > 10) k = 10;
-    const bool gun = org_.GunDisplayEnable;
-    std::uint8_t b167 = static_cast<std::uint8_t>(e);
-    std::uint8_t b168 = 0x00, b170 = 0x00, b164 = 0;
-    switch (profile) {
-        case 1:
-            b164 = k == 10 ? 0xF0 : static_cast<std::uint8_t>(k * 16);
-            break;
-        case 2:
-            if (gun) b167 = static_cast<std::uint8_t>(e + 4);
-            b168 = 0x0F;
-            b170 = 0x20;
-            b164 = (gun || k == 10) ? 0xF1 : static_cast<std::uint8_t>(k * 16 + 1);
-            break;
-        default:
-            b164 = k == 10 ? 0xF2 : static_cast<std::uint8_t>(k * 16 + 2);
-            break;
-    }
-    transfer_->WriteField(167, b167);
-    transfer_->WriteField(168, b168);
-    transfer_->WriteField(169, 0x00);
-    transfer_->WriteField(170, b170);
-    transfer_->WriteField(164, b164);
+        choices.buttonEffect = cb->currentIndex();
+    if (auto* cb = W<QComboBox>("cb_ProfileColor"); cb && cb->currentIndex() >= 0)
+        choices.profileColour = cb->currentIndex();
+    ProfileEditor(Image(), Transfer()).Switch(profile, choices);
     // 5.
     ShowOnlyPage(1);
     SizeToSkin();
@@ -915,8 +870,6 @@ void TForm1::SwitchProfile(int profile) {
     // 6.
     currentProfile_ = profile;
     ShowKeyLabels(profile);
-    static constexpr std::uint8_t kProfileByte[] = {0x00, 0xF1, 0x02};
-    image_.SetByte(164, kProfileByte[profile - 1]);
     // 7.
     SetFamily(profile == 1 ? "Main" : profile == 2 ? "Switch" : "Fixed", "SetS_03");
     if (W<SkinLabel>("Img_P1"))
@@ -1033,12 +986,12 @@ void TForm1::RefreshAPPage() {
 
 void TForm1::Btn_Confirm_0Click(int n) {
     skin_->SetFamilyPicture(QStringLiteral("Img_Confirm%1_").arg(n), "BtnS_03");
-    if (!link_->HandlesOpen()) {
+    if (!Link().HandlesOpen()) {
         RefreshFormMessagDialog(LanguageQText("Str022"));
         return;
     }
     DeviceOperation op(*this);
-    transfer_->ResetToDefault(n);
+    Transfer().ResetToDefault(n);
 }
 
 std::optional<QString> TForm1::AskFile(bool save) {
@@ -1061,7 +1014,7 @@ std::optional<QString> TForm1::AskFile(bool save) {
 void TForm1::Btn_Save_0Click() {
     SetFamily("Save", "SetS_03");
     HideAllMenus();
-    if (!link_->HandlesOpen()) {
+    if (!Link().HandlesOpen()) {
         RefreshFormMessagDialog(LanguageQText("Str022"));
         return;
     }
@@ -1072,25 +1025,25 @@ void TForm1::Btn_Save_0Click() {
     QString path = *chosen;
     if (!path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) path += QLatin1String(".bin");
     DeviceOperation op(*this);
-    transfer_->SaveProfileFile(std::filesystem::path(path.toStdString()));
+    Transfer().SaveProfileFile(std::filesystem::path(path.toStdString()));
 }
 
 void TForm1::Btn_Load_0Click() {
     SetFamily("Load", "SetS_03");
     HideAllMenus();
-    if (!link_->HandlesOpen()) {
+    if (!Link().HandlesOpen()) {
         RefreshFormMessagDialog(LanguageQText("Str022"));
         return;
     }
-    link_->SetBusyReading(true);
+    Link().SetBusyReading(true);
     const std::optional<QString> chosen = AskFile(false);
     ReleaseFreeMemory();
     if (chosen) {
         DeviceOperation op(*this);
-        transfer_->LoadProfileFile(std::filesystem::path(chosen->toStdString()));
+        Transfer().LoadProfileFile(std::filesystem::path(chosen->toStdString()));
     }
     // Cleared on every way out: a cancelled dialog, a refused or unreadable file, or the end.
-    link_->SetBusyReading(false);
+    Link().SetBusyReading(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1174,7 +1127,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
     // is never refused.
     closing_ = true;
     devTimer_.stop();
-    link_->InvalidateHandles();
+    Link().InvalidateHandles();
     if (tray_) tray_->hide();
     if (prime_) prime_->Stop();
     if (loading_) loading_->HideOverlay();

@@ -17,12 +17,13 @@
 #include <optional>
 #include <vector>
 
+#include "device/busy_ui.h"
 #include "device/clock.h"
-#include "device/device_host.h"
 #include "device/device_link.h"
 #include "device/hid_backend.h"
 #include "device/prime_thread.h"
 #include "image/image.h"
+#include "image/transfer/device_session.h"
 #include "image/transfer/image_transfer.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
@@ -49,7 +50,7 @@ struct TForm1Options {
     bool trayIcon = true;
 };
 
-class TForm1 : public QWidget, public DeviceHost {
+class TForm1 : public QWidget, public BusyUi {
     Q_OBJECT
   public:
     static constexpr int kDevTimerIntervalMs = 3500;
@@ -60,17 +61,17 @@ class TForm1 : public QWidget, public DeviceHost {
 
     // ---- State read by the pages ----
     int LangIndex() const { return langIndex_; }
-    bool BusyReading() const { return link_->BusyReading(); }
+    bool BusyReading() const { return session_->Link().BusyReading(); }
     const QString& MemType() const { return memType_; }
-    QString DevMemType() const { return QString::fromStdString(link_->DevMemType()); }
+    QString DevMemType() const { return QString::fromStdString(session_->Link().DevMemType()); }
     const QString& LedType() const { return ledType_; }
     int ReportRateHz() const { return reportRateHz_; }
     int CPILevelCount() const { return cpiLevelCount_; }
     const OrgOptions& Options() const { return org_; }
     const QString& ExeDir() const { return exeDir_; }
     const QString& TitleText() const { return titleText_; }
-    int DefaultManuID() const { return link_->Config().defaultManuId; }
-    int DefaultProdID() const { return link_->Config().defaultProdId; }
+    int DefaultManuID() const { return session_->Link().Config().defaultManuId; }
+    int DefaultProdID() const { return session_->Link().Config().defaultProdId; }
     // The no-device mark of the page logic: set by RefreshErrorAP, cleared by a read.
     bool NoDeviceMark() const { return noDevice_; }
     // The profile (1..3) whose key page is shown.
@@ -80,9 +81,10 @@ class TForm1 : public QWidget, public DeviceHost {
     // A device operation (poll, read, write sequence, reset...) is running.
     bool InDeviceOperation() const { return opDepth_ > 0; }
 
-    ConfigImage& Image() { return image_; }
-    DeviceLink& Link() { return *link_; }
-    ImageTransfer& Transfer() { return *transfer_; }
+    ConfigImage& Image() { return session_->Image(); }
+    DeviceLink& Link() { return session_->Link(); }
+    ImageTransfer& Transfer() { return session_->Transfer(); }
+    DeviceSession& Session() { return *session_; }
     tkmv::Skin& SkinOf() { return *skin_; }
     const Languages& Langs() const { return languages_; }
     QTimer& DevTimer() { return devTimer_; }
@@ -108,7 +110,7 @@ class TForm1 : public QWidget, public DeviceHost {
     void ShowLoadingOverlay() override;
     void HideLoadingOverlay() override;
     void InitNoDevice();
-    void RefreshErrorAP() override;
+    void RefreshErrorAP();
     void RefreshAPPage();
     // Puts the key labels Key1..Key12 to the texts of profile p's codes.
     void ShowKeyLabels(int profile);
@@ -135,18 +137,19 @@ class TForm1 : public QWidget, public DeviceHost {
     // The poll tick of DevTimer.
     void DevTimerTimer();
 
-    // ---- DeviceHost ----
+    // ---- BusyUi ----
     void ProcessMessages() override;
     void HideAllMenus() override;
     std::string LanguageText(std::string_view key) override;
     void ShowMessage(const std::string& text) override;
     void ShowIdentityRefusedBox(const std::string& text) override;
-    void ClearDeviceViews() override;
-    void ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product) override;
-    void BtnRead() override;
     void SetPollTimerEnabled(bool enabled) override;
-    void ShowCurrentCpiLevel(std::uint8_t level) override;
-    void ShowCurrentProfile(std::uint8_t profile) override;
+
+    // ---- Views of the session's device events (the image is up to date when they run) ----
+    void ClearDeviceViews();
+    void ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product);
+    // `level` 0..7 checks that level's picture; anything else shows none current.
+    void ShowCurrentCpiLevel(std::uint8_t level);
 
   signals:
     // The outermost device operation has ended.
@@ -201,9 +204,7 @@ class TForm1 : public QWidget, public DeviceHost {
     TForm1Options options_;
     bool layered_ = false;
     Clock& clock_;
-    ConfigImage image_;
-    std::unique_ptr<DeviceLink> link_;
-    std::unique_ptr<ImageTransfer> transfer_;
+    std::unique_ptr<DeviceSession> session_;
     std::unique_ptr<TPrimeThread> prime_;
     tkmv::Skin* skin_ = nullptr;
     TFormLoadingUI* loading_ = nullptr;
@@ -224,7 +225,6 @@ class TForm1 : public QWidget, public DeviceHost {
     bool noDevice_ = true;
     bool engineerView_ = false;
     int currentProfile_ = 1;
-    std::array<ImageBytes, 3> defaults_{};
 
     InputDeferral* deferral_ = nullptr;
     int opDepth_ = 0;

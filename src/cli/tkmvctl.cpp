@@ -9,11 +9,12 @@
 #include <optional>
 #include <sstream>
 
-#include "cli/fields.h"
 #include "device/device_link.h"
 #include "device/prime_thread.h"
 #include "device/report_trace.h"
+#include "image/field_change.h"
 #include "image/profile_file.h"
+#include "image/transfer/device_session.h"
 #include "image/transfer/image_transfer.h"
 #include "image/transfer/report_health.h"
 #include "skin/language.h"
@@ -58,16 +59,14 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
-// The window's part, as a terminal tool does it: messages go to the error stream, the image is
-// read when the link accepts the mouse, and in `watch` the status refreshes become lines.
-class CliHost : public NullDeviceHost {
+// The window's part, as a terminal tool does it: messages go to the error stream, and in
+// `watch` the session's views become lines.
+class CliHost : public NullBusyUi {
   public:
     explicit CliHost(Environment& env) : env_(env), languages_(Languages::LoadBuiltIn()) {}
 
-    ImageTransfer* transfer = nullptr;
     bool refused = false;
     std::optional<std::array<std::uint8_t, 2>> identity;
-    std::optional<ReadResult> lastRead;
     bool watching = false;
     long events = 0;
 
@@ -83,20 +82,23 @@ class CliHost : public NullDeviceHost {
         refused = true;
         ShowMessage(text);
     }
-    void ShowIdentityReadBack(std::uint8_t m, std::uint8_t p) override { identity = {m, p}; }
-    void BtnRead() override {
-        if (transfer) lastRead = transfer->BtnRead();
-        if (watching) Line("connected");
-    }
-    void ShowCurrentCpiLevel(std::uint8_t level) override {
-        if (!watching) return;
-        Line(level < 8 ? "cpi " + std::to_string(level + 1) : std::string("cpi unknown"));
-        ++events;
-    }
-    void ShowCurrentProfile(std::uint8_t profile) override {
-        if (!watching) return;
-        Line("profile " + std::to_string(profile + 1));
-        ++events;
+
+    // The session's views.
+    void Attach(SessionViews& views) {
+        views.identity = [this](std::uint8_t m, std::uint8_t p) { identity = {m, p}; };
+        views.mouseRead = [this](const ReadResult&) {
+            if (watching) Line("connected");
+        };
+        views.cpiLevel = [this](std::uint8_t level) {
+            if (!watching) return;
+            Line(level < 8 ? "cpi " + std::to_string(level + 1) : std::string("cpi unknown"));
+            ++events;
+        };
+        views.profile = [this](int profile) {
+            if (!watching) return;
+            Line("profile " + std::to_string(profile));
+            ++events;
+        };
     }
 
   private:
@@ -112,8 +114,7 @@ class Session {
   public:
     explicit Session(Environment& env) : env_(env), host_(env) {}
     ~Session() {
-        transfer_.reset();
-        link_.reset();
+        session_.reset();
         if (mouse_ && !virtualFile_.empty()) mouse_->SaveEepromFile(virtualFile_);
     }
 
@@ -152,10 +153,9 @@ class Session {
             return false;
         }
         health_ = std::make_unique<ReportHealthBackend>(*backend_);
-        link_ = std::make_unique<DeviceLink>(*health_, host_, *env_.clock);
-        transfer_ = std::make_unique<ImageTransfer>(image_, *link_, host_);
-        transfer_->Hooks().reportFailures = [this] { return health_->Failures(); };
-        host_.transfer = transfer_.get();
+        session_ = std::make_unique<DeviceSession>(*health_, host_, *env_.clock);
+        session_->Transfer().Hooks().reportFailures = [this] { return health_->Failures(); };
+        host_.Attach(session_->Views());
 
         std::array<std::uint8_t, kDefaultHeaderSize> header{};
         const ImageFileStatus status = LoadDefaultHeader(header);
@@ -168,7 +168,7 @@ class Session {
         const OrgOptionsRead org = LoadOrgOptions();
         config_.revManuId = org.options.RevManuID;
         config_.revProdId = org.options.RevProID;
-        link_->Configure(config_);
+        session_->Link().Configure(config_);
         return true;
     }
 
@@ -176,21 +176,22 @@ class Session {
 
     // Opens and checks the mouse as the window's poll does; an accepted mouse is read.
     Connection Connect(int& code) {
-        if (!link_->OpenDevice(config_.vendorId, config_.productId)) {
+        if (!session_->Link().OpenDevice(config_.vendorId, config_.productId)) {
             Error("no mouse found (no HID interface " + Hex4(config_.vendorId) + ":" +
                   Hex4(config_.productId) + " with 8-byte feature reports)");
             code = kExitNoMouse;
             return Connection::Failed;
         }
-        link_->ReadDevInfo();
-        link_->SetDevicePresentCount(link_->CountPresentDevices());
-        if (!link_->HandlesOpen()) {
+        session_->Link().ReadDevInfo();
+        session_->Link().SetDevicePresentCount(session_->Link().CountPresentDevices());
+        if (!session_->Link().HandlesOpen()) {
             Error("the mouse's interface does not take commands");
             code = kExitDeviceIo;
             return Connection::Failed;
         }
-        if (link_->Accepted()) {
-            if (!host_.lastRead || !host_.lastRead->complete) {
+        if (session_->Link().Accepted()) {
+            const std::optional<ReadResult>& read = session_->LastRead();
+            if (!read || !read->complete) {
                 Error("the mouse's image could not be read completely (device I/O failure)");
                 code = kExitDeviceIo;
                 return Connection::Failed;
@@ -198,7 +199,7 @@ class Session {
             return Connection::Accepted;
         }
         code = kExitRefused;
-        if (link_->DevMemType() != "I2C") {
+        if (session_->Link().DevMemType() != "I2C") {
             Error("the mouse did not answer as a TKMV745x mouse with I2C EEPROM");
             return Connection::Failed;
         }
@@ -224,9 +225,10 @@ class Session {
     HidBackend& backend() { return *backend_; }
     ReportHealthBackend& health() { return *health_; }
     CliHost& host() { return host_; }
-    DeviceLink& link() { return *link_; }
-    ConfigImage& image() { return image_; }
-    ImageTransfer& transfer() { return *transfer_; }
+    DeviceSession& session() { return *session_; }
+    DeviceLink& link() { return session_->Link(); }
+    ConfigImage& image() { return session_->Image(); }
+    ImageTransfer& transfer() { return session_->Transfer(); }
     const DeviceLinkConfig& config() const { return config_; }
 
   private:
@@ -237,9 +239,7 @@ class Session {
     std::unique_ptr<HidBackend> backend_;
     std::unique_ptr<ReportHealthBackend> health_;
     CliHost host_;
-    std::unique_ptr<DeviceLink> link_;
-    ConfigImage image_;
-    std::unique_ptr<ImageTransfer> transfer_;
+    std::unique_ptr<DeviceSession> session_;
     DeviceLinkConfig config_;
 };
 
@@ -337,7 +337,7 @@ int CheckStored(Session& s, const ImageStoreResult& r, const ImageBytes& expecte
         s.Error("the mouse was not found again after its restart");
         return kExitDeviceIo;
     }
-    if (!s.host().lastRead || !s.host().lastRead->complete) {
+    if (!s.session().LastRead() || !s.session().LastRead()->complete) {
         s.Error("the mouse's image could not be read back completely");
         return kExitDeviceIo;
     }
@@ -361,7 +361,7 @@ bool ConnectForStore(Session& s, int& code) {
         s.Error("going on: the whole image gives the mouse a valid identity block again");
     }
     s.host().refused = false;
-    s.host().lastRead.reset();
+    s.session().ForgetLastRead();
     return true;
 }
 
@@ -421,51 +421,22 @@ int CmdGet(Session& s, const Field& f) {
 int CmdSet(Session& s, const Field& f, const std::string& value) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
-    ConfigImage& image = s.image();
-    ImageTransfer& t = s.transfer();
-    const std::uint8_t oldRate = image.RepRate();
-    if (auto why = ParseAndSetField(image, f, value)) {
-        s.Error(*why);
-        return kExitOutOfRange;
-    }
+    // A report-rate change restarts the mouse; the read that follows is a new one.
+    s.session().ForgetLastRead();
     const std::uint64_t before = s.health().Failures();
-    bool ok = false;
-    switch (f.write) {
-        case FieldWrite::Working:
-            ok = t.WriteField(f.bits.offset);
-            break;
-        case FieldWrite::WorkingBytes:
-            ok = t.WriteFieldBytes(f.bits.offset, f.size);
-            break;
-        case FieldWrite::ReportRate:
-            ok = t.WriteField(f.bits.offset);
-            if (ok && image.RepRate() != oldRate) {
-                // A new report rate takes effect when the mouse restarts.
-                s.host().lastRead.reset();
-                const int reads = s.link().ImageReadsStarted();
-                s.link().ResetAndReFind();
-                if (s.link().ImageReadsStarted() == reads) {
-                    s.Error("the mouse was not found again after its restart");
-                    return kExitDeviceIo;
-                }
-            }
-            break;
-        case FieldWrite::VendorSection:
-            ok = t.WriteVendorSection();
-            break;
-        case FieldWrite::Profiles:
-            ok = t.SaveProfiles();
-            break;
-        case FieldWrite::ProfilesIdentity:
-            ok = t.SaveProfilesAndIdentity();
-            break;
-        case FieldWrite::Identity:
-            ok = t.StoreIdentityBlock();
-            break;
-        case FieldWrite::ReadOnly:
+    const FieldChange change = ApplyFieldChange(s.image(), s.transfer(), f, value);
+    switch (change.outcome) {
+        case FieldChange::Outcome::Refused:
+            s.Error(change.message);
+            return kExitOutOfRange;
+        case FieldChange::Outcome::NotFoundAgain:
+            s.Error(change.message);
+            return kExitDeviceIo;
+        case FieldChange::Outcome::WriteFailed:
+        case FieldChange::Outcome::Done:
             break;
     }
-    if (!ok || s.health().Failures() != before) {
+    if (!change.ok() || s.health().Failures() != before) {
         s.Error("the mouse did not take the change of " + f.name + " (device I/O failure)");
         return kExitDeviceIo;
     }

@@ -36,8 +36,8 @@ DeviceLink::TransferScope::~TransferScope() {
     if (link_.transferDepth_.fetch_sub(1) == 1 && link_.onTransferEnd_) link_.onTransferEnd_();
 }
 
-DeviceLink::DeviceLink(HidBackend& backend, DeviceHost& host, Clock& clock)
-    : backend_(backend), host_(host), clock_(clock) {}
+DeviceLink::DeviceLink(HidBackend& backend, BusyUi& ui, DeviceEvents& events, Clock& clock)
+    : backend_(backend), ui_(ui), events_(events), clock_(clock) {}
 
 DeviceLink::~DeviceLink() {
     InvalidateHandles();
@@ -59,7 +59,7 @@ void DeviceLink::SetDevMemType(const std::string& type) {
 
 void DeviceLink::SetDevTimerEnabled(bool enabled) {
     devTimerEnabled_ = enabled;
-    host_.SetPollTimerEnabled(enabled);
+    ui_.SetPollTimerEnabled(enabled);
 }
 
 std::shared_ptr<HidHandle> DeviceLink::ReadHandle() const {
@@ -149,7 +149,7 @@ bool DeviceLink::InterfaceStillPresent() {
 void DeviceLink::WaitSteps(int steps, Clock::Duration step) {
     for (int i = 0; i < steps; ++i) {
         clock_.SleepFor(step);
-        host_.ProcessMessages();
+        ui_.ProcessMessages();
     }
 }
 
@@ -213,36 +213,36 @@ void DeviceLink::ReadDevInfo() {
     if (!(answer_[0] < 0x40 && answer_[1] == 0x3A && answer_[2] == 0xC0)) return;
     SetDevMemType("I2C");
     if (config_.memType != "I2C") {
-        host_.ShowMessage(host_.LanguageText("Str102"));
-        host_.RefreshErrorAP();
+        ui_.ShowMessage(ui_.LanguageText("Str102"));
+        events_.NoMouse();
         return;
     }
     std::array<std::uint8_t, 12> identity{};
     ReadEeprom(484, identity);
-    host_.ShowIdentityReadBack(identity[0], identity[1]);
+    events_.IdentityRead(identity[0], identity[1]);
     const int manu = identity[0];
     const int prod = identity[1];
     if ((manu == config_.defaultManuId && prod == config_.defaultProdId) ||
         (manu == config_.revManuId && prod == config_.revProdId)) {
         accepted_ = true;
         ++imageReads_;
-        host_.BtnRead();
+        events_.MouseAccepted();
         return;
     }
     SetDevTimerEnabled(false);
-    host_.ShowIdentityRefusedBox(host_.LanguageText("Str107"));
+    ui_.ShowIdentityRefusedBox(ui_.LanguageText("Str107"));
     SetDevTimerEnabled(true);
 }
 
 void DeviceLink::InitDeviceLost() {
-    host_.HideAllMenus();
-    host_.ProcessMessages();
-    host_.RefreshErrorAP();
-    host_.ClearDeviceViews();
+    ui_.HideAllMenus();
+    ui_.ProcessMessages();
+    events_.NoMouse();
+    events_.MouseRemoved();
     SetDevMemType("");
     accepted_ = false;
-    host_.ShowDisableAll();
-    host_.ShowMessage(host_.LanguageText("Str100") + "\r\r" + host_.LanguageText("Str101"));
+    ui_.ShowDisableAll();
+    ui_.ShowMessage(ui_.LanguageText("Str100") + "\r\r" + ui_.LanguageText("Str101"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,11 +275,11 @@ bool DeviceLink::SendData(std::span<const std::uint8_t, 7> data) {
 bool DeviceLink::WriteWorkingReport(const std::array<std::uint8_t, 8>& report) {
     TransferScope scope(*this);
     if (!command_) return false;
-    host_.ShowLoadingOverlay();
+    ui_.ShowLoadingOverlay();
     report_ = report;
     // Showing the overlay processes window messages, which may have lost the handle.
     const bool ok = command_ && command_->SetFeature(report_);
-    host_.HideLoadingOverlay();
+    ui_.HideLoadingOverlay();
     return ok;
 }
 
@@ -301,7 +301,7 @@ bool DeviceLink::WriteWorkingBlock(std::uint8_t start, std::span<const std::uint
     answer_.fill(0xFF);
     const std::size_t pieces = Pieces(data.size(), 3);
     for (std::size_t j = 0; j < pieces; ++j) {
-        host_.ShowLoadingOverlay();
+        ui_.ShowLoadingOverlay();
         const std::size_t count = std::min<std::size_t>(3, data.size() - 3 * j);
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(3 * j), count, answer_.begin());
         report_ = {kCommandReport, kCmdWriteWorking,
@@ -327,7 +327,7 @@ bool DeviceLink::WriteEeprom(std::uint16_t address, std::span<const std::uint8_t
     }
     const std::size_t pieces = Pieces(data.size(), kPiece);
     for (std::size_t j = 0; j < pieces; ++j) {
-        host_.ShowLoadingOverlay();
+        ui_.ShowLoadingOverlay();
         const std::size_t count = std::min(kPiece, data.size() - kPiece * j);
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(kPiece * j), count, answer_.begin());
         SendData(std::span<const std::uint8_t, 7>(answer_));
@@ -353,7 +353,7 @@ bool DeviceLink::ReadBlock(std::uint8_t cmd, std::uint16_t address, std::span<st
     if (!sent) return false;
     const std::size_t pieces = Pieces(out.size(), kPiece);
     for (std::size_t j = 0; j < pieces; ++j) {
-        if (shown) host_.ShowLoadingOverlay();
+        if (shown) ui_.ShowLoadingOverlay();
         FetchAnswer();
         const std::size_t count = std::min(kPiece, out.size() - kPiece * j);
         std::copy_n(answer_.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(kPiece * j));
@@ -403,7 +403,7 @@ void DeviceLink::ResetAndReFind() {
         // No image was read (the mouse did not come back, or was refused): nothing else would
         // undo what the caller set up for the transfer, so leave the busy state here and let the
         // next poll look for the mouse again.
-        host_.HideLoadingOverlay();
+        ui_.HideLoadingOverlay();
         busyReading_ = false;
         devicePresentCount_ = 0;
         SetDevTimerEnabled(true);
@@ -416,14 +416,14 @@ void DeviceLink::ResetAndReFind() {
 void DeviceLink::RefreshCurrentDPIStatus() {
     std::array<std::uint8_t, 1> v{0};
     if (DevMemType() == "I2C") ReadEeprom(166, v);
-    host_.ShowCurrentCpiLevel(v[0]);
+    events_.CpiLevelChanged(v[0]);
 }
 
 void DeviceLink::RefreshCurrentProfileStatus() {
     std::array<std::uint8_t, 1> v{0};
     if (DevMemType() == "I2C") ReadEeprom(164, v);
     const std::uint8_t profile = v[0] & 0x0F;
-    if (profile <= 2) host_.ShowCurrentProfile(profile);
+    if (profile <= 2) events_.ProfileChanged(v[0]);
 }
 
 }  // namespace tkmv

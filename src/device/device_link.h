@@ -10,8 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "device/busy_ui.h"
 #include "device/clock.h"
-#include "device/device_host.h"
+#include "device/device_events.h"
 #include "device/hid_backend.h"
 
 namespace tkmv {
@@ -57,7 +58,7 @@ struct DeviceLinkConfig {
 // re-entrant. Device operations report success as a boolean and never throw.
 class DeviceLink {
   public:
-    DeviceLink(HidBackend& backend, DeviceHost& host, Clock& clock);
+    DeviceLink(HidBackend& backend, BusyUi& ui, DeviceEvents& events, Clock& clock);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -137,7 +138,7 @@ class DeviceLink {
     // BusyReading: the image is being decoded into the window; settings edits send nothing.
     bool BusyReading() const { return busyReading_; }
     void SetBusyReading(bool busy) { busyReading_ = busy; }
-    // DevTimer: enables or disables the poll timer through the host and remembers the state.
+    // DevTimer: enables or disables the poll timer through the UI and remembers the state.
     void SetDevTimerEnabled(bool enabled);
     bool DevTimerEnabled() const { return devTimerEnabled_; }
     // Number of times ReadDevInfo handed an accepted mouse to BtnRead.
@@ -180,7 +181,8 @@ class DeviceLink {
     void WaitSteps(int steps, Clock::Duration step);
 
     HidBackend& backend_;
-    DeviceHost& host_;
+    BusyUi& ui_;
+    DeviceEvents& events_;
     Clock& clock_;
     DeviceLinkConfig config_;
 

@@ -11,7 +11,7 @@ namespace tkmv {
 
 // One HID interface present on the system.
 struct HidInterfaceInfo {
-    std::string path;                  // what Open() takes (e.g. "/dev/hidraw3")
+    std::string path;  // what Open() takes (e.g. "/dev/hidraw3")
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::uint16_t featureReportLength = 0;  // longest feature report in bytes, report ID included
@@ -24,15 +24,15 @@ enum class HidAccess {
 };
 
 enum class HidReadStatus {
-    Ok,       // a report was read
-    Woken,    // Wake() was called from another thread
-    Gone,     // the interface disappeared (unplugged or restarted)
-    Error,    // any other failure
+    Ok,     // a report was read
+    Woken,  // Wake() was called from another thread
+    Gone,   // the interface disappeared (unplugged or restarted)
+    Error,  // any other failure
 };
 
 // An open HID interface. Reports carry their report ID in byte 0.
 class HidHandle {
-public:
+  public:
     virtual ~HidHandle() = default;
 
     virtual const HidInterfaceInfo& Info() const = 0;
@@ -49,7 +49,7 @@ public:
 
 // The platform's HID interfaces: Linux hidraw for real mice, or the virtual mouse.
 class HidBackend {
-public:
+  public:
     virtual ~HidBackend() = default;
 
     // All present HID interfaces with their IDs and report lengths.

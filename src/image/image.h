@@ -34,6 +34,9 @@ constexpr Area kSectionsRun{0, 339};       // the five sections, contiguous
 constexpr Area kReservedBlock{339, 41};
 constexpr Area kUnusedRange{380, 104};  // only present in the transfer buffer
 constexpr Area kIdentityBlock{484, 12};
+// User section bytes 168..170: not shown; the profile switch writes them (0x0F 0x00 0x20 for the
+// game profile, zeros for the others).
+constexpr Area kProfileSwitchBytes{168, 3};
 constexpr Area kDeviceMacroArea{496, 512};
 constexpr Area kPatchHeader{1008, 16};
 constexpr Area kPatchArea{1024, 512};

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/fields.h"
+#include "image/fields.h"
 #include "device/device_fixture.h"
 #include "device/device_link.h"
 #include "device/report_trace.h"

@@ -235,7 +235,7 @@ TEST_F(CommandSetTest, ResetAndReFindWaitsOnTheClockAndReadsTheMouseAgain) {
     ASSERT_FALSE(wire.empty());
     EXPECT_EQ(wire[0], "S 40 0E 00 00 00 00 00 00");
     EXPECT_TRUE(link.Accepted());
-    EXPECT_EQ(host.Events().back(), "BtnRead");
+    EXPECT_EQ(host.Events().back(), "MouseAccepted");
 }
 
 TEST_F(CommandSetTest, ResetAndReFindWithoutAReadLeavesTheBusyStateAndRestartsThePoll) {

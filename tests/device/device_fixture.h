@@ -10,19 +10,20 @@
 #include <vector>
 
 #include "device/clock.h"
-#include "device/device_host.h"
+#include "device/busy_ui.h"
+#include "device/device_events.h"
 #include "device/device_link.h"
 #include "device/virtual_mouse.h"
 
 namespace tkmv::testing {
 
-// A host that records what the link asked of the window, in order.
-class RecordingHost : public DeviceHost {
+// Records what the link asked of the window and which device events it raised, in order.
+class RecordingHost : public BusyUi, public DeviceEvents {
   public:
     std::vector<std::string> calls;
     std::function<void()> onProcess;  // runs inside ProcessMessages
     std::function<void()> onOverlay;  // runs inside ShowLoadingOverlay
-    std::function<void()> onBtnRead;  // runs inside BtnRead
+    std::function<void()> onBtnRead;  // runs inside MouseAccepted
     int overlayShows = 0;
     int overlayHides = 0;
     int processed = 0;
@@ -48,23 +49,23 @@ class RecordingHost : public DeviceHost {
     void ShowIdentityRefusedBox(const std::string& text) override {
         calls.push_back("RefusedBox " + text);
     }
-    void RefreshErrorAP() override { calls.push_back("RefreshErrorAP"); }
-    void ClearDeviceViews() override { calls.push_back("ClearDeviceViews"); }
-    void ShowIdentityReadBack(std::uint8_t m, std::uint8_t p) override {
+    void NoMouse() override { calls.push_back("NoMouse"); }
+    void MouseRemoved() override { calls.push_back("MouseRemoved"); }
+    void IdentityRead(std::uint8_t m, std::uint8_t p) override {
         calls.push_back("Identity " + std::to_string(m) + " " + std::to_string(p));
     }
-    void BtnRead() override {
-        calls.push_back("BtnRead");
+    void MouseAccepted() override {
+        calls.push_back("MouseAccepted");
         if (onBtnRead) onBtnRead();
     }
     void SetPollTimerEnabled(bool enabled) override {
         calls.push_back(enabled ? "DevTimer on" : "DevTimer off");
     }
-    void ShowCurrentCpiLevel(std::uint8_t level) override {
+    void CpiLevelChanged(std::uint8_t level) override {
         calls.push_back("Cpi " + std::to_string(level));
     }
-    void ShowCurrentProfile(std::uint8_t profile) override {
-        calls.push_back("Profile " + std::to_string(profile));
+    void ProfileChanged(std::uint8_t profileByte) override {
+        calls.push_back("Profile " + std::to_string(profileByte & 0x0F));
     }
 
     // The calls other than overlay shows and hides.
@@ -111,7 +112,7 @@ class DeviceTest : public ::testing::Test {
     static constexpr std::uint8_t kManu = 0x12;
     static constexpr std::uint8_t kProd = 0x34;
 
-    DeviceTest() : mouse(clock), backend(mouse), link(backend, host, clock) {
+    DeviceTest() : mouse(clock), backend(mouse), link(backend, host, host, clock) {
         mouse.SetEeprom(PatternImage());
         DeviceLinkConfig config;
         config.vendorId = 0xD1E4;

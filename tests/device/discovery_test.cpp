@@ -15,7 +15,7 @@ const HidInterfaceInfo kKeyboard{"virtual:keyboard", 0x1234, 0x0001, 0, 8};
 class DiscoveryTest : public DeviceTest {
   protected:
     std::vector<std::string> LostSequence() const {
-        return {"HideAllMenus", "RefreshErrorAP", "ClearDeviceViews", "ShowDisableAll",
+        return {"HideAllMenus", "NoMouse", "MouseRemoved", "ShowDisableAll",
                 "Message <Str100>\r\r<Str101>"};
     }
 };
@@ -88,7 +88,7 @@ TEST_F(DiscoveryTest, ReadDevInfoAcceptsOrRefuses) {
          0,
          0,
          "I2C",
-         {"Identity 18 52", "BtnRead"},
+         {"Identity 18 52", "MouseAccepted"},
          true,
          "I2C"},
         {"second pair from the options",
@@ -97,7 +97,7 @@ TEST_F(DiscoveryTest, ReadDevInfoAcceptsOrRefuses) {
          5,
          6,
          "I2C",
-         {"Identity 5 6", "BtnRead"},
+         {"Identity 5 6", "MouseAccepted"},
          true,
          "I2C"},
         {"zero pair with options as shipped",
@@ -106,7 +106,7 @@ TEST_F(DiscoveryTest, ReadDevInfoAcceptsOrRefuses) {
          0,
          0,
          "I2C",
-         {"Identity 0 0", "BtnRead"},
+         {"Identity 0 0", "MouseAccepted"},
          true,
          "I2C"},
         {"other pair refused",
@@ -142,7 +142,7 @@ TEST_F(DiscoveryTest, ReadDevInfoAcceptsOrRefuses) {
          0,
          0,
          "Flash",
-         {"Message <Str102>", "RefreshErrorAP"},
+         {"Message <Str102>", "NoMouse"},
          false,
          "I2C"},
     };
@@ -185,7 +185,7 @@ TEST_F(DiscoveryTest, FirstPollFindsAndReadsTheMouse) {
     EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(),
                             [](auto d) { return d == Clock::Duration{100}; }));
     EXPECT_EQ(host.processed, 21);
-    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "BtnRead"));
+    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "MouseAccepted"));
     EXPECT_EQ(link.DevicePresentCount(), 2);
     EXPECT_TRUE(link.Accepted());
     EXPECT_FALSE(link.PollBusy());
@@ -203,7 +203,7 @@ TEST_F(DiscoveryTest, AnotherDeviceArrivingReadsTheMouseAgain) {
     host.calls.clear();
     backend.AddOtherDevice(kKeyboard);
     link.DevTimerTimer();
-    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "BtnRead"));
+    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "MouseAccepted"));
     EXPECT_EQ(link.DevicePresentCount(), 3);
 }
 
@@ -238,7 +238,7 @@ TEST_F(DiscoveryTest, MouseLeavingPutsTheWindowIntoTheNoDeviceState) {
     host.calls.clear();
     mouse.Plug();
     link.DevTimerTimer();
-    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "BtnRead"));
+    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "MouseAccepted"));
 }
 
 TEST_F(DiscoveryTest, ArrivalWithoutTheMouseShowsTheNoDeviceState) {
@@ -278,8 +278,9 @@ TEST(PollAgreementTest, ChangeNeedsTwoAgreeingRounds) {
         FakeClock clock;
         VirtualMouseFirmware mouse(clock);
         ScriptedBackend backend(mouse);
-        NullDeviceHost host;
-        DeviceLink link(backend, host, clock);
+        NullBusyUi ui;
+        NullDeviceEvents events;
+        DeviceLink link(backend, ui, events, clock);
         backend.counts.assign(c.counts.begin(), c.counts.end());
         link.DevTimerTimer();
         EXPECT_EQ(link.DevicePresentCount(), c.expected);
@@ -298,14 +299,14 @@ TEST_F(DiscoveryTest, PollTickDuringTheArrivalWaitIsTurnedAway) {
     };
     link.DevTimerTimer();
     EXPECT_EQ(clock.Sleeps().size(), 21u);  // the nested tick did not wait
-    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "BtnRead"));
+    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "MouseAccepted"));
 }
 
 TEST_F(DiscoveryTest, ReFindDev) {
     ASSERT_TRUE(link.OpenDevice(0xD1E4, 0x4A62));
     host.calls.clear();
     link.ReFindDev();
-    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "BtnRead"));
+    EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "MouseAccepted"));
 
     host.calls.clear();
     mouse.Unplug();

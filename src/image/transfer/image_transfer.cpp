@@ -16,9 +16,8 @@ constexpr Area kMacroHalf2{752, 256};
 
 }  // namespace
 
-ImageTransfer::ImageTransfer(ConfigImage& image, DeviceLink& link, DeviceHost& host,
-                             TransferHooks hooks)
-    : image_(image), link_(link), host_(host), hooks_(std::move(hooks)) {}
+ImageTransfer::ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi& ui, TransferHooks hooks)
+    : image_(image), link_(link), ui_(ui), hooks_(std::move(hooks)) {}
 
 bool ImageTransfer::DevIsI2c() const {
     return link_.DevMemType() == "I2C";
@@ -36,8 +35,8 @@ ReadResult ImageTransfer::BtnRead() {
     ReadResult result;
     link_.SetBusyReading(true);
     link_.SetDevTimerEnabled(false);
-    host_.ShowDisableAll();
-    host_.ShowLoadingOverlay();
+    ui_.ShowDisableAll();
+    ui_.ShowLoadingOverlay();
 
     if (hooks_.refreshPcMacroNames) hooks_.refreshPcMacroNames();
 
@@ -51,10 +50,10 @@ ReadResult ImageTransfer::BtnRead() {
     if (hooks_.refreshHostPointer) hooks_.refreshHostPointer();
     if (hooks_.showDevicePage) hooks_.showDevicePage();
 
-    host_.HideLoadingOverlay();
-    host_.ProcessMessages();
+    ui_.HideLoadingOverlay();
+    ui_.ProcessMessages();
     link_.SetDevTimerEnabled(true);
-    host_.HideDisableAll();
+    ui_.HideDisableAll();
     link_.SetBusyReading(false);
     return result;
 }
@@ -84,6 +83,11 @@ bool ImageTransfer::WriteField(std::size_t offset, std::uint8_t value) {
 
 bool ImageTransfer::WriteField(std::size_t offset) {
     return WriteField(offset, image_.Byte(offset));
+}
+
+bool ImageTransfer::WriteByte(std::size_t offset, std::uint8_t value) {
+    image_.SetByte(offset, value);
+    return WriteField(offset);
 }
 
 bool ImageTransfer::WriteFieldBytes(std::size_t offset, std::size_t count) {
@@ -125,7 +129,7 @@ bool ImageTransfer::WriteUserSection() {
     const bool ok = link_.WriteWorkingBlock(static_cast<std::uint8_t>(kUserSection.offset),
                                             std::as_const(image_).SectionsSendCopy(kUserSection));
     // The block write leaves the overlay shown; this sequence ends here.
-    host_.HideLoadingOverlay();
+    ui_.HideLoadingOverlay();
     return ok;
 }
 
@@ -217,7 +221,7 @@ bool ImageTransfer::StoreFromSnapshot(std::span<const std::uint8_t> from,
         if (first) result = ok;
         first = false;
     }
-    host_.HideLoadingOverlay();
+    ui_.HideLoadingOverlay();
     return result;
 }
 
@@ -240,6 +244,12 @@ bool ImageTransfer::StoreIdentityBlock() {
     return StoreIdentitySendCopy();
 }
 
+bool ImageTransfer::RestartAndReFind() {
+    const int reads = link_.ImageReadsStarted();
+    link_.ResetAndReFind();
+    return link_.ImageReadsStarted() != reads;
+}
+
 bool ImageTransfer::StoreIdentitySendCopy() {
     return StoreFromSnapshot(std::as_const(image_).IdentitySendCopy(), {kIdentityBlock});
 }
@@ -250,14 +260,14 @@ bool ImageTransfer::StoreIdentitySendCopy() {
 ImageStoreResult ImageTransfer::NoDevice() {
     ImageStoreResult r;
     r.outcome = ImageStoreResult::Outcome::NoDevice;
-    r.message = host_.LanguageText("Str022");
-    host_.ShowMessage(r.message);
+    r.message = ui_.LanguageText("Str022");
+    ui_.ShowMessage(r.message);
     return r;
 }
 
 void ImageTransfer::LeaveBusyState() {
-    host_.HideLoadingOverlay();
-    host_.HideDisableAll();
+    ui_.HideLoadingOverlay();
+    ui_.HideDisableAll();
     link_.SetDevTimerEnabled(true);
     link_.SetBusyReading(false);
 }
@@ -286,10 +296,10 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
     ImageStoreResult result;
 
     link_.SetBusyReading(true);
-    host_.HideAllMenus();
+    ui_.HideAllMenus();
     link_.SetDevTimerEnabled(false);
-    host_.ShowDisableAll();
-    host_.ShowLoadingOverlay();
+    ui_.ShowDisableAll();
+    ui_.ShowLoadingOverlay();
 
     ImageBytes defaults{};
     if (link_.Config().memType == "I2C") {
@@ -298,7 +308,7 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
             LeaveBusyState();
             result.outcome = ImageStoreResult::Outcome::NoDefault;
             result.message = status.message;
-            host_.ShowMessage(result.message);
+            ui_.ShowMessage(result.message);
             return result;
         }
     }
@@ -314,21 +324,21 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
         if (hooks_.clearMacroViews) hooks_.clearMacroViews();
         DistributeImage(ImageSource::DefaultOrFile);
     }
-    host_.ShowLoadingOverlay();
+    ui_.ShowLoadingOverlay();
     DataBufToUI();
     WriteImageAndReFind(i2c, result);
     return result;
 }
 
 ImageStoreResult ImageTransfer::SaveProfileFile(const std::filesystem::path& path) {
-    host_.HideAllMenus();
+    ui_.HideAllMenus();
     if (!link_.HandlesOpen()) return NoDevice();
     ImageStoreResult result;
     const ReadResult read = BtnRead();
     if (!DevIsI2c()) {
         result.outcome = ImageStoreResult::Outcome::NotIdentified;
         result.message = "The mouse did not identify itself; no profile file was written";
-        host_.ShowMessage(result.message);
+        ui_.ShowMessage(result.message);
         return result;
     }
     if (!read.complete) {
@@ -337,20 +347,20 @@ ImageStoreResult ImageTransfer::SaveProfileFile(const std::filesystem::path& pat
         result.outcome = ImageStoreResult::Outcome::ReadFailed;
         result.message =
             "The mouse's image could not be read completely; no profile file was written";
-        host_.ShowMessage(result.message);
+        ui_.ShowMessage(result.message);
         return result;
     }
     const ImageFileStatus status = WriteProfileFile(path, image_.TransferBuffer());
     if (!status.ok()) {
         result.outcome = ImageStoreResult::Outcome::BadFile;
         result.message = status.message;
-        host_.ShowMessage(result.message);
+        ui_.ShowMessage(result.message);
     }
     return result;
 }
 
 ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& path) {
-    host_.HideAllMenus();
+    ui_.HideAllMenus();
     if (!link_.HandlesOpen()) return NoDevice();
     DeviceLink::TransferScope scope(link_);
     link_.SetBusyReading(true);
@@ -361,7 +371,7 @@ ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& pat
             ImageStoreResult result;
             result.outcome = ImageStoreResult::Outcome::BadFile;
             result.message = status.message;
-            host_.ShowMessage(result.message);
+            ui_.ShowMessage(result.message);
             link_.SetBusyReading(false);
             return result;
         }
@@ -375,13 +385,13 @@ ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& pat
 ImageStoreResult ImageTransfer::MemoToDataBuf_OnClick() {
     DeviceLink::TransferScope scope(link_);
     ImageStoreResult result;
-    host_.HideAllMenus();
+    ui_.HideAllMenus();
     link_.SetDevTimerEnabled(false);
-    host_.ShowDisableAll();
+    ui_.ShowDisableAll();
     const bool i2c = DevIsI2c();
     if (i2c) DistributeImage(ImageSource::DefaultOrFile);
     DataBufToUI();
-    host_.ShowLoadingOverlay();
+    ui_.ShowLoadingOverlay();
     // The transfer buffer as loaded: the distribution repaired the pieces, not the buffer.
     WriteImageAndReFind(i2c, result);
     return result;

@@ -6,10 +6,9 @@
 // load.
 //
 // Everything runs on the owner's (UI) thread, over a DeviceLink. Window work (the overlay, the
-// page covers, messages, processing window messages) goes through the link's DeviceHost; what
-// only the window knows how to do (show the image, rebuild macro lists...) goes through
-// TransferHooks. The owner's DeviceHost::BtnRead() must call ImageTransfer::BtnRead(), so that a
-// mouse accepted by DeviceLink::ReadDevInfo() is read completely.
+// page covers, messages, processing window messages) goes through the BusyUi; what only the
+// window knows how to do (show the image, rebuild macro lists...) goes through TransferHooks.
+// The mouse accepted by DeviceLink::ReadDevInfo() is read by DeviceSession, which calls BtnRead.
 //
 // Gates:
 // - The settings write sequences (WriteField, WriteFieldBytes, WriteVendorSection,
@@ -27,12 +26,13 @@
 #include <optional>
 #include <string>
 
-#include "device/device_host.h"
+#include "device/busy_ui.h"
 #include "device/device_link.h"
 #include "engineer/section_defaults.h"
 #include "image/image.h"
 #include "image/key_code_texts.h"
 #include "image/profile_file.h"
+#include "image/settings_writer.h"
 #include "image/transfer/distribute.h"
 
 namespace tkmv {
@@ -86,9 +86,9 @@ struct ImageStoreResult {
     bool ok() const { return outcome == Outcome::Done; }
 };
 
-class ImageTransfer {
+class ImageTransfer : public SettingsWriter {
   public:
-    ImageTransfer(ConfigImage& image, DeviceLink& link, DeviceHost& host, TransferHooks hooks = {});
+    ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi& ui, TransferHooks hooks = {});
 
     ConfigImage& Image() { return image_; }
     const KeyCodeTexts& Texts() const { return texts_; }
@@ -110,20 +110,25 @@ class ImageTransfer {
     // One working-copy write of `value` at `offset` (0..255).
     bool WriteField(std::size_t offset, std::uint8_t value);
     // The same with the in-memory image's byte at `offset`.
-    bool WriteField(std::size_t offset);
+    bool WriteField(std::size_t offset) override;
+    // Stores `value` in the in-memory image, then WriteField(offset).
+    bool WriteByte(std::size_t offset, std::uint8_t value) override;
     // `count` bytes of the in-memory image from `offset` (inside 0..255) as working-copy writes of
     // up to three bytes each (a 16-bit field is one two-byte write; the USB string five
     // three-byte writes and one one-byte write).
-    bool WriteFieldBytes(std::size_t offset, std::size_t count);
+    bool WriteFieldBytes(std::size_t offset, std::size_t count) override;
     // Vendor checksum, snapshot, 55 working-copy writes of the vendor section, then SaveProfiles.
-    bool WriteVendorSection();
+    bool WriteVendorSection() override;
     // User checksum, snapshot, 10 working-copy writes of the user section.
-    bool WriteUserSection();
+    bool WriteUserSection() override;
     // Profile checksums, snapshot, EEPROM write of 192..338 (when DevMemType is "I2C"), user
     // section read back, then offset 164 written with 0x0F and with its image value.
-    bool SaveProfiles();
+    bool SaveProfiles() override;
     // As SaveProfiles, also storing the identity and rapid-fire block after the profiles.
-    bool SaveProfilesAndIdentity();
+    bool SaveProfilesAndIdentity() override;
+    // Restarts the mouse and searches for it again (ResetAndReFind); true when it was found,
+    // accepted and read again.
+    bool RestartAndReFind() override;
     // Reads the user section of the working copy and adopts it, but only when the read command
     // was accepted and something other than 0xFF bytes arrived.
     bool ReadBackUserSection();
@@ -140,7 +145,7 @@ class ImageTransfer {
     // into it first when they were edited).
     bool StoreFireMacroArea();
     // Snapshot of the identity and rapid-fire block, then its EEPROM write.
-    bool StoreIdentityBlock();
+    bool StoreIdentityBlock() override;
     // EEPROM write of the identity send copy as it stands.
     bool StoreIdentitySendCopy();
 
@@ -179,7 +184,7 @@ class ImageTransfer {
 
     ConfigImage& image_;
     DeviceLink& link_;
-    DeviceHost& host_;
+    BusyUi& ui_;
     TransferHooks hooks_;
     KeyCodeTexts texts_;
 };

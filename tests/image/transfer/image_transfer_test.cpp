@@ -42,7 +42,7 @@ ImageBytes MouseImage() {
     return out;
 }
 
-// The mouse, the link and the transfer over a fake clock; the host's BtnRead runs the
+// The mouse, the link and the transfer over a fake clock; the host's MouseAccepted runs the
 // transfer's, as the window's does.
 struct Rig {
     FakeClock clock;
@@ -50,7 +50,7 @@ struct Rig {
     VirtualMouseBackend virtualBackend{mouse};
     ReportHealthBackend backend{virtualBackend};
     RecordingHost host;
-    DeviceLink link{backend, host, clock};
+    DeviceLink link{backend, host, host, clock};
     ConfigImage image;
     ImageTransfer transfer{image, link, host};
     ReadResult lastRead;
@@ -134,7 +134,7 @@ TEST_F(ImageTransferTest, AcceptedMouseIsReadCompletelyAndShown) {
     EXPECT_FALSE(rig.link.BusyReading());
     EXPECT_TRUE(rig.link.DevTimerEnabled());
     const auto events = rig.host.Events();
-    const std::vector<std::string> expected{"Identity 255 255", "BtnRead",     "DevTimer off",
+    const std::vector<std::string> expected{"Identity 255 255", "MouseAccepted",     "DevTimer off",
                                             "ShowDisableAll",   "DevTimer on", "HideDisableAll"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(rig.host.calls.back(), "HideDisableAll");
@@ -608,7 +608,7 @@ TEST(ImageTransferUnplug, AtEveryReportOfAWholeImageWrite) {
         EXPECT_FALSE(rig.link.HandlesOpen()) << where;
         EXPECT_EQ(rig.link.DevicePresentCount(), 0) << where;
         const auto events = rig.host.Events();
-        EXPECT_NE(std::find(events.begin(), events.end(), "RefreshErrorAP"), events.end()) << where;
+        EXPECT_NE(std::find(events.begin(), events.end(), "NoMouse"), events.end()) << where;
         // Plugged in again, the mouse is found by the next poll and read.
         rig.mouse.Plug();
         rig.mouse.SetFaults({});

@@ -1,11 +1,11 @@
-#include "cli/fields.h"
+#include "image/fields.h"
 
 #include <charconv>
 #include <cstdio>
 
 #include "skin/resources.h"
 
-namespace tkmv::cli {
+namespace tkmv {
 
 namespace {
 
@@ -320,4 +320,4 @@ const char* FieldWriteText(FieldWrite write) {
     return "";
 }
 
-}  // namespace tkmv::cli
+}  // namespace tkmv

@@ -1,8 +1,8 @@
 #pragma once
 
-// The fields of the configuration image by their names, for `tkmvctl get` and `tkmvctl set`:
-// how each is read from and written into the in-memory image, which values it takes, and how the
-// program sends a change of it to the mouse.
+// The fields of the configuration image by their names: how each is read from and written into
+// the in-memory image, which values it takes, and which write sequence sends a change of it to the
+// mouse. `tkmvctl get`/`set` and the pages' editors share this catalogue (see field_change.h).
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,7 @@
 
 #include "image/image.h"
 
-namespace tkmv::cli {
+namespace tkmv {
 
 // How a change of the field reaches the mouse.
 enum class FieldWrite {
@@ -65,4 +65,4 @@ std::string FieldRange(const Field& field);
 // "working copy", "vendor section + profiles"...
 const char* FieldWriteText(FieldWrite write);
 
-}  // namespace tkmv::cli
+}  // namespace tkmv

@@ -1,0 +1,42 @@
+#pragma once
+
+// The seam between the editors of the pages and the mouse: the write sequences an edit ends with.
+// An editor changes the in-memory image first and then asks for one of these; ImageTransfer sends
+// them to the mouse (and skips them while the image is being decoded into the window, or when no
+// accepted mouse is there). Editors are tested with a real transfer over the virtual mouse, or
+// with a writer that only records what was asked.
+//
+// Every call returns whether the mouse took the write; the image keeps the new value either way.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tkmv {
+
+class SettingsWriter {
+  public:
+    virtual ~SettingsWriter() = default;
+
+    // One working-copy write of the in-memory image's byte at `offset` (0..255).
+    virtual bool WriteField(std::size_t offset) = 0;
+    // Stores `value` at `offset` in the in-memory image, then writes it as WriteField does: what
+    // the mouse holds and what a later section write sends stay the same.
+    virtual bool WriteByte(std::size_t offset, std::uint8_t value) = 0;
+    // `count` bytes of the in-memory image from `offset` (inside 0..255), up to three a report.
+    virtual bool WriteFieldBytes(std::size_t offset, std::size_t count) = 0;
+    // The whole vendor section into the working copy, then SaveProfiles.
+    virtual bool WriteVendorSection() = 0;
+    // The whole user section into the working copy.
+    virtual bool WriteUserSection() = 0;
+    // The three profile sections into the EEPROM; the mouse then reloads its current profile.
+    virtual bool SaveProfiles() = 0;
+    // As SaveProfiles, also storing the identity and rapid-fire block.
+    virtual bool SaveProfilesAndIdentity() = 0;
+    // EEPROM store of the identity and rapid-fire block.
+    virtual bool StoreIdentityBlock() = 0;
+    // Restarts the mouse and finds and reads it again (a new report rate takes effect so); true
+    // when the mouse was read again.
+    virtual bool RestartAndReFind() = 0;
+};
+
+}  // namespace tkmv
