@@ -251,14 +251,11 @@ TEST_P(ProfileSwitchTest, SendsTheFiveUserSectionWritesInOrder) {
     EXPECT_TRUE(W("Disable_All_1")->isHidden());
 }
 
+// The byte table itself is the profile editor's test; here the buttons, the org option and the
+// light page's lists reach it.
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ProfileSwitchTest,
-    ::testing::Values(ProfileCase{"Btn_Main_1", true, 1, {1, 0x00, 0x00, 0x00, 0x30}},
-                      ProfileCase{"Btn_Switch_2", true, 2, {5, 0x0F, 0x00, 0x20, 0xF1}},
-                      ProfileCase{"Btn_Switch_1", false, 2, {1, 0x0F, 0x00, 0x20, 0x31}},
-                      ProfileCase{"Btn_Fixed_3", true, 3, {1, 0x00, 0x00, 0x00, 0x32}},
-                      ProfileCase{"Btn_Main_2", true, 1, {1, 0x00, 0x00, 0x00, 0x30}, 5},
-                      ProfileCase{"Btn_Switch_3", true, 2, {4, 0x0F, 0x00, 0x20, 0xF1}, 4},
+    ::testing::Values(ProfileCase{"Btn_Switch_2", true, 2, {5, 0x0F, 0x00, 0x20, 0xF1}},
                       ProfileCase{"Btn_Fixed_1", false, 3, {0, 0x00, 0x00, 0x00, 0x32}, 4}));
 
 // ShowHint: the hint of the control under the pointer appears in lbl_Content.
