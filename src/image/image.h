@@ -102,6 +102,10 @@ constexpr Section ProfileSection(int p) {
 constexpr std::size_t SlotOffset(int p, int s) {
     return kProfileBases[p - 1] + 4 * static_cast<std::size_t>(s - 1);
 }
+// Offset of recoil adjust offset i (1..10) of the X axis (170 + i) or the Y axis (180 + i).
+constexpr std::size_t AdjustOffsetOffset(bool yAxis, int i) {
+    return (yAxis ? 180u : 170u) + static_cast<std::size_t>(i);
+}
 constexpr std::size_t ComboKeyOffset(int n) {
     return kComboKeyBase + 4 * static_cast<std::size_t>(n - 1);
 }

@@ -22,6 +22,9 @@ class SettingsWriter {
     // Stores `value` at `offset` in the in-memory image, then writes it as WriteField does: what
     // the mouse holds and what a later section write sends stay the same.
     virtual bool WriteByte(std::size_t offset, std::uint8_t value) = 0;
+    // The four bytes of the in-memory image at `offset` (a key function code) in one
+    // working-copy write.
+    virtual bool WriteCode(std::size_t offset) = 0;
     // `count` bytes of the in-memory image from `offset` (inside 0..255), up to three a report.
     virtual bool WriteFieldBytes(std::size_t offset, std::size_t count) = 0;
     // The whole vendor section into the working copy, then SaveProfiles.

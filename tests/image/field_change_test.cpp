@@ -22,6 +22,7 @@ struct RecordingWriter : SettingsWriter {
     bool WriteByte(std::size_t offset, std::uint8_t) override {
         return Note("byte " + std::to_string(offset));
     }
+    bool WriteCode(std::size_t offset) override { return Note("code " + std::to_string(offset)); }
     bool WriteFieldBytes(std::size_t offset, std::size_t count) override {
         return Note("bytes " + std::to_string(offset) + "+" + std::to_string(count));
     }

@@ -90,6 +90,13 @@ bool ImageTransfer::WriteByte(std::size_t offset, std::uint8_t value) {
     return WriteField(offset);
 }
 
+bool ImageTransfer::WriteCode(std::size_t offset) {
+    if (!CanSendSettings() || offset + 4 > kWorkingLimit) return false;
+    return link_.WriteWorking4(static_cast<std::uint8_t>(offset), image_.Byte(offset),
+                               image_.Byte(offset + 1), image_.Byte(offset + 2),
+                               image_.Byte(offset + 3));
+}
+
 bool ImageTransfer::WriteFieldBytes(std::size_t offset, std::size_t count) {
     if (!CanSendSettings() || count == 0 || offset + count > kWorkingLimit) return false;
     DeviceLink::TransferScope scope(link_);

@@ -113,6 +113,8 @@ class ImageTransfer : public SettingsWriter {
     bool WriteField(std::size_t offset) override;
     // Stores `value` in the in-memory image, then WriteField(offset).
     bool WriteByte(std::size_t offset, std::uint8_t value) override;
+    // One four-byte working-copy write (WriteWorking4) of the image's bytes at `offset`.
+    bool WriteCode(std::size_t offset) override;
     // `count` bytes of the in-memory image from `offset` (inside 0..255) as working-copy writes of
     // up to three bytes each (a 16-bit field is one two-byte write; the USB string five
     // three-byte writes and one one-byte write).
