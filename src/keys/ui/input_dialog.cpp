@@ -307,7 +307,8 @@ void InputDialog::Open() {
     Place();
     show();
     raise();
-    if (!env_.layered) activateWindow();
+    // The keyboard comes to the dialog: its own window, or as a layer the window holding it.
+    activateWindow();
     if (QLineEdit* edit = FirstEdit()) edit->setFocus(Qt::PopupFocusReason);
 }
 

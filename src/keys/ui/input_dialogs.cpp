@@ -1,6 +1,7 @@
 #include "keys/ui/input_dialogs.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "keys/ui/key_event.h"
 
@@ -62,8 +63,9 @@ TForm2::TForm2(const DialogEnvironment& env)
 }
 
 std::optional<AssemblyKeyAnswer> TForm2::Run() {
+    const QPointer<TForm2> self(this);
     Exec();
-    return result_;
+    return self ? result_ : std::nullopt;
 }
 
 void TForm2::Edt_AssemblyKeyDown(TKeyboardHookKey key, bool shiftCtrlAltHeld) {
@@ -125,8 +127,9 @@ TForm3::TForm3(const DialogEnvironment& env)
 }
 
 std::optional<QString> TForm3::Run() {
+    const QPointer<TForm3> self(this);
     Exec();
-    return result_;
+    return self ? result_ : std::nullopt;
 }
 
 void TForm3::OnConfirm() {
@@ -149,8 +152,9 @@ TForm4::TForm4(const DialogEnvironment& env, KeyEventKind kind)
 }
 
 std::optional<KeyEventAnswer> TForm4::Run() {
+    const QPointer<TForm4> self(this);
     Exec();
-    return result_;
+    return self ? result_ : std::nullopt;
 }
 
 void TForm4::Edt_EditKeyKeyDown(TKeyboardHookKey key) {
@@ -195,8 +199,9 @@ TForm5::TForm5(const DialogEnvironment& env, const QString& objectName, const ch
 }
 
 std::optional<QString> TForm5::Run() {
+    const QPointer<TForm5> self(this);
     Exec();
-    return result_;
+    return self ? result_ : std::nullopt;
 }
 
 void TForm5::OnConfirm() {
@@ -225,8 +230,9 @@ TForm6::TForm6(const DialogEnvironment& env)
 }
 
 std::optional<PointerMoveAnswer> TForm6::Run() {
+    const QPointer<TForm6> self(this);
     Exec();
-    return result_;
+    return self ? result_ : std::nullopt;
 }
 
 void TForm6::OnConfirm() {
