@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 namespace tkmv {
 

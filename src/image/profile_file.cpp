@@ -10,7 +10,7 @@
 #include <random>
 #include <system_error>
 
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 namespace tkmv {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "device_fixture.h"
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 namespace tkmv::testing {
 namespace {
