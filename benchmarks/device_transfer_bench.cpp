@@ -9,6 +9,7 @@
 #include "device/device_host.h"
 #include "device/device_link.h"
 #include "device/virtual_mouse.h"
+#include "image/profile_file.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using namespace tkmv;
 constexpr double kReportsPerTransfer = 1 + 293;  // one command and 293 data reports
 
 struct Rig {
-    Rig() : mouse(clock), backend(mouse), link(backend, host, clock) {
+    Rig() : mouse(clock, DefaultImageBytes()), backend(mouse), link(backend, host, clock) {
         mouse.SetRecording(false);
         link.OpenDevice(VirtualMouseFirmware::kDefaultVendorId,
                         VirtualMouseFirmware::kDefaultProductId);

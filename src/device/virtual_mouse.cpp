@@ -7,8 +7,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "resources/resources.h"
-
 namespace tkmv {
 
 namespace {
@@ -55,18 +53,13 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 // ---------------------------------------------------------------------------------------------
 // Firmware
 
-VirtualMouseFirmware::VirtualMouseFirmware(Clock& clock)
-    : clock_(clock), eeprom_(DefaultEeprom()), registers_(0x10000, 0x00) {
+VirtualMouseFirmware::VirtualMouseFirmware(Clock& clock,
+                                           std::span<const std::uint8_t> defaultEeprom)
+    : clock_(clock), registers_(0x10000, 0x00) {
+    eeprom_.fill(0xFF);
+    std::copy_n(defaultEeprom.begin(), std::min(defaultEeprom.size(), eeprom_.size()),
+                eeprom_.begin());
     PowerUpLocked();
-}
-
-std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize> VirtualMouseFirmware::DefaultEeprom() {
-    std::array<std::uint8_t, kEepromSize> image;
-    image.fill(0xFF);
-    if (auto resource = FindResource("TKMV745xData_Cfg1")) {
-        std::copy_n(resource->begin(), std::min(resource->size(), image.size()), image.begin());
-    }
-    return image;
 }
 
 void VirtualMouseFirmware::PowerUpLocked() {

@@ -51,10 +51,10 @@ class VirtualMouseFirmware {
     static constexpr std::array<std::uint8_t, 7> kDeviceInfo{0x21, 0x3A, 0xC0, 0x08,
                                                              0x00, 0x00, 0x00};
 
-    // Starts powered up with the built-in default image 1 in its EEPROM (all 0xFF when that image
-    // is not built in).
-    explicit VirtualMouseFirmware(Clock& clock);
-    static std::array<std::uint8_t, kEepromSize> DefaultEeprom();
+    // Starts powered up with `defaultEeprom` in its EEPROM: its first 2048 bytes, 0xFF beyond
+    // what it holds (an erased EEPROM when it is empty). The programs pass the built-in default
+    // image 1 (DefaultImageBytes in image/profile_file.h).
+    explicit VirtualMouseFirmware(Clock& clock, std::span<const std::uint8_t> defaultEeprom = {});
 
     // ---- EEPROM file ----
     // Loads the EEPROM from a file of exactly 2048 bytes and restarts the mouse; on any problem

@@ -122,4 +122,10 @@ ImageFileStatus LoadDefaultHeader(std::array<std::uint8_t, kDefaultHeaderSize>& 
     return {};
 }
 
+std::vector<std::uint8_t> DefaultImageBytes(int n) {
+    ImageBytes image{};
+    if (!LoadDefaultImage(n, image).ok()) return {};
+    return {image.begin(), image.end()};
+}
+
 }  // namespace tkmv

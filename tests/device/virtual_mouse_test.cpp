@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "device_fixture.h"
-#include "resources/resources.h"
+#include "image/profile_file.h"
 
 namespace tkmv::testing {
 namespace {
@@ -27,16 +27,38 @@ class VirtualMouseTest : public DeviceTest {
     std::vector<fs::path> dirs;
 };
 
-TEST(VirtualMouseDefaults, StartsWithDefaultImageOne) {
-    const auto resource = FindResource("TKMV745xData_Cfg1");
-    if (!resource || resource->size() < 2048) GTEST_SKIP() << "default image 1 is not built in";
-    FakeClock clock;
-    VirtualMouseFirmware mouse(clock);
-    const auto eeprom = mouse.Eeprom();
-    EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.end(), resource->begin()));
-    EXPECT_EQ(mouse.VendorId(), static_cast<std::uint16_t>(eeprom[0] << 8 | eeprom[1]));
-    const auto working = mouse.Working();
-    EXPECT_TRUE(std::equal(working.begin(), working.end(), eeprom.begin()));
+TEST(VirtualMouseDefaults, StartsWithTheEepromItIsHanded) {
+    const std::vector<std::uint8_t> image1 = DefaultImageBytes(1);
+    ASSERT_EQ(image1.size(), 2048u);
+    std::vector<std::uint8_t> longer = image1;
+    longer.resize(3000, 0x11);
+    std::vector<std::uint8_t> shortIds{0x12, 0x34, 0x56, 0x78, 0x9A};
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> given;
+        std::uint16_t vendorId, productId;
+    } cases[] = {
+        {"default image 1", image1, 0xD1E4, 0x4A62},
+        {"longer: its first 2048 bytes", longer, 0xD1E4, 0x4A62},
+        {"short: the rest erased", shortIds, 0x1234, 0x5678},
+        {"none: erased, built-in IDs",
+         {},
+         VirtualMouseFirmware::kDefaultVendorId,
+         VirtualMouseFirmware::kDefaultProductId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClock clock;
+        VirtualMouseFirmware mouse(clock, c.given);
+        const auto eeprom = mouse.Eeprom();
+        for (std::size_t i = 0; i < eeprom.size(); ++i) {
+            ASSERT_EQ(eeprom[i], i < c.given.size() ? c.given[i] : 0xFF) << i;
+        }
+        EXPECT_EQ(mouse.VendorId(), c.vendorId);
+        EXPECT_EQ(mouse.ProductId(), c.productId);
+        const auto working = mouse.Working();
+        EXPECT_TRUE(std::equal(working.begin(), working.end(), eeprom.begin()));
+    }
 }
 
 TEST_F(VirtualMouseTest, BlankEepromEnumeratesWithTheBuiltInIds) {
