@@ -1,4 +1,4 @@
-#include "engineer/shipped_images.h"
+#include "image/shipped_images.h"
 
 #include <gtest/gtest.h>
 

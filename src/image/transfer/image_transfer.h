@@ -29,10 +29,10 @@
 
 #include "device/device_host.h"
 #include "device/device_link.h"
-#include "engineer/section_defaults.h"
 #include "image/image.h"
 #include "image/key_code_texts.h"
 #include "image/profile_file.h"
+#include "image/section_defaults.h"
 #include "image/transfer/distribute.h"
 
 namespace tkmv {
