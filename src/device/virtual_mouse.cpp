@@ -97,6 +97,7 @@ void VirtualMouseFirmware::Record(VirtualReport::Kind kind, std::span<const std:
     r.kind = kind;
     r.ok = ok;
     std::copy_n(bytes.begin(), std::min(bytes.size(), r.bytes.size()), r.bytes.begin());
+    if (reports_.size() == kReportRecordLimit) reports_.pop_front();
     reports_.push_back(r);
 }
 
@@ -425,7 +426,7 @@ VirtualMouseFaults VirtualMouseFirmware::Faults() const {
 
 std::vector<VirtualReport> VirtualMouseFirmware::Reports() const {
     std::lock_guard lock(mutex_);
-    return reports_;
+    return {reports_.begin(), reports_.end()};
 }
 
 void VirtualMouseFirmware::ClearReports() {

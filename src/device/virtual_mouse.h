@@ -3,6 +3,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -112,6 +113,9 @@ class VirtualMouseFirmware {
     std::uint8_t Register(std::uint16_t address) const;
     void SetFaults(const VirtualMouseFaults& faults);
     VirtualMouseFaults Faults() const;
+    // The reports seen and sent, oldest first: the last kReportRecordLimit of them, so that a
+    // mouse that runs for long (tkmvctl watch, the window) does not grow without end.
+    static constexpr std::size_t kReportRecordLimit = std::size_t{1} << 16;
     std::vector<VirtualReport> Reports() const;
     void ClearReports();
     void SetRecording(bool on);  // off: reports are not kept (benchmarks)
@@ -163,7 +167,7 @@ class VirtualMouseFirmware {
 
     std::vector<std::array<std::uint8_t, 4>> input_;
     bool recording_ = true;
-    std::vector<VirtualReport> reports_;
+    std::deque<VirtualReport> reports_;
     std::string backingFile_;
     std::function<void()> observer_;
 };

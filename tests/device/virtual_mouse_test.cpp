@@ -87,6 +87,26 @@ TEST_F(VirtualMouseTest, ReportsItDoesNotKnowAreRefused) {
     EXPECT_EQ(mouse.Eeprom(), PatternImage());
 }
 
+TEST_F(VirtualMouseTest, TheRecordKeepsTheNewestReports) {
+    // Stray data reports numbered in bytes 1..3; the first kExtra fall out of the record.
+    constexpr std::size_t kExtra = 10;
+    constexpr std::size_t kSent = VirtualMouseFirmware::kReportRecordLimit + kExtra;
+    for (std::size_t i = 0; i < kSent; ++i) {
+        std::array<std::uint8_t, 8> report{0x41};
+        report[1] = static_cast<std::uint8_t>(i >> 16);
+        report[2] = static_cast<std::uint8_t>(i >> 8);
+        report[3] = static_cast<std::uint8_t>(i);
+        ASSERT_TRUE(mouse.HandleSetFeature(report));
+    }
+    auto number = [](const VirtualReport& r) {
+        return std::size_t{r.bytes[1]} << 16 | std::size_t{r.bytes[2]} << 8 | r.bytes[3];
+    };
+    const auto reports = mouse.Reports();
+    ASSERT_EQ(reports.size(), VirtualMouseFirmware::kReportRecordLimit);
+    EXPECT_EQ(number(reports.front()), kExtra);
+    EXPECT_EQ(number(reports.back()), kSent - 1);
+}
+
 TEST_F(VirtualMouseTest, WorkingCopyWritesReachTheOptionRegisters) {
     Open();
     ASSERT_TRUE(link.WriteWorking(5, 0xC3, 0, 0, 1));
