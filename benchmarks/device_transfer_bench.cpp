@@ -5,11 +5,12 @@
 
 #include <array>
 
-#include "device/clock.h"
 #include "device/busy_ui.h"
+#include "device/clock.h"
 #include "device/device_events.h"
 #include "device/device_link.h"
 #include "device/virtual_mouse.h"
+#include "image/profile_file.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using namespace tkmv;
 constexpr double kReportsPerTransfer = 1 + 293;  // one command and 293 data reports
 
 struct Rig {
-    Rig() : mouse(clock), backend(mouse), link(backend, ui, events, clock) {
+    Rig() : mouse(clock, DefaultImageBytes()), backend(mouse), link(backend, ui, events, clock) {
         mouse.SetRecording(false);
         link.OpenDevice(VirtualMouseFirmware::kDefaultVendorId,
                         VirtualMouseFirmware::kDefaultProductId);

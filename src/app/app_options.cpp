@@ -2,6 +2,7 @@
 
 #include "device/hidraw_backend.h"
 #include "device/report_trace.h"
+#include "image/profile_file.h"
 
 namespace tkmv {
 
@@ -46,7 +47,7 @@ std::unique_ptr<HidBackend> MakeBackend(const AppOptions& options, Clock& clock,
                                         std::string* error) {
     std::unique_ptr<HidBackend> backend;
     if (options.virtualMouse) {
-        firmware = std::make_unique<VirtualMouseFirmware>(clock);
+        firmware = std::make_unique<VirtualMouseFirmware>(clock, DefaultImageBytes());
         if (!options.eepromFile.empty()) {
             std::string why;
             if (!firmware->SetBackingFile(options.eepromFile, &why)) {

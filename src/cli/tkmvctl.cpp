@@ -124,7 +124,8 @@ class Session {
         if (o.useVirtual) {
             mouse_ = env_.virtualMouse;
             if (!mouse_) {
-                ownedMouse_ = std::make_unique<VirtualMouseFirmware>(*env_.clock);
+                ownedMouse_ =
+                    std::make_unique<VirtualMouseFirmware>(*env_.clock, DefaultImageBytes());
                 mouse_ = ownedMouse_.get();
             }
             if (!o.virtualFile.empty()) {

@@ -7,8 +7,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "skin/resources.h"
-
 namespace tkmv {
 
 namespace {
@@ -55,18 +53,13 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 // ---------------------------------------------------------------------------------------------
 // Firmware
 
-VirtualMouseFirmware::VirtualMouseFirmware(Clock& clock)
-    : clock_(clock), eeprom_(DefaultEeprom()), registers_(0x10000, 0x00) {
+VirtualMouseFirmware::VirtualMouseFirmware(Clock& clock,
+                                           std::span<const std::uint8_t> defaultEeprom)
+    : clock_(clock), registers_(0x10000, 0x00) {
+    eeprom_.fill(0xFF);
+    std::copy_n(defaultEeprom.begin(), std::min(defaultEeprom.size(), eeprom_.size()),
+                eeprom_.begin());
     PowerUpLocked();
-}
-
-std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize> VirtualMouseFirmware::DefaultEeprom() {
-    std::array<std::uint8_t, kEepromSize> image;
-    image.fill(0xFF);
-    if (auto resource = FindResource("TKMV745xData_Cfg1")) {
-        std::copy_n(resource->begin(), std::min(resource->size(), image.size()), image.begin());
-    }
-    return image;
 }
 
 void VirtualMouseFirmware::PowerUpLocked() {
@@ -104,6 +97,7 @@ void VirtualMouseFirmware::Record(VirtualReport::Kind kind, std::span<const std:
     r.kind = kind;
     r.ok = ok;
     std::copy_n(bytes.begin(), std::min(bytes.size(), r.bytes.size()), r.bytes.begin());
+    if (reports_.size() == kReportRecordLimit) reports_.pop_front();
     reports_.push_back(r);
 }
 
@@ -432,7 +426,7 @@ VirtualMouseFaults VirtualMouseFirmware::Faults() const {
 
 std::vector<VirtualReport> VirtualMouseFirmware::Reports() const {
     std::lock_guard lock(mutex_);
-    return reports_;
+    return {reports_.begin(), reports_.end()};
 }
 
 void VirtualMouseFirmware::ClearReports() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -51,10 +52,10 @@ class VirtualMouseFirmware {
     static constexpr std::array<std::uint8_t, 7> kDeviceInfo{0x21, 0x3A, 0xC0, 0x08,
                                                              0x00, 0x00, 0x00};
 
-    // Starts powered up with the built-in default image 1 in its EEPROM (all 0xFF when that image
-    // is not built in).
-    explicit VirtualMouseFirmware(Clock& clock);
-    static std::array<std::uint8_t, kEepromSize> DefaultEeprom();
+    // Starts powered up with `defaultEeprom` in its EEPROM: its first 2048 bytes, 0xFF beyond
+    // what it holds (an erased EEPROM when it is empty). The programs pass the built-in default
+    // image 1 (DefaultImageBytes in image/profile_file.h).
+    explicit VirtualMouseFirmware(Clock& clock, std::span<const std::uint8_t> defaultEeprom = {});
 
     // ---- EEPROM file ----
     // Loads the EEPROM from a file of exactly 2048 bytes and restarts the mouse; on any problem
@@ -112,6 +113,9 @@ class VirtualMouseFirmware {
     std::uint8_t Register(std::uint16_t address) const;
     void SetFaults(const VirtualMouseFaults& faults);
     VirtualMouseFaults Faults() const;
+    // The reports seen and sent, oldest first: the last kReportRecordLimit of them, so that a
+    // mouse that runs for long (tkmvctl watch, the window) does not grow without end.
+    static constexpr std::size_t kReportRecordLimit = std::size_t{1} << 16;
     std::vector<VirtualReport> Reports() const;
     void ClearReports();
     void SetRecording(bool on);  // off: reports are not kept (benchmarks)
@@ -163,7 +167,7 @@ class VirtualMouseFirmware {
 
     std::vector<std::array<std::uint8_t, 4>> input_;
     bool recording_ = true;
-    std::vector<VirtualReport> reports_;
+    std::deque<VirtualReport> reports_;
     std::string backingFile_;
     std::function<void()> observer_;
 };

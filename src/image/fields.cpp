@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 namespace tkmv {
 

@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <system_error>
 
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 namespace tkmv {
 
@@ -37,6 +38,37 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Creates a new file beside `path` for writing, named like mkstemp's files: the file name, ".tmp"
+// and six letters or digits; a name that is taken is passed over. The file gets the mode a new
+// profile file gets (0644 less the umask), which mkstemp's 0600 would not give. The letters come
+// from the clock, the process and a counter: std::random_device would wait for the kernel's
+// random generator, which is not ready until some time after boot.
+int CreateTempBeside(const std::filesystem::path& path, std::filesystem::path& temp) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t x = static_cast<std::uint64_t>(
+                              std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                          (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
+        // splitmix64's mixing, so that close inputs give unrelated names.
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+        x ^= x >> 31;
+        std::string suffix = ".tmp";
+        for (int i = 0; i < 6; ++i) {
+            suffix += kLetters[x % (sizeof kLetters - 1)];
+            x /= sizeof kLetters - 1;
+        }
+        temp = path;
+        temp += suffix;
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;  // errno: EEXIST
 }
 
 }  // namespace
@@ -66,25 +98,27 @@ ImageFileStatus ReadProfileFile(const std::filesystem::path& path, ImageBytes& b
 }
 
 ImageFileStatus WriteProfileFile(const std::filesystem::path& path, const ImageBytes& image) {
-    std::random_device rd;
-    std::filesystem::path temp = path;
-    temp += ".tmp" + std::to_string(rd() % 1000000);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::filesystem::path temp;
+    const int fd = CreateTempBeside(path, temp);
     if (fd < 0) {
         return Fail(ImageFileError::CannotWrite,
                     "Cannot create " + Quoted(path) + ": " + std::strerror(errno));
     }
-    bool ok = WriteAll(fd, image.data(), image.size()) && ::fsync(fd) == 0;
-    const int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    std::error_code ec;
-    if (ok) {
+    int err = 0;
+    if (!WriteAll(fd, image.data(), image.size()) || ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    std::string why;
+    if (err == 0) {
+        std::error_code ec;
         std::filesystem::rename(temp, path, ec);
         if (!ec) return {};
+        why = ec.message();
+    } else {
+        why = std::strerror(err);
     }
-    std::filesystem::remove(temp, ec);
-    return Fail(ImageFileError::CannotWrite,
-                "Cannot write " + Quoted(path) + ": " + std::strerror(ok ? errno : saved));
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return Fail(ImageFileError::CannotWrite, "Cannot write " + Quoted(path) + ": " + why);
 }
 
 std::filesystem::path ProfileSavePath(const std::filesystem::path& chosen) {
@@ -120,6 +154,12 @@ ImageFileStatus LoadDefaultHeader(std::array<std::uint8_t, kDefaultHeaderSize>& 
     if (!status.ok()) return status;
     std::copy_n(image.begin(), kDefaultHeaderSize, out.begin());
     return {};
+}
+
+std::vector<std::uint8_t> DefaultImageBytes(int n) {
+    ImageBytes image{};
+    if (!LoadDefaultImage(n, image).ok()) return {};
+    return {image.begin(), image.end()};
 }
 
 }  // namespace tkmv

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/image.h"
 
@@ -50,5 +51,8 @@ std::string DefaultImageName(int n);
 ImageFileStatus LoadDefaultImage(int n, ImageBytes& out);
 // The first 512 bytes of default image 1 (VID/PID and storage mark are read from them).
 ImageFileStatus LoadDefaultHeader(std::array<std::uint8_t, kDefaultHeaderSize>& out);
+// Default image n (1..3) as bytes, for the EEPROM the virtual mouse starts with; no bytes when
+// LoadDefaultImage refuses it.
+std::vector<std::uint8_t> DefaultImageBytes(int n = 1);
 
 }  // namespace tkmv

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "macros/file_bytes.h"
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 namespace tkmv {
 

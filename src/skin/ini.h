@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "skin/resources.h"
+#include "resources/resources.h"
 #include "skin/result.h"
 
 namespace tkmv {

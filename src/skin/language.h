@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "skin/resources.h"
+#include "resources/resources.h"
 #include "skin/result.h"
 
 namespace tkmv {

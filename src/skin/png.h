@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "skin/resources.h"
+#include "resources/resources.h"
 #include "skin/result.h"
 
 namespace tkmv {

@@ -63,7 +63,7 @@ class TkmvctlTest : public ::testing::Test {
     }
 
     FakeClock clock;
-    VirtualMouseFirmware mouse{clock};
+    VirtualMouseFirmware mouse{clock, DefaultImageBytes()};
     std::atomic<bool> stop{false};
     std::ostringstream out, err;
     Environment env;
@@ -84,7 +84,8 @@ TEST_F(TkmvctlTest, HelpDocumentsEveryCommandAndExitCode) {
 }
 
 TEST_F(TkmvctlTest, RefusalsHaveTheirOwnExitCodesAndSendNothing) {
-    ImageBytes image = VirtualMouseFirmware::DefaultEeprom();
+    ImageBytes image{};
+    ASSERT_TRUE(LoadDefaultImage(1, image).ok());
     WriteBytes(File("short.bin"), std::span(image).first(1000));
     ImageBytes badMark = image;
     badMark[495] = 0x12;
@@ -219,7 +220,7 @@ TEST_F(TkmvctlTest, AVirtualEepromFileKeepsItsStateBetweenRuns) {
     const std::string eeprom = File("mouse.eeprom");
     {
         FakeClock c;
-        VirtualMouseFirmware first(c);
+        VirtualMouseFirmware first(c, DefaultImageBytes());
         env.virtualMouse = &first;
         ASSERT_EQ(cli::Run({"--virtual=" + eeprom, "set", "Profile1Key2", "02000400"}, env),
                   kExitOk)

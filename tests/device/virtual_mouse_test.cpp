@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "device_fixture.h"
-#include "skin/resources.h"
+#include "image/profile_file.h"
 
 namespace tkmv::testing {
 namespace {
@@ -27,16 +27,38 @@ class VirtualMouseTest : public DeviceTest {
     std::vector<fs::path> dirs;
 };
 
-TEST(VirtualMouseDefaults, StartsWithDefaultImageOne) {
-    const auto resource = FindResource("TKMV745xData_Cfg1");
-    if (!resource || resource->size() < 2048) GTEST_SKIP() << "default image 1 is not built in";
-    FakeClock clock;
-    VirtualMouseFirmware mouse(clock);
-    const auto eeprom = mouse.Eeprom();
-    EXPECT_TRUE(std::equal(eeprom.begin(), eeprom.end(), resource->begin()));
-    EXPECT_EQ(mouse.VendorId(), static_cast<std::uint16_t>(eeprom[0] << 8 | eeprom[1]));
-    const auto working = mouse.Working();
-    EXPECT_TRUE(std::equal(working.begin(), working.end(), eeprom.begin()));
+TEST(VirtualMouseDefaults, StartsWithTheEepromItIsHanded) {
+    const std::vector<std::uint8_t> image1 = DefaultImageBytes(1);
+    ASSERT_EQ(image1.size(), 2048u);
+    std::vector<std::uint8_t> longer = image1;
+    longer.resize(3000, 0x11);
+    std::vector<std::uint8_t> shortIds{0x12, 0x34, 0x56, 0x78, 0x9A};
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> given;
+        std::uint16_t vendorId, productId;
+    } cases[] = {
+        {"default image 1", image1, 0xD1E4, 0x4A62},
+        {"longer: its first 2048 bytes", longer, 0xD1E4, 0x4A62},
+        {"short: the rest erased", shortIds, 0x1234, 0x5678},
+        {"none: erased, built-in IDs",
+         {},
+         VirtualMouseFirmware::kDefaultVendorId,
+         VirtualMouseFirmware::kDefaultProductId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClock clock;
+        VirtualMouseFirmware mouse(clock, c.given);
+        const auto eeprom = mouse.Eeprom();
+        for (std::size_t i = 0; i < eeprom.size(); ++i) {
+            ASSERT_EQ(eeprom[i], i < c.given.size() ? c.given[i] : 0xFF) << i;
+        }
+        EXPECT_EQ(mouse.VendorId(), c.vendorId);
+        EXPECT_EQ(mouse.ProductId(), c.productId);
+        const auto working = mouse.Working();
+        EXPECT_TRUE(std::equal(working.begin(), working.end(), eeprom.begin()));
+    }
 }
 
 TEST_F(VirtualMouseTest, BlankEepromEnumeratesWithTheBuiltInIds) {
@@ -63,6 +85,26 @@ TEST_F(VirtualMouseTest, ReportsItDoesNotKnowAreRefused) {
     const std::array<std::uint8_t, 8> stray{0x41, 1, 2, 3, 4, 5, 6, 7};
     EXPECT_TRUE(mouse.HandleSetFeature(stray));
     EXPECT_EQ(mouse.Eeprom(), PatternImage());
+}
+
+TEST_F(VirtualMouseTest, TheRecordKeepsTheNewestReports) {
+    // Stray data reports numbered in bytes 1..3; the first kExtra fall out of the record.
+    constexpr std::size_t kExtra = 10;
+    constexpr std::size_t kSent = VirtualMouseFirmware::kReportRecordLimit + kExtra;
+    for (std::size_t i = 0; i < kSent; ++i) {
+        std::array<std::uint8_t, 8> report{0x41};
+        report[1] = static_cast<std::uint8_t>(i >> 16);
+        report[2] = static_cast<std::uint8_t>(i >> 8);
+        report[3] = static_cast<std::uint8_t>(i);
+        ASSERT_TRUE(mouse.HandleSetFeature(report));
+    }
+    auto number = [](const VirtualReport& r) {
+        return std::size_t{r.bytes[1]} << 16 | std::size_t{r.bytes[2]} << 8 | r.bytes[3];
+    };
+    const auto reports = mouse.Reports();
+    ASSERT_EQ(reports.size(), VirtualMouseFirmware::kReportRecordLimit);
+    EXPECT_EQ(number(reports.front()), kExtra);
+    EXPECT_EQ(number(reports.back()), kSent - 1);
 }
 
 TEST_F(VirtualMouseTest, WorkingCopyWritesReachTheOptionRegisters) {

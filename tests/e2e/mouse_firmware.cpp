@@ -11,7 +11,8 @@ namespace {
 
 class Emulator final : public MouseFirmware {
   public:
-    explicit Emulator(std::chrono::milliseconds restartPause) : firmware_(SystemClock::Instance()) {
+    Emulator(std::span<const std::uint8_t> defaultEeprom, std::chrono::milliseconds restartPause)
+        : firmware_(SystemClock::Instance(), defaultEeprom) {
         firmware_.SetRestartDelay(std::chrono::duration_cast<Clock::Duration>(restartPause));
         firmware_.SetRecording(false);
         restarts_ = firmware_.RestartCount();
@@ -69,10 +70,11 @@ class Emulator final : public MouseFirmware {
 
 }  // namespace
 
-std::unique_ptr<MouseFirmware> MouseFirmware::Make(const std::string& eepromFile,
+std::unique_ptr<MouseFirmware> MouseFirmware::Make(std::span<const std::uint8_t> defaultEeprom,
+                                                   const std::string& eepromFile,
                                                    std::chrono::milliseconds restartPause,
                                                    std::string& error) {
-    auto emulator = std::make_unique<Emulator>(restartPause);
+    auto emulator = std::make_unique<Emulator>(defaultEeprom, restartPause);
     if (!eepromFile.empty() && !emulator->Load(eepromFile, error)) return nullptr;
     return emulator;
 }

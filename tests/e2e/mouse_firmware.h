@@ -17,9 +17,11 @@ namespace tkmv::e2e {
 class MouseFirmware {
   public:
     virtual ~MouseFirmware() = default;
-    // The emulator, its EEPROM loaded from `eepromFile` when that is not empty. `restartPause` is
-    // how long the mouse stays away after command 0x0E.
-    static std::unique_ptr<MouseFirmware> Make(const std::string& eepromFile,
+    // The emulator, starting with `defaultEeprom` in its EEPROM, or with the EEPROM loaded from
+    // `eepromFile` when that is not empty. `restartPause` is how long the mouse stays away after
+    // command 0x0E.
+    static std::unique_ptr<MouseFirmware> Make(std::span<const std::uint8_t> defaultEeprom,
+                                               const std::string& eepromFile,
                                                std::chrono::milliseconds restartPause,
                                                std::string& error);
 

@@ -30,6 +30,7 @@
 
 #include "e2e/mouse_firmware.h"
 #include "e2e/uhid_device.h"
+#include "image/profile_file.h"
 
 using namespace std::chrono_literals;
 
@@ -89,8 +90,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<tkmv::e2e::MouseFirmware> firmware;
     if (!opt.other) {
         std::string error;
-        firmware = tkmv::e2e::MouseFirmware::Make(
-            opt.eepromFile, std::chrono::milliseconds(opt.restartPauseMs), error);
+        firmware =
+            tkmv::e2e::MouseFirmware::Make(tkmv::DefaultImageBytes(), opt.eepromFile,
+                                           std::chrono::milliseconds(opt.restartPauseMs), error);
         if (!firmware) Usage(error.c_str());
     }
 

@@ -1,6 +1,7 @@
 #include "image/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -82,16 +83,46 @@ TEST_F(ProfileFileTest, WriteReplacesAtomicallyAndRoundTrips) {
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
     image[495] = 0xE0;
     const auto path = Write("profile.bin", {1, 2, 3});
-    ASSERT_TRUE(WriteProfileFile(path, image).ok());
-    ImageBytes back{};
-    ASSERT_TRUE(ReadProfileFile(path, back).ok());
-    EXPECT_EQ(back, image);  // byte for byte, the unused range too
-    // Only the file itself is left in the folder.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+    // Saved again and again (as the window does on every Save): each time the new content, and
+    // only the file itself is left in the folder.
+    for (int round = 0; round < 20; ++round) {
+        image[0] = static_cast<std::uint8_t>(round);
+        ASSERT_TRUE(WriteProfileFile(path, image).ok()) << round;
+        ImageBytes back{};
+        ASSERT_TRUE(ReadProfileFile(path, back).ok());
+        EXPECT_EQ(back, image);  // byte for byte, the unused range too
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+    }
+    // A new file gets the mode of any new file: 0644 less the umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto perms = std::filesystem::status(path).permissions();
+    EXPECT_EQ(static_cast<mode_t>(perms), 0644 & ~mask);
+}
 
-    const ImageFileStatus bad = WriteProfileFile(dir_ / "no" / "such" / "dir.bin", image);
-    EXPECT_EQ(bad.error, ImageFileError::CannotWrite);
-    EXPECT_FALSE(bad.message.empty());
+TEST_F(ProfileFileTest, FailedWriteLeavesNoTemporaryFile) {
+    ImageBytes image{};
+    image[495] = 0xE0;
+    std::filesystem::create_directories(dir_ / "taken.bin");
+    const struct {
+        const char* what;
+        std::filesystem::path path;
+    } cases[] = {
+        {"folder missing", dir_ / "no" / "such" / "dir.bin"},
+        {"a folder in the way", dir_ / "taken.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageFileStatus bad = WriteProfileFile(c.path, image);
+        EXPECT_EQ(bad.error, ImageFileError::CannotWrite);
+        EXPECT_NE(bad.message.find(c.path.string()), std::string::npos) << bad.message;
+        // Only the folder that was there before.
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"taken.bin"});
+        EXPECT_TRUE(std::filesystem::is_empty(dir_ / "taken.bin"));
+    }
 }
 
 TEST(ProfileSavePath, AppendsBin) {

@@ -1,4 +1,4 @@
-#include "engineer/shipped_images.h"
+#include "image/shipped_images.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "image/key_code_texts.h"
 #include "image/profile_file.h"
 #include "macros/name_field.h"
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 namespace tkmv {
 namespace {

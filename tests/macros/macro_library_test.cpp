@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 namespace tkmv {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "resources/resources.h"
 #include "skin/ini.h"
 #include "skin/png.h"
-#include "skin/resources.h"
 
 namespace tkmv {
 namespace {

@@ -18,7 +18,7 @@ namespace tkmv::testing {
 
 struct SessionRig {
     FakeClock clock;
-    VirtualMouseFirmware mouse{clock};
+    VirtualMouseFirmware mouse{clock, DefaultImageBytes()};
     VirtualMouseBackend backend{mouse};
     NullBusyUi ui;
     DeviceSession session{backend, ui, clock};

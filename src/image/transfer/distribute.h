@@ -9,8 +9,8 @@
 #include <functional>
 #include <span>
 
-#include "engineer/section_defaults.h"
 #include "image/image.h"
+#include "image/section_defaults.h"
 
 namespace tkmv {
 

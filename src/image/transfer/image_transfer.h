@@ -28,10 +28,10 @@
 
 #include "device/busy_ui.h"
 #include "device/device_link.h"
-#include "engineer/section_defaults.h"
 #include "image/image.h"
 #include "image/key_code_texts.h"
 #include "image/profile_file.h"
+#include "image/section_defaults.h"
 #include "image/settings_writer.h"
 #include "image/transfer/distribute.h"
 

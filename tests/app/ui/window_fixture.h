@@ -25,6 +25,7 @@
 #include "device/clock.h"
 #include "device/report_trace.h"
 #include "device/virtual_mouse.h"
+#include "image/profile_file.h"
 #include "skin/ui/skin_label.h"
 
 namespace tkmv::testing {
@@ -79,7 +80,7 @@ class WindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         tracePath_ = dir_.filePath("trace.txt").toStdString();
-        firmware_ = std::make_unique<VirtualMouseFirmware>(clock_);
+        firmware_ = std::make_unique<VirtualMouseFirmware>(clock_, DefaultImageBytes());
         firmware_->SetRestartDelay(Clock::Duration{2000});
         auto inner = std::make_unique<VirtualMouseBackend>(*firmware_);
         virtualBackend_ = inner.get();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engineer/section_defaults.h"
 #include "image/key_code_texts.h"
+#include "image/section_defaults.h"
 
 namespace tkmv {
 namespace {

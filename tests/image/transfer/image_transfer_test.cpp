@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "device/device_fixture.h"
-#include "engineer/section_defaults.h"
 #include "image/profile_file.h"
+#include "image/section_defaults.h"
 #include "image/transfer/report_health.h"
 
 namespace tkmv {

@@ -13,9 +13,9 @@
 #include <QRadioButton>
 #include <memory>
 
+#include "resources/resources.h"
 #include "skin/ini.h"
 #include "skin/language.h"
-#include "skin/resources.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/layout_math.h"
 #include "skin/ui/pages.h"

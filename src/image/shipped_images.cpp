@@ -1,10 +1,8 @@
-#include "engineer/shipped_images.h"
+#include "image/shipped_images.h"
 
 #include <algorithm>
-#include <string>
 
-#include "engineer/section_defaults.h"
-#include "macros/name_field.h"
+#include "image/section_defaults.h"
 
 // How the three default images are made, and the choices behind the bytes that are not fixed
 // by what the program needs from them:
@@ -182,8 +180,7 @@ ImageBytes BuildShippedImage(int n) {
     // Fire macro names and bodies; the area tail stays 0xFF.
     const Recoil* recoil = n == 3 ? kRecoilSetB : kRecoilSetA;
     for (int i = 0; i < kFireMacroCount; ++i) {
-        const NameField name = EncodeNameFieldUtf8("Macro" + std::to_string(i + 1));
-        std::copy(name.begin(), name.end(), image.FireNames()[i].begin());
+        image.FireNames()[i] = DefaultFireMacroName(i + 1);
         image.FireBodies()[i] = RecoilBody(recoil[i]);
     }
     image.JoinFireMacroArea();

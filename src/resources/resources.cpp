@@ -1,8 +1,8 @@
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 #include <cctype>
 
-#include "skin/embedded.h"
+#include "resources/embedded.h"
 
 namespace tkmv {
 

@@ -1,4 +1,4 @@
-#include "skin/resources.h"
+#include "resources/resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,11 @@
-#include "engineer/section_defaults.h"
+#include "image/section_defaults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+
+#include "macros/name_field.h"
 
 namespace tkmv {
 namespace {
@@ -135,26 +138,13 @@ TEST(FireMacroNames, NamesAndBodies) {
         EXPECT_TRUE(std::all_of(body.begin(), body.begin() + 24, [](auto b) { return b == 0; }));
         EXPECT_TRUE(std::all_of(body.begin() + 24, body.end(), [](auto b) { return b == 0xFF; }));
     }
-}
-
-TEST(FactoryImage, AssemblesTheTransferBuffer) {
-    ConfigImage image;
-    image.TransferBuffer()[400] = 0x42;  // unused range keeps what the buffer held
-    image.SetByte(kFireMacroArea.offset + 500, 0x33);
-    ASSERT_TRUE(
-        PrepareFactoryImage(image, {LightType::Rgb, PackagePosition::RgbLed, MemoryKind::I2c}));
-    const auto& t = image.TransferBuffer();
-    EXPECT_EQ(t[400], 0x42);
-    EXPECT_EQ(t[163], 0xDC);
-    EXPECT_EQ(t[495], 0xE0);
-    EXPECT_EQ(t[496], 0x00);
-    EXPECT_EQ(t[1007], 0x00);
-    EXPECT_EQ(t[1536 + 11], '1');
-    EXPECT_EQ(t[1536 + 500], 0x33);
-    ConfigImage flash;
-    EXPECT_FALSE(
-        PrepareFactoryImage(flash, {LightType::Rgb, PackagePosition::RgbLed, MemoryKind::Other}));
-    EXPECT_EQ(flash.TransferBuffer()[0], 0xFF);
+    // The image layer writes these names itself; they must read back as the macro layer's name
+    // field does.
+    for (int i = 1; i <= kFireMacroCount; ++i) {
+        const FireName& name = image.FireNames()[i - 1];
+        EXPECT_EQ(DecodeNameFieldUtf8(name), "Macro" + std::to_string(i));
+        EXPECT_EQ(name, EncodeNameFieldUtf8("Macro" + std::to_string(i)));
+    }
 }
 
 }  // namespace

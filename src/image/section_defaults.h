@@ -1,8 +1,9 @@
 #pragma once
 
 // The built-in section defaults: fixed contents for the vendor, user and profile sections, the
-// identity and rapid-fire block and the fire macro names. The section checks use them to repair
-// a section whose checksum is wrong; the factory restore rebuilds everything from them.
+// identity and rapid-fire block and the fire macro names. The section checks of a transfer use
+// them to repair a section whose checksum is wrong; the factory restore (engineer) and the
+// default images rebuild everything from them.
 //
 // Every builder writes into the in-memory image; bytes a builder leaves unchanged keep what the
 // image held before (so a repaired section keeps those bytes of the content that failed).
@@ -32,17 +33,14 @@ void BuildIdentityDefault(ConfigImage& image, MemoryKind memory);
 // Fire macro name and body tables: names "Macro1".."Macro10", body bytes 0..23 zero, 24..31
 // kept. Only the tables change; JoinFireMacroArea writes them into the area.
 void ResetFireMacroNames(ConfigImage& image);
+// The default name of fire macro i (1..10), "Macro<i>", as its name field holds it: one UTF-16
+// code unit per character, high byte first, the rest zero (the macro name field of the macro
+// layer, written here for these ASCII names so that the image layer stays below macros).
+FireName DefaultFireMacroName(int i);
 
 // Builds, in this order, the vendor, user and three profile defaults (each with its checksum)
 // and the identity default.
 void BuildSectionDefaults(ConfigImage& image, const DefaultInputs& in);
-
-// The image side of the factory restore: BuildSectionDefaults; then, for I2C storage, the
-// transfer buffer is assembled: pieces 0..338, 339..379, 484..495; a zeroed device macro area;
-// the patch code pieces as they stand; the fire macro area with reset names and bodies (area
-// bytes 480..511 kept); 380..483 keep what the transfer buffer held. Returns true when the
-// transfer buffer was assembled (and should be stored in the mouse).
-bool PrepareFactoryImage(ConfigImage& image, const DefaultInputs& in);
 
 // The twelve default key codes of a profile.
 extern const std::array<KeyCode, kSlotsPerProfile> kDefaultProfileCodes;

@@ -1,9 +1,7 @@
-#include "engineer/section_defaults.h"
+#include "image/section_defaults.h"
 
 #include <algorithm>
 #include <string>
-
-#include "macros/name_field.h"
 
 namespace tkmv {
 
@@ -122,11 +120,18 @@ void BuildIdentityDefault(ConfigImage& image, MemoryKind memory) {
     if (memory == MemoryKind::I2c) image.SetMemTypeMark(kI2cMemTypeMark);
 }
 
+FireName DefaultFireMacroName(int i) {
+    const std::string name = "Macro" + std::to_string(i);
+    FireName field{};
+    for (std::size_t k = 0; k < name.size() && 2 * k + 1 < field.size(); ++k) {
+        field[2 * k + 1] = static_cast<std::uint8_t>(name[k]);
+    }
+    return field;
+}
+
 void ResetFireMacroNames(ConfigImage& image) {
     for (int i = 0; i < kFireMacroCount; ++i) {
-        const std::string name = "Macro" + std::to_string(i + 1);
-        const NameField field = EncodeNameFieldUtf8(name);
-        std::copy(field.begin(), field.end(), image.FireNames()[i].begin());
+        image.FireNames()[i] = DefaultFireMacroName(i + 1);
         std::fill_n(image.FireBodies()[i].begin(), 24, 0);
     }
 }
@@ -136,17 +141,6 @@ void BuildSectionDefaults(ConfigImage& image, const DefaultInputs& in) {
     BuildUserDefault(image, in.light);
     for (int p = 1; p <= kProfileCount; ++p) BuildProfileDefault(image, p, in.package);
     BuildIdentityDefault(image, in.memory);
-}
-
-bool PrepareFactoryImage(ConfigImage& image, const DefaultInputs& in) {
-    BuildSectionDefaults(image, in);
-    if (in.memory != MemoryKind::I2c) return false;
-    auto macros = image.Piece(kDeviceMacroArea);
-    std::fill(macros.begin(), macros.end(), 0);
-    ResetFireMacroNames(image);
-    image.JoinFireMacroArea();
-    image.CopyPiecesToTransferBuffer();
-    return true;
 }
 
 }  // namespace tkmv
