@@ -102,6 +102,7 @@ struct ComboMaskChoices {
     int cpiCycle = 0;  // cb_CPICom
     int cpiUp = 0;     // cb_CPIICom
     int cpiDown = 0;   // cb_CPIDCom
+    friend bool operator==(const ComboMaskChoices&, const ComboMaskChoices&) = default;
 };
 
 // Engineer profile-switch options carried by profile-switch codes made for combo slots.

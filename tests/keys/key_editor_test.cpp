@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "keys/english_texts.h"
+#include "skin/language.h"
 #include "macros/device_macro_area.h"
 #include "support/session_rig.h"
 
@@ -33,9 +33,10 @@ std::vector<std::uint8_t> Mouse(const std::array<std::vector<KeyCode>, 3>& profi
     for (int p = 1; p <= 3; ++p) {
         for (int s = 1; s <= 12; ++s) {
             const auto& codes = profiles[static_cast<std::size_t>(p - 1)];
-            img.SetSlotCode(p, s, s <= static_cast<int>(codes.size())
-                                      ? codes[static_cast<std::size_t>(s - 1)]
-                                      : kOff);
+            img.SetSlotCode(p, s,
+                            s <= static_cast<int>(codes.size())
+                                ? codes[static_cast<std::size_t>(s - 1)]
+                                : kOff);
         }
         img.StoreSectionChecksum(ProfileSection(p));
     }
@@ -44,11 +45,17 @@ std::vector<std::uint8_t> Mouse(const std::array<std::vector<KeyCode>, 3>& profi
         auto area = img.Piece(kDeviceMacroArea);
         std::fill(area.begin(), area.end(), 0);
         EXPECT_EQ(AddMacroToArea(MacroAreaSpan(area.data(), kMacroAreaSize),
-                                 EncodeNameFieldUtf8(macroName), {0x00}),
+                                 EncodeNameFieldUtf8(macroName), std::vector<std::uint8_t>{0x00}),
                   AddMacroResult::Added);
     }
     img.StoreSectionChecksum(Section::Vendor);
     return {img.Bytes().begin(), img.Bytes().end()};
+}
+
+// The texts of the first language, as the key page shows them.
+std::string FirstLanguage(std::string_view key) {
+    static const Languages languages = Languages::LoadBuiltIn();
+    return languages.FindText(1, key).value_or(std::string());
 }
 
 struct Editing {
@@ -58,8 +65,10 @@ struct Editing {
     explicit Editing(const std::vector<std::uint8_t>& eeprom)
         : rig(eeprom),
           editor(rig.image(), rig.transfer(),
-                 {testing::EnglishText, [this] { return rig.session.Link().DevMemType() == "I2C"; },
-                  std::nullopt, {}}) {
+                 {FirstLanguage,
+                  [this] { return rig.session.Link().DevMemType() == "I2C"; },
+                  std::nullopt,
+                  {}}) {
         rig.Connect();
         editor.Refresh();
     }
@@ -68,8 +77,9 @@ struct Editing {
         const std::size_t o = SlotOffset(p, s);
         return {e[o], e[o + 1], e[o + 2], e[o + 3]};
     }
+    // Combination slots live in the vendor section, which goes to the working copy.
     KeyCode MouseCombo(int n) const {
-        const auto e = rig.mouse.Eeprom();
+        const auto e = rig.mouse.Working();
         const std::size_t o = ComboKeyOffset(n);
         return {e[o], e[o + 1], e[o + 2], e[o + 3]};
     }
@@ -112,20 +122,37 @@ TEST_P(LeftKeyRuleTest, ProfileOneKeepsALeftButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeftKeyRuleTest,
-    ::testing::Values(
-        LeftCase{"the only left button", {{{kLeft, kRight}, {}, {}}}, {}, Page(1, 1),
-                 menu::Key_Right, true},
-        LeftCase{"a second left button", {{{kLeft, kRight, kOff, kLeft}, {}, {}}}, {}, Page(1, 1),
-                 menu::Key_Right, false},
-        LeftCase{"profile 2 has no rule", {{{kLeft}, {kLeft}, {}}}, {}, Page(2, 1),
-                 menu::Key_Right, false},
-        LeftCase{"from the engineer table too",
-                 {{{kLeft}, {}, {}}}, {}, {KeyTarget::Kind::Engineer, 1, 1}, menu::Key_KeyOff,
-                 true},
-        // A device macro named "Left Key" shows that text but is no left button.
-        LeftCase{"a macro named Left Key",
-                 {{{kLeft, {0x10, 0x02, 0x00, 0x00}}, {}, {}}}, "Left Key", Page(1, 1),
-                 menu::Key_Right, true}));
+    ::testing::Values(LeftCase{"the only left button",
+                               {{{kLeft, kRight}, {}, {}}},
+                               {},
+                               Page(1, 1),
+                               menu::Key_Right,
+                               true},
+                      LeftCase{"a second left button",
+                               {{{kLeft, kRight, kOff, kLeft}, {}, {}}},
+                               {},
+                               Page(1, 1),
+                               menu::Key_Right,
+                               false},
+                      LeftCase{"profile 2 has no rule",
+                               {{{kLeft}, {kLeft}, {}}},
+                               {},
+                               Page(2, 1),
+                               menu::Key_Right,
+                               false},
+                      LeftCase{"from the engineer table too",
+                               {{{kLeft}, {}, {}}},
+                               {},
+                               {KeyTarget::Kind::Engineer, 1, 1},
+                               menu::Key_KeyOff,
+                               true},
+                      // A device macro named "Left Key" shows that text but is no left button.
+                      LeftCase{"a macro named Left Key",
+                               {{{kLeft, {0x10, 0x02, 0x00, 0x00}}, {}, {}}},
+                               "Left Key",
+                               Page(1, 1),
+                               menu::Key_Right,
+                               true}));
 
 TEST(KeyEditorTest, TheMacroNamedLikeAFunctionShowsItsNameButCountsByItsCode) {
     Editing e(Mouse({{{kLeft, {0x10, 0x02, 0x00, 0x00}}, {}, {}}}, "Forward"));
@@ -283,9 +310,9 @@ TEST(RecoilOffsetTest, TypedTextIsCorrectedAndWrittenAsASignedByte) {
         const char* shown;
         int written;  // -1000: nothing written
     };
-    const Case cases[] = {{"200", "127", 0x7F},   {"-200", "-128", 0x80}, {"-", "-", -1000},
-                          {"", "0", 0x00},        {"-5", "-5", 0xFB},     {"12-", "12-", -1000},
-                          {"99999999999", "127", 0x7F}};
+    const Case cases[] = {
+        {"200", "127", 0x7F}, {"-200", "-128", 0x80}, {"-", "-", -1000},           {"", "0", 0x00},
+        {"-5", "-5", 0xFB},   {"12-", "12-", -1000},  {"99999999999", "127", 0x7F}};
     for (const Case& c : cases) {
         Editing e(Mouse({{{kLeft}, {}, {}}}));
         EXPECT_EQ(e.editor.SetRecoilOffset(false, 3, c.typed), c.shown) << c.typed;
@@ -294,7 +321,8 @@ TEST(RecoilOffsetTest, TypedTextIsCorrectedAndWrittenAsASignedByte) {
             EXPECT_TRUE(sets.empty()) << c.typed;
         } else {
             ASSERT_EQ(sets.size(), 1u) << c.typed;
-            EXPECT_EQ(sets[0], testing::WriteFieldReport(173, static_cast<std::uint8_t>(c.written)));
+            EXPECT_EQ(sets[0],
+                      testing::WriteFieldReport(173, static_cast<std::uint8_t>(c.written)));
             EXPECT_EQ(e.rig.image().Byte(173), c.written) << "the image keeps what was sent";
         }
     }

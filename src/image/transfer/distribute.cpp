@@ -10,6 +10,17 @@ bool DistributeResult::AnyRepaired() const {
     return false;
 }
 
+namespace {
+
+// The package a profile's default keys are built for: the one the image's own vendor section
+// names (checked, and repaired if need be, before the profiles). Repairing with no package would
+// only rewrite the checksum over the damaged codes, and the next save would store them as valid.
+PackagePosition PackageOfImage(const ConfigImage& image) {
+    return image.Package() != 0 ? PackagePosition::RgbLed : PackagePosition::ATechLed;
+}
+
+}  // namespace
+
 bool CheckSection(ConfigImage& image, Section section, const DefaultInputs& in) {
     if (image.SectionValid(section)) return false;
     switch (section) {
@@ -20,13 +31,13 @@ bool CheckSection(ConfigImage& image, Section section, const DefaultInputs& in) 
             BuildUserDefault(image, in.light);
             break;
         case Section::Profile1:
-            BuildProfileDefault(image, 1, in.package);
+            BuildProfileDefault(image, 1, PackageOfImage(image));
             break;
         case Section::Profile2:
-            BuildProfileDefault(image, 2, in.package);
+            BuildProfileDefault(image, 2, PackageOfImage(image));
             break;
         case Section::Profile3:
-            BuildProfileDefault(image, 3, in.package);
+            BuildProfileDefault(image, 3, PackageOfImage(image));
             break;
     }
     // Each builder ends by storing its section's checksum.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/section_defaults.h"
 #include "support/session_rig.h"
 
 namespace tkmv {
@@ -57,6 +58,35 @@ TEST(DeviceSessionTest, NoMouseShowsTheBuiltInDefaults) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(KeyCodeText(rig.image().SlotCode(1, 1)), "01010000");
     EXPECT_FALSE(rig.session.Link().BusyReading());
+}
+
+}  // namespace
+}  // namespace tkmv
+
+namespace tkmv {
+namespace {
+
+// A profile section with a bad checksum is rebuilt from the default keys of the package the
+// image's vendor section names: saving afterwards must not store the damaged codes as valid.
+TEST(DeviceSessionTest, ADamagedProfileIsRebuiltWithItsPackagesDefaultKeys) {
+    ImageBytes bytes{};
+    ASSERT_TRUE(LoadDefaultImage(1, bytes).ok());
+    const std::size_t slot3 = SlotOffset(2, 3);
+    bytes[slot3] = 0x02;  // damaged: the checksum no longer matches
+    bytes[slot3 + 2] = 0x29;
+    testing::SessionRig rig(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    rig.Connect();
+    ASSERT_TRUE(rig.session.LastRead()->repairs.repaired[static_cast<int>(Section::Profile2)]);
+    for (int s = 1; s <= kSlotsPerProfile; ++s) {
+        EXPECT_EQ(rig.image().SlotCode(2, s), kDefaultProfileCodes[static_cast<std::size_t>(s - 1)])
+            << s;
+    }
+    ASSERT_TRUE(rig.transfer().SaveProfiles());
+    const auto e = rig.mouse.Eeprom();
+    ConfigImage stored;
+    std::copy(e.begin(), e.end(), stored.Bytes().begin());
+    EXPECT_TRUE(stored.SectionValid(Section::Profile2));
+    EXPECT_EQ(stored.SlotCode(2, 3), kDefaultProfileCodes[2]);
 }
 
 }  // namespace
