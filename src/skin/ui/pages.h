@@ -84,6 +84,8 @@ struct ShellControls {
     const NavButton& Nav(NavFamily family, int n) const { return navigation[int(family)][n - 1]; }
 };
 
+// Every page's controls. The page structs hold widget pointers only (besides the function menus'
+// entry lists): the completeness test counts their members by their size.
 struct MainWindowControls {
     ShellControls shell;
     KeyPageControls keyPage;             // gbPage1
