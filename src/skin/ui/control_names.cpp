@@ -45,25 +45,6 @@ QStringList SensorRegisterEdits() {
             "edt_Misc_G8CorBit"};
 }
 
-QStringList RightAlignedEdits() {
-    QStringList edits;
-    for (int k = 1; k <= 3; ++k) {
-        edits << QString("Edt_Repeat%1").arg(k) << QString("Edt_DelayTime%1").arg(k);
-    }
-    edits << "Edt_Delay"
-          << "Edt_InsertDelay"
-          << "edt_Repeat"
-          << "edt_XAxisValue"
-          << "edt_YAxisValue";
-    edits << FireParameterEdits();
-    edits << "Edt_FireDelay"
-          << "edt_FireRepeat"
-          << "edt_FireXAxisValue"
-          << "edt_FireYAxisValue"
-          << "Edt_InsertFireDelay";
-    return edits;
-}
-
 QStringList MacroTextButtons() {
     return {"Btn_NewMacro", "Btn_ImportOne",  "Btn_Export",   "Btn_Import",   "Btn_ExportOne",
             "Btn_NewName",  "Btn_DelPCMacro", "Btn_AddMacro", "Btn_DelMacro", "Btn_DevExport",

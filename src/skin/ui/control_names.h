@@ -13,9 +13,6 @@ QStringList FireParameterEdits();
 // The 31 sensor tuning register edits of the engineer page, in image order (0x09..0x27).
 QStringList SensorRegisterEdits();
 
-// Numeric edits whose text is right-aligned.
-QStringList RightAlignedEdits();
-
 // The thirteen text buttons of the macro page.
 QStringList MacroTextButtons();
 

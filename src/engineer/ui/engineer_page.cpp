@@ -1,0 +1,556 @@
+// The engineer page is laid out by Qt layouts rather than by the skin: no skin layout places it.
+#include "engineer/ui/engineer_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <utility>
+#include <vector>
+
+#include "skin/ui/control_names.h"
+#include "skin/ui/page_builder.h"
+
+namespace tkmv {
+
+using build::N;
+
+namespace {
+
+QGroupBox* Group(QWidget* parent, const QString& name, const QString& title) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    return g;
+}
+
+QComboBox* NamedCombo(const QString& name, const QStringList& items = {}) {
+    auto* c = new QComboBox;
+    c->setObjectName(name);
+    c->addItems(items);
+    return c;
+}
+QLineEdit* NamedEdit(const QString& name, int maxLength = 0) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+// Adds caption + control rows to a grid in `columns` pairs per row; returns the controls made.
+template <typename F>
+auto Rows(QGridLayout* grid, const QStringList& names, int columns, F make, int firstRow = 0) {
+    std::vector<decltype(make(QString()))> made;
+    for (int i = 0; i < names.size(); ++i) {
+        const int row = firstRow + i / columns;
+        const int col = (i % columns) * 2;
+        QString caption = names[i];
+        caption.remove(QRegularExpression("^(cb_|edt_|btn_)"));
+        auto* label = new QLabel(caption + ":");
+        label->setObjectName("lbl_" + caption);
+        grid->addWidget(label, row, col);
+        made.push_back(make(names[i]));
+        grid->addWidget(made.back(), row, col + 1);
+    }
+    return made;
+}
+
+// Rows of combo boxes stored into the members named beside them.
+template <typename C>
+void ComboRows(QGridLayout* grid, C& controls,
+               const std::vector<std::pair<QComboBox * C::*, const char*>>& rows,
+               int firstRow = 0) {
+    QStringList names;
+    for (const auto& row : rows) names << row.second;
+    const auto made = Rows(
+        grid, names, 1, [](const QString& n) { return NamedCombo(n); }, firstRow);
+    for (std::size_t i = 0; i < rows.size(); ++i) controls.*rows[i].first = made[i];
+}
+
+void BuildGunTab(QTabWidget* tabs, EngineerGunTabControls& c) {
+    auto* gun = new QWidget;
+    gun->setObjectName("ts_Gun");
+    c.sheet = gun;
+    auto* gunGrid = new QGridLayout(gun);
+    for (int p = 1; p <= 3; ++p) {
+        auto* g = Group(gun, N("gbProfile", p), QString("Profile %1").arg(p));
+        c.profileGroups[p - 1] = g;
+        auto* grid = new QGridLayout(g);
+        for (int k = 1; k <= 12; ++k) {
+            const QString id = QString("%1%2").arg(p).arg(k, 2, 10, QChar('0'));
+            auto* label = new QLabel(QString("Key%1:").arg(k), g);
+            label->setObjectName("lbl_Key" + id);
+            auto* button = new QPushButton(g);
+            button->setObjectName("btn_Key" + id);
+            button->setMinimumWidth(110);
+            grid->addWidget(label, k - 1, 0);
+            grid->addWidget(button, k - 1, 1);
+            c.profileKeyLabels[(p - 1) * 12 + k - 1] = label;
+            c.profileKeys[(p - 1) * 12 + k - 1] = button;
+        }
+        gunGrid->addWidget(g, 0, p - 1, 2, 1);
+    }
+    {
+        auto* g = Group(gun, "gbComboKey", "Combo Key");
+        c.comboKeyGroup = g;
+        auto* grid = new QGridLayout(g);
+        for (int j = 1; j <= 9; ++j) {
+            auto* button = new QPushButton(g);
+            button->setObjectName(QString("btn_ComboKey%1").arg(j, 3, 10, QChar('0')));
+            grid->addWidget(new QLabel(QString("Combo%1:").arg(j), g), j - 1, 0);
+            grid->addWidget(button, j - 1, 1);
+            c.comboKeys[j - 1] = button;
+        }
+        const QStringList masks = {"0x00", "0x01", "0x02", "0x04", "0x08",
+                                   "0x10", "0x20", "0x40", "0x80"};
+        using G = EngineerGunTabControls;
+        const std::pair<QComboBox * G::*, const char*> combos[] = {
+            {&G::midCom, "cb_MidCom"},         {&G::backCom, "cb_BackCom"},
+            {&G::forwardCom, "cb_ForwardCom"}, {&G::cpiCom, "cb_CPICom"},
+            {&G::cpiiCom, "cb_CPIICom"},       {&G::cpidCom, "cb_CPIDCom"},
+            {&G::gunCom, "cb_GunCom"}};
+        int row = 9;
+        for (const auto& [member, name] : combos) {
+            grid->addWidget(new QLabel(QString(name).mid(3) + ":", g), row, 0);
+            c.*member = NamedCombo(name, masks);
+            grid->addWidget(c.*member, row, 1);
+            ++row;
+        }
+        gunGrid->addWidget(g, 0, 3, 2, 1);
+    }
+    {
+        auto* g = Group(gun, "gbSOS", "Gun");
+        c.sosGroup = g;
+        auto* grid = new QGridLayout(g);
+        c.changeLedModeFun = NamedCombo("cb_ChangeLEDModeFun");
+        grid->addWidget(c.changeLedModeFun, 0, 0, 1, 2);
+        c.changeFireFun = NamedCombo("cb_ChangeFireFun");
+        grid->addWidget(c.changeFireFun, 1, 0, 1, 2);
+        auto* gunMode = new QCheckBox(g);
+        gunMode->setObjectName("cb_IsGunFireMode");
+        c.isGunFireMode = gunMode;
+        grid->addWidget(gunMode, 2, 0, 1, 2);
+        using G = EngineerGunTabControls;
+        ComboRows<G>(grid, c,
+                     {{&G::sosType, "cb_SOSType"},
+                      {&G::sosNumber, "cb_SOSNumber"},
+                      {&G::sosStartIndex, "cb_SOSStartIndex"},
+                      {&G::sosColor, "cb_SOSColor"},
+                      {&G::sosLb, "cb_SOSLB"}},
+                     3);
+        auto* names = new QListWidget(g);
+        names->setObjectName("LB_ScriptName");
+        c.scriptNameList = names;
+        grid->addWidget(names, 8, 0, 1, 2);
+        c.addScript = NamedButton("btn_AddScript", "Add", g);
+        c.delScript = NamedButton("btn_DelScript", "Delete", g);
+        grid->addWidget(c.addScript, 9, 0);
+        grid->addWidget(c.delScript, 9, 1);
+        grid->addWidget(new QLabel("OffSet:", g), 10, 0);
+        c.offSet = NamedEdit("edt_OffSet", 2);
+        grid->addWidget(c.offSet, 10, 1);
+        gunGrid->addWidget(g, 0, 4, 2, 1);
+    }
+    {
+        auto* g = Group(gun, "gbAdjustXY", "Adjust XY");
+        c.adjustXYGroup = g;
+        auto* grid = new QGridLayout(g);
+        for (int n = 1; n <= 10; ++n) {
+            grid->addWidget(new QLabel(QString("%1:").arg(n), g), n - 1, 0);
+            c.xOffsets[n - 1] = NamedEdit(N("edt_XOffset", n), 4);
+            grid->addWidget(c.xOffsets[n - 1], n - 1, 1);
+            c.yOffsets[n - 1] = NamedEdit(N("edt_YOffset", n), 4);
+            grid->addWidget(c.yOffsets[n - 1], n - 1, 2);
+        }
+        gunGrid->addWidget(g, 0, 5, 2, 1);
+    }
+    tabs->addTab(gun, "Gun Confirm");
+}
+
+void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
+    using A = EngineerAdvancedTabControls;
+    auto* eng = new QWidget;
+    eng->setObjectName("ts_Engineer");
+    c.sheet = eng;
+    auto* engGrid = new QGridLayout(eng);
+    struct OptionGroup {
+        const char* name;
+        const char* title;
+        QGroupBox* A::*group;
+        std::vector<std::pair<QComboBox * A::*, const char*>> combos;
+    };
+    const OptionGroup options[] = {
+        {"gbOption0",
+         "Option 0 (0x70E0)",
+         &A::option0Group,
+         {{&A::icType, "cb_ICType"}, {&A::sensorEnhance, "cb_SensorEnhance"}}},
+        {"gbOption4",
+         "Option 4 (0x70E4)",
+         &A::option4Group,
+         {{&A::package, "cb_Package"},
+          {&A::kbdType, "cb_KbdType"},
+          {&A::cpiIndication, "cb_CPIIndication"},
+          {&A::cpiSet, "cb_CPISet"},
+          {&A::cpiLevel, "cb_CPILevel"}}},
+        {"gbOption5",
+         "Option 5 (0x70E5)",
+         &A::option5Group,
+         {{&A::cpiPrescaleSel, "cb_CPIPrescaleSel"},
+          {&A::fireKeyFreq, "cb_FireKeyFreq"},
+          {&A::fireKeyCount, "cb_FireKeyCount"}}},
+        {"gbOption6",
+         "Option 6 (0x70E6)",
+         &A::option6Group,
+         {{&A::ledCtrl0, "cb_LEDCtrl0"},
+          {&A::ledCtrl1, "cb_LEDCtrl1"},
+          {&A::ledModeFuse, "cb_LEDModeFuse"},
+          {&A::comboKeyTime, "cb_ComboKeyTime"},
+          {&A::usbCdr, "cb_USBCDR"},
+          {&A::sensorSleep, "cb_SensorSleep"},
+          {&A::ledPower, "cb_LEDPower"}}},
+        {"gbOption7",
+         "Option 7 (0x70E7)",
+         &A::option7Group,
+         {{&A::eftRelyNak, "cb_EFTrelyNAK"},
+          {&A::eftRelug, "cb_EFTrelug"},
+          {&A::keepProfileInfo, "cb_KeepProfileInfo"},
+          {&A::profileLedFlash, "cb_ProfileLEDFlash"}}},
+    };
+    int col = 0;
+    for (const OptionGroup& o : options) {
+        auto* g = Group(eng, o.name, o.title);
+        c.*o.group = g;
+        auto* grid = new QGridLayout(g);
+        ComboRows<A>(grid, c, o.combos);
+        engGrid->addWidget(g, 0, col++);
+    }
+    {
+        auto* g = Group(eng, "gbXData", "XData");
+        c.xDataGroup = g;
+        auto* grid = new QGridLayout(g);
+        const auto registers =
+            Rows(grid, SensorRegisterEdits(), 4, [](const QString& n) { return NamedEdit(n, 2); });
+        for (std::size_t i = 0; i < registers.size() && i < c.sensorRegisters.size(); ++i)
+            c.sensorRegisters[i] = registers[i];
+        engGrid->addWidget(g, 1, 0, 1, 4);
+        auto* led = Group(eng, "gbLEDInit", "LED Init");
+        c.ledInitGroup = led;
+        auto* ledGrid = new QGridLayout(led);
+        const auto inits = Rows(ledGrid, {"edt_LEDInit0", "edt_LEDInit1"}, 1,
+                                [](const QString& n) { return NamedEdit(n, 2); });
+        c.ledInits = {inits[0], inits[1]};
+        engGrid->addWidget(led, 1, 4);
+        auto* x = Group(eng, "gbXDataRW", "XData Read/Write");
+        c.xDataRWGroup = x;
+        auto* xGrid = new QGridLayout(x);
+        auto* addr = NamedEdit("edt_XDataAddr", 4);
+        addr->setText("7241");
+        c.xDataAddr = addr;
+        xGrid->addWidget(new QLabel("Addr:", x), 0, 0);
+        xGrid->addWidget(addr, 0, 1);
+        xGrid->addWidget(new QLabel("Value:", x), 1, 0);
+        c.xDataValue = NamedEdit("edt_XDataValue", 2);
+        xGrid->addWidget(c.xDataValue, 1, 1);
+        const std::pair<QPushButton * A::*, const char*> buttons[] = {
+            {&A::xDataRead, "btn_XDataRead"},
+            {&A::xDataWrite, "btn_XDataWrite"},
+            {&A::changeXData, "btn_ChangeXData"}};
+        for (const auto& [member, name] : buttons) {
+            c.*member = NamedButton(name, QString(name).mid(4), x);
+            xGrid->addWidget(c.*member);
+        }
+        engGrid->addWidget(x, 2, 4);
+        auto* patch = Group(eng, "gbPatchCode", "Patch Code");
+        c.patchCodeGroup = patch;
+        auto* patchGrid = new QHBoxLayout(patch);
+        auto* sumCaption = new QLabel("Patch Code CheckSum: ", patch);
+        sumCaption->setObjectName("lbl_PatCodeCk");
+        c.patCodeCkLabel = sumCaption;
+        auto* hex = new QLabel("0x", patch);
+        hex->setObjectName("lbl_Hex140");
+        c.hex140Label = hex;
+        auto* sum = NamedEdit("edt_PatCodeCk", 4);
+        sum->setEnabled(false);
+        c.patCodeCk = sum;
+        patchGrid->addWidget(sumCaption);
+        patchGrid->addWidget(hex);
+        patchGrid->addWidget(sum);
+        patchGrid->addStretch(1);
+        engGrid->addWidget(patch, 2, 0, 1, 4);
+    }
+    tabs->addTab(eng, "Advanced");
+}
+
+RgbEdits ColourEdits(const QString& stem) {
+    return {NamedEdit(stem + "R", 3), NamedEdit(stem + "G", 3), NamedEdit(stem + "B", 3)};
+}
+
+void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
+    using O = EngineerOperatorTabControls;
+    auto* op = new QWidget;
+    op->setObjectName("ts_Operator");
+    c.sheet = op;
+    auto* opGrid = new QGridLayout(op);
+    const QStringList cpiValues = {"200",  "400",  "600",  "800",  "1000", "1200",
+                                   "1600", "2000", "2400", "3200", "4800", "6400"};
+    {
+        auto* g = Group(op, "gbCPI", "CPI");
+        c.cpiGroup = g;
+        auto* grid = new QGridLayout(g);
+        grid->addWidget(new QLabel("CPISteps:", g), 0, 0);
+        c.cpiSteps = NamedCombo("cb_CPISteps", {"1", "2", "3", "4", "5", "6", "7", "8"});
+        grid->addWidget(c.cpiSteps, 0, 1);
+        grid->addWidget(new QLabel("CurrentCPI:", g), 0, 2);
+        c.currentCpi = NamedCombo("cb_CurrentCPI");
+        grid->addWidget(c.currentCpi, 0, 3);
+        for (int n = 1; n <= 8; ++n) {
+            auto* label = new QLabel(QString("CPI%1:").arg(n), g);
+            label->setObjectName(N("lbl_CPI", n));
+            c.cpiLabels[n - 1] = label;
+            grid->addWidget(label, n, 0);
+            c.cpis[n - 1] = NamedCombo(N("cb_CPI", n), cpiValues);
+            grid->addWidget(c.cpis[n - 1], n, 1);
+            const RgbEdits colour = ColourEdits(N("edt_CPI", n));
+            c.cpiColors[n - 1] = colour;
+            grid->addWidget(colour.r, n, 2);
+            grid->addWidget(colour.g, n, 3);
+            grid->addWidget(colour.b, n, 4);
+        }
+        grid->addWidget(new QLabel("AIM:", g), 9, 0);
+        c.aim = NamedCombo("cb_AIM", cpiValues);
+        grid->addWidget(c.aim, 9, 1);
+        opGrid->addWidget(g, 0, 0, 2, 1);
+        auto* cpiColour = Group(op, "gbCPIColor", "CPI Color");
+        c.cpiColorGroup = cpiColour;
+        new QVBoxLayout(cpiColour);
+        opGrid->addWidget(cpiColour, 2, 0);
+    }
+    {
+        auto* g = Group(op, "gbLight", "Light");
+        c.lightGroup = g;
+        auto* grid = new QGridLayout(g);
+        auto* typeLabel = new QLabel("LED Type:", g);
+        typeLabel->setObjectName("lbl_LEDMode");
+        c.ledModeLabel = typeLabel;
+        grid->addWidget(typeLabel, 0, 0);
+        c.ledMode = NamedCombo("cb_LEDMode", {"RGB", "Sync", "NT"});
+        grid->addWidget(c.ledMode, 0, 1);
+        grid->addWidget(new QLabel("LEDNum:", g), 1, 0);
+        c.ledNum = NamedCombo("cb_LEDNum", {"1", "2", "3", "4", "5", "6", "7", "8"});
+        grid->addWidget(c.ledNum, 1, 1);
+        grid->addWidget(new QLabel("BreMode:", g), 2, 0);
+        c.breMode = NamedCombo("cb_BreMode");
+        grid->addWidget(c.breMode, 2, 1);
+        for (int m = 0; m <= 5; ++m) {
+            auto* box = new QCheckBox(g);
+            box->setObjectName(N("cb_Mode", m));
+            c.modes[m] = box;
+            grid->addWidget(box, 3 + m / 2, m % 2);
+        }
+        int row = 6;
+        const std::pair<QLineEdit * O::*, const char*> breathing[] = {
+            {&O::lower, "edt_Lower"},
+            {&O::upper, "edt_Upper"},
+            {&O::lowerTime, "edt_LowerTime"},
+            {&O::upperTime, "edt_UpperTime"},
+            {&O::stepTime, "edt_StepTime"}};
+        for (const auto& [member, name] : breathing) {
+            grid->addWidget(new QLabel(QString(name).mid(4) + ":", g), row, 0);
+            c.*member = NamedEdit(name, 5);
+            grid->addWidget(c.*member, row++, 1);
+        }
+        grid->addWidget(new QLabel("BtnEFT:", g), row, 0);
+        c.btnEft = NamedCombo("cb_BtnEFT", {"Off", "On"});
+        grid->addWidget(c.btnEft, row++, 1);
+        grid->addWidget(new QLabel("Profile:", g), row, 0);
+        c.profile = NamedCombo("cb_Profile", {"Office", "Gaming", "Third"});
+        grid->addWidget(c.profile, row++, 1);
+        QStringList colours;
+        for (int i = 1; i <= 10; ++i) colours << QString("Color %1").arg(i);
+        colours << "Fixed Color";
+        grid->addWidget(new QLabel("ProfileColor:", g), row, 0);
+        c.profileColor = NamedCombo("cb_ProfileColor", colours);
+        grid->addWidget(c.profileColor, row++, 1);
+        for (int p = 1; p <= 3; ++p) {
+            grid->addWidget(new QLabel(QString("Profile%1Color:").arg(p), g), row, 0);
+            c.profileColors[p - 1] = NamedCombo(N("cb_Profile", p) + "Color", colours);
+            grid->addWidget(c.profileColors[p - 1], row++, 1);
+        }
+        const std::pair<QComboBox * O::*, const char*> flags[] = {
+            {&O::rtz, "cb_RTZ"}, {&O::axy, "cb_AXY"}, {&O::cc, "cb_CC"}};
+        for (const auto& [member, name] : flags) {
+            grid->addWidget(new QLabel(QString(name).mid(3) + ":", g), row, 0);
+            c.*member = NamedCombo(name, {"Disable", "Enable"});
+            grid->addWidget(c.*member, row++, 1);
+        }
+        opGrid->addWidget(g, 0, 1, 3, 1);
+        auto* colour = Group(op, "gbLEDColor", "LED Color");
+        c.ledColorGroup = colour;
+        auto* cGrid = new QGridLayout(colour);
+        for (int k = 1; k <= 10; ++k) {
+            cGrid->addWidget(new QLabel(QString("Col%1:").arg(k), colour), k - 1, 0);
+            const RgbEdits edits = ColourEdits(N("edt_Col", k));
+            c.ledColors[k - 1] = edits;
+            cGrid->addWidget(edits.r, k - 1, 1);
+            cGrid->addWidget(edits.g, k - 1, 2);
+            cGrid->addWidget(edits.b, k - 1, 3);
+        }
+        opGrid->addWidget(colour, 0, 2, 3, 1);
+    }
+    {
+        auto* g = Group(op, "gbFireMode", "Fire Key");
+        c.fireModeGroup = g;
+        auto* grid = new QGridLayout(g);
+        QStringList counts;
+        for (int i = 1; i <= 16; ++i) counts << QString::number(i);
+        for (int k = 1; k <= 3; ++k) {
+            grid->addWidget(new QLabel(QString("Fire%1:").arg(k), g), k - 1, 0);
+            c.fireCounts[k - 1] = NamedCombo(N("cb_Fire", k) + "Count", counts);
+            grid->addWidget(c.fireCounts[k - 1], k - 1, 1);
+            c.fireTimes[k - 1] = NamedEdit(N("edt_Fire", k) + "Time", 4);
+            grid->addWidget(c.fireTimes[k - 1], k - 1, 2);
+            auto* box = new QCheckBox(g);
+            box->setObjectName(N("cb_Fire", k) + "Continue");
+            c.fireContinues[k - 1] = box;
+            grid->addWidget(box, k - 1, 3);
+        }
+        opGrid->addWidget(g, 0, 3);
+        auto* r = Group(op, "gbReport", "Report Rate");
+        c.reportGroup = r;
+        auto* rGrid = new QGridLayout(r);
+        rGrid->addWidget(new QLabel("RepRate:", r), 0, 0);
+        c.repRate = NamedCombo("cb_RepRate", {"125Hz", "250Hz", "500Hz", "1000Hz"});
+        rGrid->addWidget(c.repRate, 0, 1);
+        rGrid->addWidget(new QLabel("SensorRotation:", r), 1, 0);
+        c.sensorRotation = NamedCombo("cb_SensorRotation", {"270°", "180°", "90°", "0 °"});
+        rGrid->addWidget(c.sensorRotation, 1, 1);
+        opGrid->addWidget(r, 1, 3);
+    }
+    {
+        // USB identity; beside the manufacturer and product numbers, read-only boxes with the ones
+        // the mouse reported when it was found.
+        auto* usb = Group(op, "gbUSBDesc", "VID/PID/USB Description");
+        c.usbDescGroup = usb;
+        auto* grid = new QGridLayout(usb);
+        struct IdentityRow {
+            const char* name;
+            const char* caption;
+            int limit;
+            QLabel* O::*label;
+            QLineEdit* O::*edit;
+        };
+        const IdentityRow rows[] = {
+            {"edt_VID", "VID:", 4, &O::vidLabel, &O::vid},
+            {"edt_PID", "PID:", 4, &O::pidLabel, &O::pid},
+            {"edt_USBDesc", "USB Description:", 16, &O::usbDescLabel, &O::usbDesc},
+            {"edt_VendorID", "Vendor ID:", 3, &O::vendorIdLabel, &O::vendorId},
+            {"edt_ProductID", "Product ID:", 3, &O::productIdLabel, &O::productId}};
+        int row = 0;
+        for (const IdentityRow& r : rows) {
+            auto* label = new QLabel(r.caption, usb);
+            label->setObjectName("lbl_" + QString(r.name).mid(4));
+            c.*r.label = label;
+            grid->addWidget(label, row, 0);
+            auto* edit = NamedEdit(r.name, r.limit);
+            edit->setMinimumWidth(row == 2 ? 150 : 64);
+            c.*r.edit = edit;
+            grid->addWidget(edit, row, 1);
+            ++row;
+        }
+        const std::pair<QLineEdit * O::*, const char*> reads[] = {
+            {&O::vendorIdRead, "edt_VendorID_Rd"}, {&O::productIdRead, "edt_ProductID_Rd"}};
+        for (const auto& [member, name] : reads) {
+            auto* read = NamedEdit(name, 3);
+            read->setReadOnly(true);
+            read->setFocusPolicy(Qt::NoFocus);
+            read->setToolTip("Read from the mouse");
+            read->setMaximumWidth(48);
+            c.*member = read;
+            grid->addWidget(read, row == 5 ? 3 : 4, 2);
+            ++row;
+        }
+        opGrid->addWidget(usb, 2, 3);
+    }
+    tabs->addTab(op, "Operator");
+}
+
+}  // namespace
+
+EngineerPageControls BuildEngineerPage(QWidget* page) {
+    using E = EngineerPageControls;
+    EngineerPageControls c;
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(8, 8, 8, 8);
+
+    auto* top = new QHBoxLayout;
+    auto* logo = new SkinLabel(page);
+    logo->setObjectName("Img_Logo4");
+    logo->setMinimumSize(120, 28);
+    c.logo = logo;
+    top->addWidget(logo);
+    struct TopButton {
+        QPushButton* E::*member;
+        const char* name;
+        const char* text;
+    };
+    const TopButton buttons[] = {
+        {&E::mainButton, "Btn_Main_6", "Office Mode"},
+        {&E::switchButton, "Btn_Switch_6", "Gaming Mode"},
+        {&E::fixedButton, "Btn_Fixed_6", "Profile3"},
+        {&E::advButton, "Btn_Adv_6", "Advanced"},
+        {&E::breathButton, "Btn_Breath_6", "Breathing Light"},
+        {&E::macroButton, "Btn_Macro_6", "Macro"},
+        {&E::updateButton, "Btn_Update_6", "Update"},
+        {&E::engineerButton, "Btn_Engineer_6", "Engineer Mode"},
+        {&E::loadButton, "Btn_Load_6", "Load"},
+        {&E::saveButton, "Btn_Save_6", "Save"},
+        {&E::defaultButton, "Btn_Default", "Default"},
+        {&E::importBaseMacroButton, "Btn_ImportBaseMacro", "Import Base Macro"},
+        {&E::importGunMacroButton, "Btn_ImportGunMacro", "Import Fire Macro"},
+        {&E::patchCodeButton, "Btn_PatchCode", "Load Patch Code"}};
+    for (const TopButton& b : buttons) {
+        c.*b.member = NamedButton(b.name, b.text, page);
+        top->addWidget(c.*b.member);
+    }
+    // The engineer navigation button is designed hidden; the engineer-only buttons show when
+    // engineer mode is unlocked.
+    for (QPushButton* button : {c.engineerButton, c.defaultButton, c.importBaseMacroButton,
+                                c.importGunMacroButton, c.patchCodeButton})
+        button->hide();
+    top->addStretch(1);
+    auto* close = new SkinLabel(page);
+    close->setObjectName("Btn_Close");
+    close->setText("X");
+    close->setFixedSize(18, 18);
+    c.closeButton = close;
+    top->addWidget(close);
+    outer->addLayout(top);
+
+    auto* tabs = new QTabWidget(page);
+    tabs->setObjectName("Pg_Parameter");
+    c.parameterTabs = tabs;
+    outer->addWidget(tabs, 1);
+    // The hint line: the hint of the control under the pointer (the window's ShowHint).
+    auto* hint = new SkinLabel(page);
+    hint->setObjectName("lbl_Content");
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hint->setMinimumHeight(20);
+    hint->setWordWrap(false);
+    c.contentLabel = hint;
+    outer->addWidget(hint);
+
+    BuildGunTab(tabs, c.gunTab);
+    BuildAdvancedTab(tabs, c.advancedTab);
+    BuildOperatorTab(tabs, c.operatorTab);
+    // Only the operator tab is shown until engineer mode is unlocked.
+    tabs->setTabVisible(0, false);
+    tabs->setTabVisible(1, false);
+    tabs->setCurrentIndex(2);
+    return c;
+}
+
+}  // namespace tkmv
