@@ -32,6 +32,7 @@
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
+#include "keys/ui/key_page_view.h"
 #include "settings/profile_switch.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
@@ -47,35 +48,6 @@ constexpr int kCoverCount = 5;
 
 const QStringList kNavigationFamilies = {"Main",  "Switch", "Fixed",    "Adv",  "Breath",
                                          "Macro", "Update", "Engineer", "Save", "Load"};
-
-// Pop-up selection panels of the key pages.
-const QStringList kMenuPanels = {"Pnl_Main", "Pnl_Special", "Pnl_CPIKey",  "Pnl_FireKey",
-                                 "Pnl_ACPI", "Pnl_Profile", "Pnl_MseKey",  "Pnl_Media",
-                                 "Pnl_MyPC", "Pnl_WWW",     "Pnl_AdjustXY"};
-
-// Numeric edit boxes whose text is right-aligned.
-QStringList RightAlignedEdits() {
-    QStringList names;
-    for (int i = 1; i <= 3; ++i) {
-        for (const char* base : {"Edt_Repeat", "Edt_DelayTime", "Edt_FireCnt", "Edt_FireTime",
-                                 "Edt_FireX", "Edt_FireY"}) {
-            names << QStringLiteral("%1%2").arg(QLatin1String(base)).arg(i);
-        }
-        names << QStringLiteral("Edt_FireX%1Offset").arg(i)
-              << QStringLiteral("Edt_FireY%1Offset").arg(i);
-    }
-    names << "Edt_Delay"
-          << "Edt_InsertDelay"
-          << "edt_Repeat"
-          << "edt_XAxisValue"
-          << "edt_YAxisValue"
-          << "Edt_FireDelay"
-          << "edt_FireRepeat"
-          << "edt_FireXAxisValue"
-          << "edt_FireYAxisValue"
-          << "Edt_InsertFireDelay";
-    return names;
-}
 
 // Wayland takes a window's mask as its input region only: what is painted outside it still shows.
 // There the see-through parts of the shape are made so by painting them fully transparent.
@@ -210,7 +182,7 @@ void TForm1::FormCreate() {
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (PlatformShapesByAlpha()) setAttribute(Qt::WA_TranslucentBackground);
 
-    BuildMainWindowControls(this);
+    controls_ = BuildMainWindowControls(this);
     skin_ = new tkmv::Skin(this);
     skin_->onError = [this](const QString& m) { ReportSkinError(m); };
     skin_->keyColourTransparent = testAttribute(Qt::WA_TranslucentBackground);
@@ -274,13 +246,13 @@ void TForm1::FormCreate() {
     const LanguageApplied applied = ApplyLanguage(this, languages_, langIndex_);
     titleText_ = applied.TitleText;
     fontFamily_ = applied.FontFamily;
-    for (const char* name :
-         {"LB_PCMacroName", "LB_MacroName", "LB_macro", "LB_FireMacroName", "LB_FireMacro"}) {
-        if (auto* list = W<QListWidget>(QLatin1String(name))) {
-            list->setUniformItemSizes(true);
-            list->setStyleSheet(QStringLiteral("QListWidget::item { height: %1px; }")
-                                    .arg(skin_->Values().ListItemHeight));
-        }
+    for (QListWidget* list :
+         {controls_.macroPage.pcMacroNameList, controls_.macroPage.macroNameList,
+          controls_.macroPage.macroList, controls_.firePage.fireMacroNameList,
+          controls_.firePage.fireMacroList}) {
+        list->setUniformItemSizes(true);
+        list->setStyleSheet(QStringLiteral("QListWidget::item { height: %1px; }")
+                                .arg(skin_->Values().ListItemHeight));
     }
 
     // 14.-15. The built-in default image: IDs to search for and the storage kind.
@@ -300,12 +272,10 @@ void TForm1::FormCreate() {
         noDevice_ = false;
     };
     hooks.clearMacroViews = [this] {
-        for (const char* name : {"LB_MacroName", "LB_macro"}) {
-            if (auto* l = W<QListWidget>(QLatin1String(name))) l->clear();
-        }
-        for (const char* name : {"mmo_macro", "mmo_wrscript"}) {
-            if (auto* m = W<QPlainTextEdit>(QLatin1String(name))) m->clear();
-        }
+        controls_.macroPage.macroNameList->clear();
+        controls_.macroPage.macroList->clear();
+        controls_.macroPage.macroMemo->clear();
+        controls_.macroPage.wrScriptMemo->clear();
     };
     hooks.defaultInputs = [this] {
         DefaultInputs in;
@@ -320,6 +290,7 @@ void TForm1::FormCreate() {
     views.identity = [this](std::uint8_t m, std::uint8_t p) { ShowIdentityReadBack(m, p); };
     views.cpiLevel = [this](std::uint8_t level) { ShowCurrentCpiLevel(level); };
     views.profile = [this](int profile) { ShowProfilePage(profile); };
+    RegisterPageViews();
 
     Link().Configure(config);
     // 16. The no-device state with the built-in defaults.
@@ -331,10 +302,7 @@ void TForm1::FormCreate() {
     // 18. The search table (configured before step 16: the defaults shown depend on MemType).
     // 19. Page 1.
     ShowOnlyPage(1);
-    // 20. Numeric edit boxes right-aligned.
-    for (const QString& name : RightAlignedEdits()) {
-        if (auto* e = W<QLineEdit>(name)) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    // 20. Numeric edit boxes are right-aligned by their page builders.
 
     // Loading overlay, handlers, dragging; the virtual mouse badge.
     loading_ = new TFormLoadingUI(
@@ -355,14 +323,14 @@ void TForm1::FormCreate() {
         badge->adjustSize();
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->show();
+        badge_ = badge;
         PlaceBadge();
     }
     // The engineer page is plain widgets, not skin pictures: it takes the dark colours of the
     // dialogs (it would otherwise show the window's see-through maroon).
-    if (QWidget* engineer = Page(this, 7)) {
-        ApplyDialogTheme(engineer, QString());
-        engineer->setAutoFillBackground(true);
-    }
+    QWidget* engineer = controls_.shell.Page(7);
+    ApplyDialogTheme(engineer, QString());
+    engineer->setAutoFillBackground(true);
 
     // 21. The language handler uncovers page 1; the other covers stay until the first read.
     Btn_Lang_0Click(langIndex_);
@@ -410,9 +378,9 @@ void TForm1::SizeToSkin() {
     const int h = skin_->Values().SkinFormHeight > 0 ? skin_->Values().SkinFormHeight : 662;
     setFixedSize(w, h);
     for (int k = 1; k <= 6; ++k) {
-        if (QWidget* p = Page(this, k)) p->setGeometry(0, 0, w, h);
+        controls_.shell.Page(k)->setGeometry(0, 0, w, h);
     }
-    if (QWidget* p = Page(this, 7)) p->setGeometry(0, 0, kEngineerPageWidth, kEngineerPageHeight);
+    controls_.shell.Page(7)->setGeometry(0, 0, kEngineerPageWidth, kEngineerPageHeight);
 }
 
 void TForm1::ApplyWindowShape() {
@@ -441,48 +409,48 @@ void TForm1::paintEvent(QPaintEvent*) {
 }
 
 void TForm1::ConnectHandlers() {
-    auto connectFamily = [this](const QString& family, auto handler) {
-        for (int n = 1; n <= 6; ++n) {
-            const QString name = QStringLiteral("Btn_%1_%2").arg(family).arg(n);
-            if (auto* label = W<SkinLabel>(name)) {
+    const EngineerPageControls& e = controls_.engineerPage;
+    auto connectFamily = [this](NavFamily family, QPushButton* engineerCopy, auto handler) {
+        for (int n = 1; n <= 5; ++n) {
+            if (SkinLabel* label = controls_.shell.Nav(family, n).button) {
                 connect(label, &SkinLabel::clicked, this, handler);
-            } else if (auto* button = W<QAbstractButton>(name)) {
-                connect(button, &QAbstractButton::clicked, this, handler);
             }
         }
+        if (engineerCopy) connect(engineerCopy, &QAbstractButton::clicked, this, handler);
     };
-    connectFamily("Main", [this] { Btn_Main_0Click(); });
-    connectFamily("Switch", [this] { Btn_Switch_0Click(); });
-    connectFamily("Fixed", [this] { Btn_Fixed_0Click(); });
-    connectFamily("Adv", [this] { Btn_Adv_0Click(); });
-    connectFamily("Breath", [this] { Btn_Breath_0Click(); });
-    connectFamily("Macro", [this] { Btn_Macro_0Click(); });
-    connectFamily("Update", [this] { Btn_Update_0Click(); });
-    connectFamily("Engineer", [this] { Btn_Engineer_0Click(); });
-    connectFamily("Save", [this] { Btn_Save_0Click(); });
-    connectFamily("Load", [this] { Btn_Load_0Click(); });
-    connectFamily("Confirm1", [this] { Btn_Confirm_0Click(1); });
-    connectFamily("Confirm2", [this] { Btn_Confirm_0Click(2); });
-    connectFamily("Confirm3", [this] { Btn_Confirm_0Click(3); });
-    connectFamily("Exit1", [this] { Btn_Exit_0Click(); });
-    connectFamily("Exit2", [this] { Btn_Exit_0Click(); });
-    connectFamily("Lang1", [this] { Btn_Lang_0Click(1); });
-    connectFamily("Lang2", [this] { Btn_Lang_0Click(2); });
-    connectFamily("Lang3", [this] { Btn_Lang_0Click(3); });
+    connectFamily(NavFamily::Main, e.mainButton, [this] { Btn_Main_0Click(); });
+    connectFamily(NavFamily::Switch, e.switchButton, [this] { Btn_Switch_0Click(); });
+    connectFamily(NavFamily::Fixed, e.fixedButton, [this] { Btn_Fixed_0Click(); });
+    connectFamily(NavFamily::Adv, e.advButton, [this] { Btn_Adv_0Click(); });
+    connectFamily(NavFamily::Breath, e.breathButton, [this] { Btn_Breath_0Click(); });
+    connectFamily(NavFamily::Macro, e.macroButton, [this] { Btn_Macro_0Click(); });
+    connectFamily(NavFamily::Update, e.updateButton, [this] { Btn_Update_0Click(); });
+    connectFamily(NavFamily::Engineer, e.engineerButton, [this] { Btn_Engineer_0Click(); });
+    connectFamily(NavFamily::Save, e.saveButton, [this] { Btn_Save_0Click(); });
+    connectFamily(NavFamily::Load, e.loadButton, [this] { Btn_Load_0Click(); });
+    connectFamily(NavFamily::Confirm1, nullptr, [this] { Btn_Confirm_0Click(1); });
+    connectFamily(NavFamily::Confirm2, nullptr, [this] { Btn_Confirm_0Click(2); });
+    connectFamily(NavFamily::Confirm3, nullptr, [this] { Btn_Confirm_0Click(3); });
+    connectFamily(NavFamily::Exit1, nullptr, [this] { Btn_Exit_0Click(); });
+    connectFamily(NavFamily::Exit2, nullptr, [this] { Btn_Exit_0Click(); });
+    connectFamily(NavFamily::Lang1, nullptr, [this] { Btn_Lang_0Click(1); });
+    connectFamily(NavFamily::Lang2, nullptr, [this] { Btn_Lang_0Click(2); });
+    connectFamily(NavFamily::Lang3, nullptr, [this] { Btn_Lang_0Click(3); });
 }
 
 // Dragging the borderless window by its page backgrounds (Img_BaseMouseDown).
 void TForm1::InstallDragging() {
-    QStringList names;
-    for (int k = 1; k <= 6; ++k) names << QStringLiteral("Img_Base_%1").arg(k);
-    names << "Img_Logo4"
-          << "gbPage7"
-          << "Pg_Parameter"
-          << "ts_Gun"
-          << "ts_Engineer"
-          << "ts_Operator";
-    for (const QString& name : names) {
-        if (QWidget* w = W(name)) w->installEventFilter(this);
+    const EngineerPageControls& e = controls_.engineerPage;
+    std::vector<QWidget*> handles(controls_.shell.backgrounds.begin(),
+                                  controls_.shell.backgrounds.end());
+    for (QWidget* w :
+         {static_cast<QWidget*>(e.logo), static_cast<QWidget*>(controls_.shell.Page(7)),
+          static_cast<QWidget*>(e.parameterTabs), e.gunTab.sheet, e.advancedTab.sheet,
+          e.operatorTab.sheet}) {
+        handles.push_back(w);
+    }
+    for (QWidget* w : handles) {
+        if (w) w->installEventFilter(this);
     }
 }
 
@@ -516,18 +484,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
 // Covers, overlay, messages
 
 void TForm1::ShowDisableAll() {
-    for (int k = 1; k <= kCoverCount; ++k) {
-        if (auto* c = W(QStringLiteral("Disable_All_%1").arg(k))) {
-            c->show();
-            c->raise();
-        }
+    for (SkinLabel* c : controls_.shell.covers) {
+        c->show();
+        c->raise();
     }
 }
 
 void TForm1::HideDisableAll() {
-    for (int k = 1; k <= kCoverCount; ++k) {
-        if (auto* c = W(QStringLiteral("Disable_All_%1").arg(k))) c->hide();
-    }
+    for (SkinLabel* c : controls_.shell.covers) c->hide();
 }
 
 void TForm1::ShowLoadingOverlay() {
@@ -632,12 +596,12 @@ void TForm1::InitNoDevice() {
 void TForm1::RefreshErrorAP() {
     InitNoDevice();
     noDevice_ = true;
-    if (auto* rb = W<QRadioButton>("rb_1")) rb->setChecked(true);
+    controls_.shell.pageStates[0]->setChecked(true);
     SizeToSkin();
     ApplyWindowShape();
     ShowOnlyPage(1);
     currentProfile_ = 1;
-    ShowKeyLabels(1);
+    for (auto& view : views_) view->ProfileShown(1);
     SetFamily("Main", "SetS_03");
     for (const char* f : {"Switch", "Fixed", "Adv", "Breath", "Macro", "Update", "Engineer"}) {
         SetFamily(QLatin1String(f), "SetS_01");
@@ -645,16 +609,17 @@ void TForm1::RefreshErrorAP() {
 }
 
 void TForm1::ClearDeviceViews() {
-    for (const char* name : {"LB_MacroName", "LB_Name", "LB_macro"}) {
-        if (auto* l = W<QListWidget>(QLatin1String(name))) l->clear();
-    }
+    controls_.macroPage.macroNameList->clear();
+    controls_.functionMenus.nameList->clear();
+    controls_.macroPage.macroList->clear();
     ledType_.clear();
     reportRateHz_ = 0;
 }
 
 void TForm1::ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product) {
-    if (auto* e = W<QLineEdit>("edt_VendorID_Rd")) e->setText(QString::number(manufacturer));
-    if (auto* e = W<QLineEdit>("edt_ProductID_Rd")) e->setText(QString::number(product));
+    const EngineerOperatorTabControls& op = controls_.engineerPage.operatorTab;
+    op.vendorIdRead->setText(QString::number(manufacturer));
+    op.productIdRead->setText(QString::number(product));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -701,12 +666,11 @@ void TForm1::OnOperationEnd() {
 }
 
 void TForm1::ShowCurrentCpiLevel(std::uint8_t level) {
-    for (int i = 1; i <= kCpiLevelCount; ++i)
-        skin_->SetPicture(QStringLiteral("Img_DPI%1").arg(i), "CbS_D");
-    if (level <= 7) {
-        if (auto* rb = W<QRadioButton>(QStringLiteral("rb_DPI%1").arg(level + 1)))
-            rb->setChecked(true);
-        skin_->SetPicture(QStringLiteral("Img_DPI%1").arg(level + 1), "CbS_E");
+    const auto& levels = controls_.advancedPage.dpi;
+    for (const CpiLevelControls& l : levels) skin_->SetPicture(l.picture, "CbS_D");
+    if (level < levels.size()) {
+        levels[level].radio->setChecked(true);
+        skin_->SetPicture(levels[level].picture, "CbS_E");
     }
 }
 
@@ -717,50 +681,36 @@ void TForm1::RefreshUI() {
     ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(Image().LEDMode())));
     cpiLevelCount_ = CpiLevelCountOf(Image().CPISteps());
     // The two lists the profile switch sends from: button effect and profile colour.
-    if (auto* cb = W<QComboBox>("cb_BtnEFT");
-        cb && ButtonEffectPosition(Image().BtnEFT()) < cb->count())
-        cb->setCurrentIndex(ButtonEffectPosition(Image().BtnEFT()));
-    if (auto* cb = W<QComboBox>("cb_ProfileColor")) {
+    const EngineerOperatorTabControls& op = controls_.engineerPage.operatorTab;
+    if (ButtonEffectPosition(Image().BtnEFT()) < op.btnEft->count())
+        op.btnEft->setCurrentIndex(ButtonEffectPosition(Image().BtnEFT()));
+    {
         const int k = ProfileColorPosition(Image().ProfileColor());
-        if (k >= 0 && k < cb->count()) cb->setCurrentIndex(k);
+        if (k >= 0 && k < op.profileColor->count()) op.profileColor->setCurrentIndex(k);
     }
-    for (const auto& view : imageViews_) view();
+    for (auto& view : views_) view->ImageShown();
     ShowCurrentCpiLevel(Image().CurrentCPI());
+    // The page of the image's profile; another value keeps the shown page (its labels were
+    // redrawn with the image).
     const int profile = Image().Profile();
-    if (profile <= 2) {
-        ShowProfilePage(profile + 1);
-    } else {
-        ShowKeyLabels(currentProfile_);
-    }
+    if (profile <= 2) ShowProfilePage(profile + 1);
 }
 
 // The key page of profile p without writing to the mouse (a read, or the mouse's own profile
 // button).
 void TForm1::ShowProfilePage(int profile) {
-    if (W<SkinLabel>("Img_P1")) {
-        skin_->SetPicture("Img_P1", QStringLiteral("L%1_Back1").arg(langIndex_));
-    }
+    skin_->SetPicture(controls_.keyPage.pagePicture, QStringLiteral("L%1_Back1").arg(langIndex_));
     SetFamily("Main", profile == 1 ? "SetS_03" : "SetS_01");
     SetFamily("Switch", profile == 2 ? "SetS_03" : "SetS_01");
     SetFamily("Fixed", profile == 3 ? "SetS_03" : "SetS_01");
-    if (auto* rb = W<QRadioButton>(QStringLiteral("rb_%1").arg(profile))) rb->setChecked(true);
-    SizeKeyPanels(profile);
-    if (QWidget* p7 = Page(this, 7)) p7->hide();
-    currentProfile_ = profile;
-    ShowKeyLabels(profile);
+    controls_.shell.pageStates[profile - 1]->setChecked(true);
+    controls_.shell.Page(7)->hide();
+    NotifyProfileShown(profile);
 }
 
-void TForm1::ShowKeyLabels(int profile) {
-    if (profile < 1 || profile > 3) return;
-    const CodeTextContext ctx = CodeTextContextOfImage(
-        Image(), [this](std::string_view key) { return languages_.LanguageText(key); },
-        Link().DevMemType() == "I2C");
-    std::array<QString, 12> texts;
-    for (int s = 1; s <= kSlotsPerProfile; ++s) {
-        const CodeTextResult r = CodeText(Transfer().Texts().Slot(profile, s), ctx);
-        texts[s - 1] = QString::fromStdString(r.text);
-    }
-    SetKeyLabelTexts(this, texts);
+void TForm1::NotifyProfileShown(int profile) {
+    currentProfile_ = profile;
+    for (auto& view : views_) view->ProfileShown(profile);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -775,9 +725,7 @@ void TForm1::ResetNavigationPictures() {
 }
 
 void TForm1::ShowOnlyPage(int page) {
-    for (int k = 1; k <= kPageCount; ++k) {
-        if (QWidget* p = Page(this, k)) p->setVisible(k == page);
-    }
+    for (int k = 1; k <= kPageCount; ++k) controls_.shell.Page(k)->setVisible(k == page);
     // Only the shown page holds its page picture (page shows and hides do this as well while the
     // window is on screen).
     skin_->SyncPagePictures();
@@ -786,12 +734,11 @@ void TForm1::ShowOnlyPage(int page) {
 }
 
 void TForm1::PlaceBadge() {
-    QWidget* badge = W("lbl_VirtualMouse");
+    QWidget* badge = badge_;
     if (!badge) return;
     // Top centre between the logo and the language buttons; on the engineer page, whose top row
     // is full of buttons, beside the hint line at the bottom right.
-    QWidget* engineer = Page(this, 7);
-    if (engineer && !engineer->isHidden()) {
+    if (!controls_.shell.Page(7)->isHidden()) {
         badge->move(kEngineerPageWidth - badge->width() - 12,
                     kEngineerPageHeight - badge->height() - 8);
     } else {
@@ -802,9 +749,7 @@ void TForm1::PlaceBadge() {
 }
 
 void TForm1::HideAllMenus() {
-    for (const QString& name : kMenuPanels) {
-        if (QWidget* w = W(name)) w->hide();
-    }
+    for (auto& view : views_) view->CloseMenus();
 }
 
 bool TForm1::NavigationGate(bool profileHandler) {
@@ -817,31 +762,6 @@ bool TForm1::NavigationGate(bool profileHandler) {
     return true;
 }
 
-void TForm1::SizeKeyPanels(int profile) {
-    const bool gun = profile == 2 && org_.GunDisplayEnable;
-    if (QWidget* p = W("Pnl_Main")) p->resize(p->width(), gun ? 194 : 170);
-    if (QWidget* p = W("Pnl_Special")) p->resize(p->width(), gun ? 314 : 242);
-    const bool showGunKey = gun && skin_->Values().ComboKey8Enabled;
-    for (const char* name : {"IB_ComboKey8", "Img_ComboKey8"}) {
-        if (QWidget* w = W(QLatin1String(name))) w->setVisible(showGunKey);
-    }
-    QWidget* k1 = W("Key_Profile1");
-    QWidget* k2 = W("Key_Profile2");
-    if (profile == 1) {
-        if (k1) k1->hide();
-        if (k2) {
-            k2->show();
-            k2->move(k2->x(), 1);
-        }
-    } else if (profile == 2) {
-        if (k1) {
-            k1->show();
-            k1->move(k1->x(), 1);
-        }
-        if (k2) k2->hide();
-    }
-}
-
 void TForm1::SwitchProfile(int profile) {
     if (!NavigationGate(true)) return;
     DeviceOperation op(*this);
@@ -850,30 +770,26 @@ void TForm1::SwitchProfile(int profile) {
     HideAllMenus();
     ResetNavigationPictures();
     // 2.
-    if (auto* rb = W<QRadioButton>(QStringLiteral("rb_%1").arg(profile))) rb->setChecked(true);
-    if (auto* cb = W<QComboBox>("cb_Profile")) cb->setCurrentIndex(profile - 1);
-    // 3.
-    SizeKeyPanels(profile);
+    const EngineerOperatorTabControls& tab = controls_.engineerPage.operatorTab;
+    controls_.shell.pageStates[profile - 1]->setChecked(true);
+    tab.profile->setCurrentIndex(profile - 1);
     // 4. The user section bytes, one working-copy write each, with the light page's choices (the
     // image's where a list has no position).
     ProfileSwitchChoices choices = ProfileSwitchChoicesOf(Image(), org_.GunDisplayEnable);
-    if (auto* cb = W<QComboBox>("cb_BtnEFT");
-        cb && cb->currentIndex() >= 0 && cb->currentIndex() < 2)
-        choices.buttonEffect = cb->currentIndex();
-    if (auto* cb = W<QComboBox>("cb_ProfileColor"); cb && cb->currentIndex() >= 0)
-        choices.profileColour = cb->currentIndex();
+    if (tab.btnEft->currentIndex() >= 0 && tab.btnEft->currentIndex() < 2)
+        choices.buttonEffect = tab.btnEft->currentIndex();
+    if (tab.profileColor->currentIndex() >= 0)
+        choices.profileColour = tab.profileColor->currentIndex();
     ProfileEditor(Image(), Transfer()).Switch(profile, choices);
     // 5.
     ShowOnlyPage(1);
     SizeToSkin();
     ApplyWindowShape();
     // 6.
-    currentProfile_ = profile;
-    ShowKeyLabels(profile);
+    NotifyProfileShown(profile);
     // 7.
     SetFamily(profile == 1 ? "Main" : profile == 2 ? "Switch" : "Fixed", "SetS_03");
-    if (W<SkinLabel>("Img_P1"))
-        skin_->SetPicture("Img_P1", QStringLiteral("L%1_Back1").arg(langIndex_));
+    skin_->SetPicture(controls_.keyPage.pagePicture, QStringLiteral("L%1_Back1").arg(langIndex_));
     // 8.
     EnableMainButtonControl();
 }
@@ -890,9 +806,10 @@ void TForm1::Btn_Fixed_0Click() {
 
 void TForm1::ShowMacroPageBoxes() {
     const bool insert = macroInsertMode && macroInsertMode();
-    if (QWidget* w = W("Gb_Insert")) w->setVisible(insert);
-    if (QWidget* w = W("Img_InsertBase")) w->setVisible(insert);
-    if (QWidget* w = W("Gb_Delay")) w->setVisible(!insert);
+    const MacroPageControls& m = controls_.macroPage;
+    m.insertBox->setVisible(insert);
+    m.insertBasePicture->setVisible(insert);
+    m.delayBox->setVisible(!insert);
 }
 
 // Pages 2..5 (advanced, light, macro, support).
@@ -904,21 +821,20 @@ void TForm1::SwitchPage(int page) {
     HideAllMenus();
     ResetNavigationPictures();
     // 2.
-    if (auto* rb = W<QRadioButton>(QStringLiteral("rb_%1").arg(page + 2))) rb->setChecked(true);
+    controls_.shell.pageStates[page + 1]->setChecked(true);
     ShowOnlyPage(page);
     SizeToSkin();
     ApplyWindowShape();
     // 3.-4.
     if (page == 4) ShowMacroPageBoxes();
-    if (page == 5) {
-        if (auto* l = W<QLabel>("lbl_LoadBIN")) l->clear();
-    }
+    if (page == 5) controls_.supportPage.loadBinLabel->clear();
     // 5.
     SetFamily(QLatin1String(kFamily[page]), "SetS_03");
+    SkinLabel* pagePictures[] = {nullptr, nullptr, controls_.advancedPage.pagePicture,
+                                 controls_.lightPage.pagePicture, controls_.macroPage.pagePicture};
     if (page <= 4) {
-        const QString control = QStringLiteral("Img_P%1").arg(page);
-        if (W<SkinLabel>(control))
-            skin_->SetPicture(control, QStringLiteral("L%1_Back%2").arg(langIndex_).arg(page));
+        skin_->SetPicture(pagePictures[page],
+                          QStringLiteral("L%1_Back%2").arg(langIndex_).arg(page));
     }
     // 6.
     EnableMainButtonControl();
@@ -942,16 +858,8 @@ void TForm1::Btn_Engineer_0Click() {
     engineerView_ = true;
     HideAllMenus();
     ResetNavigationPictures();
-    if (auto* rb = W<QRadioButton>("rb_8")) rb->setChecked(true);
-    if (QWidget* p = W("Pnl_Main")) p->resize(p->width(), 194);
-    if (QWidget* p = W("Pnl_Special")) p->resize(p->width(), 314);
-    if (QWidget* p = W("Pnl_Profile")) p->resize(p->width(), 98);
-    for (const char* name : {"Key_Profile1", "Key_Profile2"}) {
-        if (QWidget* w = W(QLatin1String(name))) {
-            w->show();
-            w->move(w->x(), 25);
-        }
-    }
+    controls_.shell.pageStates[7]->setChecked(true);
+    for (auto& view : views_) view->EngineerShown();
     ShowOnlyPage(7);
     clearMask();
     shapeApplied_ = false;
@@ -964,7 +872,7 @@ void TForm1::RefreshAPPage() {
     if (noDevice_) {
         for (int k = 1; k <= kPageCount; ++k) {
             if (k == 6) continue;
-            if (QWidget* p = Page(this, k)) p->setVisible(k == 1);
+            controls_.shell.Page(k)->setVisible(k == 1);
         }
         return;
     }
@@ -973,10 +881,8 @@ void TForm1::RefreshAPPage() {
     if (state >= 1 && state <= 3) page = 1;
     if (state >= 4 && state <= 7) page = state - 2;
     if (page == 0) return;  // the engineer page stays as it is
-    for (int k = 1; k <= 5; ++k) {
-        if (QWidget* p = Page(this, k)) p->setVisible(k == page);
-    }
-    if (QWidget* p7 = Page(this, 7)) p7->hide();
+    for (int k = 1; k <= 5; ++k) controls_.shell.Page(k)->setVisible(k == page);
+    controls_.shell.Page(7)->hide();
     if (page == 4) ShowMacroPageBoxes();
     skin_->SyncPagePictures();
 }
@@ -1052,21 +958,19 @@ void TForm1::Btn_Load_0Click() {
 void TForm1::Btn_Lang_0Click(int n) {
     if (n < 1 || n > 3) return;
     // 1.
-    QWidget* cover = W("Disable_All_1");
-    if (cover) {
-        cover->show();
-        cover->raise();
-    }
+    QWidget* cover = controls_.shell.covers[0];
+    cover->show();
+    cover->raise();
     // 2.
     for (int l = 1; l <= 3; ++l) {
         skin_->SetFamilyPicture(QStringLiteral("Img_Lang%1_").arg(l),
                                 l == n ? "SetS_03" : "SetS_01");
     }
     // 3.
-    if (auto* rb = W<QRadioButton>(QStringLiteral("rb_Lang%1").arg(n))) rb->setChecked(true);
-    auto* insertList = W<QComboBox>("CB_Insert");
-    const int insertIndex = insertList ? insertList->currentIndex() : -1;
-    if (QWidget* g = W("Gb_Delay")) g->hide();
+    controls_.shell.languages[n - 1]->setChecked(true);
+    QComboBox* insertList = controls_.macroPage.insertCombo;
+    const int insertIndex = insertList->currentIndex();
+    controls_.macroPage.delayBox->hide();
     // 4.
     langIndex_ = n;
     languages_.SetLangIndex(n);
@@ -1074,14 +978,15 @@ void TForm1::Btn_Lang_0Click(int n) {
     const LanguageApplied applied = ApplyLanguage(this, languages_, n);
     titleText_ = applied.TitleText;
     fontFamily_ = applied.FontFamily;
+    for (auto& view : views_) view->LanguageChanged();
     // 5.
-    if (insertList) insertList->setCurrentIndex(insertIndex);
+    insertList->setCurrentIndex(insertIndex);
     if (tray_) tray_->setToolTip(titleText_);
     RefreshAPPage();
-    if (!W("gbPage7") || W("gbPage7")->isHidden()) ApplyWindowShape();
+    if (controls_.shell.Page(7)->isHidden()) ApplyWindowShape();
     skin_->SyncPagePictures();
-    if (cover) cover->hide();
-    if (QWidget* badge = W("lbl_VirtualMouse")) badge->raise();
+    cover->hide();
+    if (badge_) badge_->raise();
     ReleaseFreeMemory();
 }
 
@@ -1089,7 +994,7 @@ void TForm1::Btn_Lang_0Click(int n) {
 // Window life
 
 void TForm1::ShowHint(const QString& hint) {
-    if (auto* label = W<QLabel>("lbl_Content")) label->setText(hint);
+    controls_.engineerPage.contentLabel->setText(hint);
 }
 
 bool TForm1::event(QEvent* e) {
@@ -1132,6 +1037,22 @@ void TForm1::closeEvent(QCloseEvent* e) {
     if (prime_) prime_->Stop();
     if (loading_) loading_->HideOverlay();
     e->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page views
+
+// One line a page: the view binds that page's controls to its editor.
+void TForm1::RegisterPageViews() {
+    views_.push_back(std::make_unique<KeyPageView>(*this));
+}
+
+void TForm1::RedrawViews() {
+    for (auto& view : views_) view->ImageShown();
+}
+
+QString TForm1::Text(std::string_view key) {
+    return QString::fromStdString(languages_.LanguageText(key));
 }
 
 }  // namespace tkmv

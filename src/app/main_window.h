@@ -27,6 +27,8 @@
 #include "image/transfer/image_transfer.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
+#include "skin/ui/page_view.h"
+#include "skin/ui/pages.h"
 
 class QSystemTrayIcon;
 class QFileDialog;
@@ -50,7 +52,7 @@ struct TForm1Options {
     bool trayIcon = true;
 };
 
-class TForm1 : public QWidget, public BusyUi {
+class TForm1 : public QWidget, public BusyUi, public WindowServices {
     Q_OBJECT
   public:
     static constexpr int kDevTimerIntervalMs = 3500;
@@ -60,14 +62,14 @@ class TForm1 : public QWidget, public BusyUi {
     ~TForm1() override;
 
     // ---- State read by the pages ----
-    int LangIndex() const { return langIndex_; }
+    int LangIndex() const override { return langIndex_; }
     bool BusyReading() const { return session_->Link().BusyReading(); }
     const QString& MemType() const { return memType_; }
     QString DevMemType() const { return QString::fromStdString(session_->Link().DevMemType()); }
     const QString& LedType() const { return ledType_; }
     int ReportRateHz() const { return reportRateHz_; }
     int CPILevelCount() const { return cpiLevelCount_; }
-    const OrgOptions& Options() const { return org_; }
+    const OrgOptions& Options() const override { return org_; }
     const QString& ExeDir() const { return exeDir_; }
     const QString& TitleText() const { return titleText_; }
     int DefaultManuID() const { return session_->Link().Config().defaultManuId; }
@@ -75,8 +77,8 @@ class TForm1 : public QWidget, public BusyUi {
     // The no-device mark of the page logic: set by RefreshErrorAP, cleared by a read.
     bool NoDeviceMark() const { return noDevice_; }
     // The profile (1..3) whose key page is shown.
-    int CurrentProfile() const { return currentProfile_; }
-    bool Layered() const { return layered_; }
+    int CurrentProfile() const override { return currentProfile_; }
+    bool Layered() const override { return layered_; }
     bool VirtualMouse() const { return options_.virtualMouse; }
     // A device operation (poll, read, write sequence, reset...) is running.
     bool InDeviceOperation() const { return opDepth_ > 0; }
@@ -84,9 +86,12 @@ class TForm1 : public QWidget, public BusyUi {
     ConfigImage& Image() { return session_->Image(); }
     DeviceLink& Link() { return session_->Link(); }
     ImageTransfer& Transfer() { return session_->Transfer(); }
-    DeviceSession& Session() { return *session_; }
-    tkmv::Skin& SkinOf() { return *skin_; }
-    const Languages& Langs() const { return languages_; }
+    DeviceSession& Session() override { return *session_; }
+    const MainWindowControls& Controls() const override { return controls_; }
+    // The views of the pages, in registration order.
+    const std::vector<std::unique_ptr<PageView>>& Views() const { return views_; }
+    tkmv::Skin& SkinOf() override { return *skin_; }
+    const Languages& Langs() const override { return languages_; }
     QTimer& DevTimer() { return devTimer_; }
     TFormLoadingUI* LoadingUI() const { return loading_; }
     TPrimeThread* Listener() const { return prime_.get(); }
@@ -96,8 +101,6 @@ class TForm1 : public QWidget, public BusyUi {
     const QStringList& MessagesShown() const { return messages_; }
     // Skin errors reported so far (each once).
     const QStringList& SkinErrors() const { return skinErrors_; }
-    // Views that decode the image into their page; run by RefreshUI after the shell's own part.
-    void AddImageView(std::function<void()> view) { imageViews_.push_back(std::move(view)); }
     // Whether the macro editor is in insert mode (the macro page shows its insert box then).
     std::function<bool()> macroInsertMode;
 
@@ -112,8 +115,6 @@ class TForm1 : public QWidget, public BusyUi {
     void InitNoDevice();
     void RefreshErrorAP();
     void RefreshAPPage();
-    // Puts the key labels Key1..Key12 to the texts of profile p's codes.
-    void ShowKeyLabels(int profile);
     // The hint handler: the hint (status tip) of the control under the pointer goes into the hint
     // label lbl_Content; leaving the control clears it.
     void ShowHint(const QString& hint);
@@ -136,6 +137,17 @@ class TForm1 : public QWidget, public BusyUi {
     void Btn_Exit_0Click() { close(); }
     // The poll tick of DevTimer.
     void DevTimerTimer();
+
+    // ---- WindowServices ----
+    QWidget* Window() override { return this; }
+    QString FontFamily() const override;
+    bool EngineerShown() const override { return !controls_.shell.Page(7)->isHidden(); }
+    QString Text(std::string_view key) override;
+    void ShowMessageText(const QString& text) override { RefreshFormMessagDialog(text); }
+    void CoverPages(bool covered) override { covered ? ShowDisableAll() : HideDisableAll(); }
+    int RunModal(QWidget* dialog, const std::function<int()>& exec) override;
+    void ReportSkinError(const QString& message) override;
+    void RedrawViews() override;
 
     // ---- BusyUi ----
     void ProcessMessages() override;
@@ -185,18 +197,17 @@ class TForm1 : public QWidget, public BusyUi {
     void SwitchProfile(int profile);
     void SwitchPage(int page);
     void ShowProfilePage(int profile);
-    void SizeKeyPanels(int profile);
+    // The shown key page's profile becomes `profile`; the views follow.
+    void NotifyProfileShown(int profile);
+    void RegisterPageViews();
     void ShowMacroPageBoxes();
     void RefreshUI();
-    void ReportSkinError(const QString& message);
     void ReleaseFreeMemory();
     void PlaceBadge();
     void FlushSkinErrors();
     void OnListenerQueued();
     void OnOperationEnd();
     QString LanguageQText(const char* key);
-    QString FontFamily() const;
-    int RunModal(QWidget* dialog, const std::function<int()>& exec);
     std::optional<QString> AskFile(bool save);
     int WaitFrameCount();
     QPixmap WaitFrame(int i);
@@ -244,7 +255,9 @@ class TForm1 : public QWidget, public BusyUi {
     QStringList skinErrors_;
     QStringList pendingSkinErrors_;
     bool skinErrorFlushQueued_ = false;
-    std::vector<std::function<void()>> imageViews_;
+    MainWindowControls controls_;
+    std::vector<std::unique_ptr<PageView>> views_;
+    QWidget* badge_ = nullptr;
 };
 
 }  // namespace tkmv

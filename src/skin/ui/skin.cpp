@@ -797,6 +797,11 @@ bool Skin::SetPicture(const QString& controlName, const QString& pictureName) {
         ReportError(QString("The window has no picture control \"%1\"").arg(controlName));
         return false;
     }
+    return SetPicture(label, pictureName);
+}
+
+bool Skin::SetPicture(SkinLabel* label, const QString& pictureName) {
+    if (!label) return false;
     QPixmap pixmap = Picture(pictureName);
     if (pixmap.isNull()) return false;
     label->setPixmap(pixmap);

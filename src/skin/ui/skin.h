@@ -75,6 +75,8 @@ class Skin : public QObject {
     // Puts picture `pictureName` into the SkinLabel `controlName` (which takes the picture's size).
     // False, and a reported skin error, when either is missing.
     bool SetPicture(const QString& controlName, const QString& pictureName);
+    // The same for a control the caller holds.
+    bool SetPicture(SkinLabel* label, const QString& pictureName);
     // Puts a picture into copies 1..5 of a family picture: prefix "Img_Main_" gives Img_Main_1..5.
     void SetFamilyPicture(const QString& prefix, const QString& pictureName);
     // The decoded picture (cached); a null pixmap and a reported skin error when it is missing.

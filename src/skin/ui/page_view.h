@@ -1,0 +1,74 @@
+// A page view: the thin widget side of one page. It binds the page's controls (typed, from the
+// page builder) to its editor in the core, moves values between them and redraws from the editor
+// when the window tells it to. It holds no page logic of its own.
+//
+// Adding a page: the editor in src/<sub>/ (tested with the session rig), the builder and the view
+// in src/<sub>/ui/, and one line in TForm1::RegisterPageViews.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace tkmv {
+
+class DeviceSession;
+class Languages;
+class Skin;
+struct MainWindowControls;
+struct OrgOptions;
+
+// What a view may ask of the main window.
+class WindowServices {
+  public:
+    virtual ~WindowServices() = default;
+
+    virtual QWidget* Window() = 0;
+    virtual DeviceSession& Session() = 0;
+    virtual const MainWindowControls& Controls() const = 0;
+    virtual Skin& SkinOf() = 0;
+    virtual const Languages& Langs() const = 0;
+    // The "[org]" options.
+    virtual const OrgOptions& Options() const = 0;
+    virtual int LangIndex() const = 0;
+    virtual QString FontFamily() const = 0;
+    // Draw dialogs as layers inside the window (Wayland, offscreen).
+    virtual bool Layered() const = 0;
+    // The profile 1..3 whose key page is shown.
+    virtual int CurrentProfile() const = 0;
+    // The engineer page is shown.
+    virtual bool EngineerShown() const = 0;
+    // A text of the current language ("Str108").
+    virtual QString Text(std::string_view key) = 0;
+    // The modal message dialog with one OK button.
+    virtual void ShowMessageText(const QString& text) = 0;
+    // Covers the pages (nothing but a dialog takes input) or uncovers them.
+    virtual void CoverPages(bool covered) = 0;
+    // Runs a modal dialog with the window's bookkeeping (device poll and listener wait for it).
+    virtual int RunModal(QWidget* dialog, const std::function<int()>& exec) = 0;
+    // A problem with the skin or layout, told to the user once.
+    virtual void ReportSkinError(const QString& message) = 0;
+    // Every view redraws from the image (after an edit that changes what several pages show).
+    virtual void RedrawViews() = 0;
+};
+
+class PageView {
+  public:
+    virtual ~PageView() = default;
+
+    // The image was read, loaded, reset or replaced by the built-in defaults: redraw all of it.
+    virtual void ImageShown() {}
+    // The key page of profile 1..3 is shown (a switch, a read, the mouse's own profile button).
+    virtual void ProfileShown(int /*profile*/) {}
+    // The language changed: redraw the texts.
+    virtual void LanguageChanged() {}
+    // The engineer page was opened.
+    virtual void EngineerShown() {}
+    // A click elsewhere, Escape, a page switch: close every pop-up of the view.
+    virtual void CloseMenus() {}
+};
+
+}  // namespace tkmv
