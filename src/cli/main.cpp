@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     tkmv::cli::Environment env;
     env.out = &std::cout;
     env.err = &std::cerr;
+    env.in = &std::cin;
     env.clock = &tkmv::SystemClock::Instance();
     env.systemBackend = [] { return std::make_unique<tkmv::HidrawBackend>(); };
     env.stop = &gStop;

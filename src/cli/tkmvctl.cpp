@@ -5,10 +5,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 
+#include "cli/script.h"
 #include "device/device_link.h"
 #include "device/prime_thread.h"
 #include "device/report_trace.h"
@@ -17,6 +19,10 @@
 #include "image/transfer/device_session.h"
 #include "image/transfer/image_transfer.h"
 #include "image/transfer/report_health.h"
+#include "keys/function_text.h"
+#include "keys/image_code_text.h"
+#include "keys/key_editor.h"
+#include "keys/keyboard_keys.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
 
@@ -59,11 +65,39 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
+// The error stream: every message is one line "tkmvctl: TEXT"; while a batch runs a line of its
+// script, "tkmvctl: line N: TEXT".
+class Messages {
+  public:
+    explicit Messages(std::ostream& err) : err_(err) {}
+
+    void SetLine(int line) { where_ = line > 0 ? "line " + std::to_string(line) + ": " : ""; }
+    void Error(const std::string& text) {
+        err_ << kName << ": " << where_ << text << std::endl;
+        ++count_;
+    }
+    int Usage(const std::string& text) {
+        Error(text);
+        err_ << "Try '" << kName << " --help'." << std::endl;
+        return kExitUsage;
+    }
+    // A line that tells what goes on, not what went wrong.
+    void Note(const std::string& text) { err_ << kName << ": " << where_ << text << std::endl; }
+    // Errors written so far.
+    long Count() const { return count_; }
+
+  private:
+    std::ostream& err_;
+    std::string where_;
+    long count_ = 0;
+};
+
 // The window's part, as a terminal tool does it: messages go to the error stream, and in
 // `watch` the session's views become lines.
 class CliHost : public NullBusyUi {
   public:
-    explicit CliHost(Environment& env) : env_(env), languages_(Languages::LoadBuiltIn()) {}
+    CliHost(Environment& env, Messages& messages)
+        : env_(env), messages_(messages), languages_(Languages::LoadBuiltIn()) {}
 
     bool refused = false;
     std::optional<std::array<std::uint8_t, 2>> identity;
@@ -76,11 +110,16 @@ class CliHost : public NullBusyUi {
     }
     void ShowMessage(const std::string& text) override {
         const std::string line = OneLine(text);
-        if (!line.empty()) *env_.err << kName << ": " << line << std::endl;
+        if (!line.empty()) messages_.Error(line);
     }
     void ShowIdentityRefusedBox(const std::string& text) override {
         refused = true;
         ShowMessage(text);
+    }
+
+    // A text of the first language, the one the key page shows; empty when it lacks the key.
+    std::string FirstLanguageText(std::string_view key) const {
+        return languages_.LanguageText(1, key);
     }
 
     // The session's views.
@@ -105,15 +144,19 @@ class CliHost : public NullBusyUi {
     void Line(const std::string& text) { *env_.out << text << std::endl; }
 
     Environment& env_;
+    Messages& messages_;
     Languages languages_;
 };
 
 // One run's connection: the backend (virtual or system, traced when asked, failures counted),
-// the link, the image and its transfer.
+// the link, the image and its transfer, and the key page's editor on them. A batch runs all its
+// commands on one session, as the window works on one read.
 class Session {
   public:
-    explicit Session(Environment& env) : env_(env), host_(env) {}
+    Session(Environment& env, Messages& messages)
+        : env_(env), messages_(messages), host_(env, messages) {}
     ~Session() {
+        keys_.reset();
         session_.reset();
         if (mouse_ && !virtualFile_.empty()) mouse_->SaveEepromFile(virtualFile_);
     }
@@ -156,6 +199,12 @@ class Session {
         health_ = std::make_unique<ReportHealthBackend>(*backend_);
         session_ = std::make_unique<DeviceSession>(*health_, host_, *env_.clock);
         session_->Transfer().Hooks().reportFailures = [this] { return health_->Failures(); };
+        // Every read (and every image taken from a file or a default) is shown as the window
+        // shows it: the key page rebuilds its combination state from the new image.
+        session_->Transfer().Hooks().refreshUI = [this] {
+            if (keys_) keys_->Refresh();
+            sentSinceRead_ = false;
+        };
         host_.Attach(session_->Views());
 
         std::array<std::uint8_t, kDefaultHeaderSize> header{};
@@ -175,8 +224,47 @@ class Session {
 
     enum class Connection { Accepted, RefusedButOpen, Failed };
 
-    // Opens and checks the mouse as the window's poll does; an accepted mouse is read.
+    // The first call opens and checks the mouse as the window's poll does, and an accepted mouse
+    // is read; later calls give that outcome (and `code`) again without talking to the mouse.
     Connection Connect(int& code) {
+        if (!connection_) connection_ = ConnectNow(connectCode_);
+        if (*connection_ != Connection::Accepted) code = connectCode_;
+        return *connection_;
+    }
+    // A store made the mouse valid again and it was found and read again.
+    void MarkAccepted() {
+        connection_ = Connection::Accepted;
+        connectCode_ = kExitOk;
+    }
+
+    // The key page's editor, made on first use (after the read).
+    KeyEditor& Keys() {
+        if (!keys_) {
+            KeyEditorContext context;
+            context.text = [this](std::string_view key) { return host_.FirstLanguageText(key); };
+            context.devMemI2C = [this] { return link().DevMemType() == "I2C"; };
+            keys_ = std::make_unique<KeyEditor>(image(), transfer(), std::move(context));
+        }
+        return *keys_;
+    }
+    // The context the key page's texts are made with.
+    CodeTextContext KeyTextContext() {
+        return CodeTextContextOfImage(
+            image(), [this](std::string_view key) { return host_.FirstLanguageText(key); },
+            link().DevMemType() == "I2C");
+    }
+    // The image was changed outside the key page's editor (a code field was set).
+    void ImageChangedBeneathKeys() {
+        if (keys_) keys_->Refresh();
+    }
+
+    // Whether something was sent since the image was last read: the transfer buffer then no
+    // longer holds what the mouse holds.
+    bool SentSinceRead() const { return sentSinceRead_; }
+    void MarkSent() { sentSinceRead_ = true; }
+
+  private:
+    Connection ConnectNow(int& code) {
         if (!session_->Link().OpenDevice(config_.vendorId, config_.productId)) {
             Error("no mouse found (no HID interface " + Hex4(config_.vendorId) + ":" +
                   Hex4(config_.productId) + " with 8-byte feature reports)");
@@ -207,6 +295,7 @@ class Session {
         return Connection::RefusedButOpen;
     }
 
+  public:
     // The path of the interface the link opened: the last one with the IDs and 8-byte features.
     std::string InterfacePath() {
         std::string path;
@@ -219,10 +308,11 @@ class Session {
         return path;
     }
 
-    void Error(const std::string& text) { *env_.err << kName << ": " << text << std::endl; }
+    void Error(const std::string& text) { messages_.Error(text); }
     std::ostream& Out() { return *env_.out; }
 
     Environment& env() { return env_; }
+    Messages& messages() { return messages_; }
     HidBackend& backend() { return *backend_; }
     ReportHealthBackend& health() { return *health_; }
     CliHost& host() { return host_; }
@@ -234,6 +324,7 @@ class Session {
 
   private:
     Environment& env_;
+    Messages& messages_;
     std::unique_ptr<VirtualMouseFirmware> ownedMouse_;
     VirtualMouseFirmware* mouse_ = nullptr;
     std::string virtualFile_;
@@ -242,13 +333,11 @@ class Session {
     CliHost host_;
     std::unique_ptr<DeviceSession> session_;
     DeviceLinkConfig config_;
+    std::optional<Connection> connection_;
+    int connectCode_ = kExitOk;
+    std::unique_ptr<KeyEditor> keys_;
+    bool sentSinceRead_ = false;
 };
-
-int Usage(Environment& env, const std::string& text) {
-    *env.err << kName << ": " << text << "\n"
-             << "Try '" << kName << " --help'." << std::endl;
-    return kExitUsage;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Commands
@@ -313,8 +402,22 @@ int CmdInfo(Session& s) {
 int CmdRead(Session& s, const std::string& file) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
-    const ImageFileStatus status = WriteProfileFile(file, s.image().TransferBuffer());
-    if (!status.ok()) {
+    if (s.SentSinceRead()) {
+        // Earlier commands of a batch changed the mouse: save as the window's save button does,
+        // from a new read.
+        const ImageStoreResult r = s.transfer().SaveProfileFile(file);
+        switch (r.outcome) {
+            case ImageStoreResult::Outcome::Done:
+                break;
+            case ImageStoreResult::Outcome::BadFile:
+                return kExitBadFile;
+            case ImageStoreResult::Outcome::NoDevice:
+                return kExitNoMouse;
+            default:
+                return kExitDeviceIo;
+        }
+    } else if (const ImageFileStatus status = WriteProfileFile(file, s.image().TransferBuffer());
+               !status.ok()) {
         s.Error(status.message);
         return kExitBadFile;
     }
@@ -351,6 +454,7 @@ int CheckStored(Session& s, const ImageStoreResult& r, const ImageBytes& expecte
             return kExitDeviceIo;
         }
     }
+    s.MarkAccepted();
     return kExitOk;
 }
 
@@ -403,11 +507,10 @@ int CmdReset(Session& s, int n) {
     return code;
 }
 
-const Field* LookUpField(Environment& env, const std::string& name) {
+const Field* LookUpField(Messages& m, const std::string& name) {
     const Field* f = FindField(name);
     if (!f) {
-        *env.err << kName << ": unknown field \"" << name << "\" ('" << kName
-                 << " fields' lists them)" << std::endl;
+        m.Error("unknown field \"" + name + "\" ('" + std::string(kName) + " fields' lists them)");
     }
     return f;
 }
@@ -426,6 +529,8 @@ int CmdSet(Session& s, const Field& f, const std::string& value) {
     s.session().ForgetLastRead();
     const std::uint64_t before = s.health().Failures();
     const FieldChange change = ApplyFieldChange(s.image(), s.transfer(), f, value);
+    if (change.outcome != FieldChange::Outcome::Refused) s.MarkSent();
+    if (f.kind == FieldKind::Code) s.ImageChangedBeneathKeys();
     switch (change.outcome) {
         case FieldChange::Outcome::Refused:
             s.Error(change.message);
@@ -453,6 +558,216 @@ int CmdFields(Environment& env) {
     return kExitOk;
 }
 
+// The profile the key page shows: the image's Profile field (0..2 for profile 1..3); for another
+// value the window keeps the page it shows, profile 1 at first.
+int CurrentProfile(const ConfigImage& image) {
+    const int p = image.Profile();
+    return p <= 2 ? p + 1 : 1;
+}
+
+// Characters of a UTF-8 text, for lining up columns.
+std::size_t TextWidth(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string Padded(const std::string& text, std::size_t width) {
+    const std::size_t w = TextWidth(text);
+    return w >= width ? text : text + std::string(width - w, ' ');
+}
+
+int CmdKeys(Session& s, int profile) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    if (profile == 0) profile = CurrentProfile(s.image());
+    const auto texts = s.Keys().KeyTexts(profile);
+    std::size_t width = 0;
+    for (const std::string& t : texts) width = std::max(width, TextWidth(t));
+    for (int k = 1; k <= kSlotsPerProfile; ++k) {
+        s.Out() << (k < 10 ? " " : "") << k << "  "
+                << Padded(texts[static_cast<std::size_t>(k - 1)], width) << "  "
+                << FormatCode(s.image().SlotCode(profile, k)) << "\n";
+    }
+    s.Out().flush();
+    return kExitOk;
+}
+
+// Whether an edit of the key page reached the mouse; an I/O failure is reported.
+int CheckSent(Session& s, const EditResult& r, std::uint64_t failuresBefore,
+              const std::string& what) {
+    s.MarkSent();
+    if (!r.sent || s.health().Failures() != failuresBefore) {
+        s.Error("the mouse did not take " + what + " (device I/O failure)");
+        return kExitDeviceIo;
+    }
+    return kExitOk;
+}
+
+int CmdAssign(Session& s, int profile, int button, const std::string& function) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    const std::optional<NamedFunction> f = FunctionOfText(function, s.KeyTextContext());
+    if (!f) {
+        return s.messages().Usage("unknown function \"" + function + "\" ('" + std::string(kName) +
+                                  " functions' lists the function texts, '" + kName +
+                                  " keys' the buttons' functions)");
+    }
+    KeyEditor& keys = s.Keys();
+    const KeyTarget target{KeyTarget::Kind::KeyPage, profile, button};
+    const std::uint64_t before = s.health().Failures();
+    const EditResult r = f->kind == NamedFunction::Kind::MenuEntry
+                             ? keys.AssignMenuEntry(target, f->menuId)
+                             : keys.AssignCode(target, f->code);
+    switch (r.outcome) {
+        case EditResult::Outcome::Refused:
+            s.Error(r.message + ": button " + std::to_string(button) +
+                    " is the last Left Key of profile " + std::to_string(profile) +
+                    "; nothing was sent");
+            return kExitRuleRefused;
+        case EditResult::Outcome::Ignored:
+            s.Error("\"" + function + "\" gives no code now; nothing was sent");
+            return kExitRuleRefused;
+        case EditResult::Outcome::Done:
+            break;
+    }
+    code = CheckSent(s, r, before, "the assignment");
+    if (code != kExitOk) return code;
+    s.Out() << "profile " << profile << " button " << button << " = "
+            << keys.KeyTexts(profile)[static_cast<std::size_t>(button - 1)] << " ("
+            << FormatCode(s.image().SlotCode(profile, button)) << ")" << std::endl;
+    return kExitOk;
+}
+
+// The text a key page label shows for a button of this kind.
+std::string KindText(Session& s, ButtonKind kind) {
+    std::string_view key;
+    switch (kind) {
+        case ButtonKind::Middle:
+            key = "Str212";
+            break;
+        case ButtonKind::Back:
+            key = "Str213";
+            break;
+        case ButtonKind::Forward:
+            key = "Str214";
+            break;
+        case ButtonKind::CpiCycle:
+            key = "Str221";
+            break;
+        case ButtonKind::CpiUp:
+            key = "Str222";
+            break;
+        case ButtonKind::CpiDown:
+            key = "Str223";
+            break;
+        case ButtonKind::GunKey:
+            return "gun key (a fire macro)";
+        default:
+            return "matching";
+    }
+    return "\"" + s.host().FirstLanguageText(key) + "\"";
+}
+
+int CmdComboOption(Session& s, int option, bool on) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    KeyEditor& keys = s.Keys();
+    const int profile = CurrentProfile(s.image());
+    const ComboState before = keys.Combo();
+    const auto state = [](bool v) { return v ? "on" : "off"; };
+    const auto caption = [&](int n) {
+        return OneLine(s.host().FirstLanguageText("Str70" + std::to_string(n - 1)));
+    };
+    if (before.OptionOn(option) == on) {
+        s.Out() << "combo option " << option << " is " << state(on) << " already ("
+                << caption(option) << ")" << std::endl;
+        return kExitOk;
+    }
+    // The rules of the click, told before it is made.
+    if (option == 8 && profile != 2) {
+        s.Error("combo option 8 is offered in profile 2 only; the current profile is " +
+                std::to_string(profile) + "; nothing was sent");
+        return kExitRuleRefused;
+    }
+    const ButtonKind needs = ComboOptionNeeds(option);
+    bool found = false;
+    for (int k = 1; k <= kSlotsPerProfile; ++k) {
+        if (keys.KindOf(s.image().SlotCode(profile, k)) == needs) found = true;
+    }
+    if (!found) {
+        s.Error("combo option " + std::to_string(option) + " needs a " + KindText(s, needs) +
+                " button in the current profile " + std::to_string(profile) + "; nothing was sent");
+        return kExitRuleRefused;
+    }
+    const std::uint64_t failures = s.health().Failures();
+    const EditResult r = keys.ToggleComboOption(option, profile);
+    if (!r.ok()) {
+        s.Error("combo option " + std::to_string(option) + " cannot be switched " + state(on) +
+                " now; nothing was sent");
+        return kExitRuleRefused;
+    }
+    code = CheckSent(s, r, failures, "the combination option");
+    if (code != kExitOk) return code;
+    // The option, and the others the click switched with it.
+    const ComboState after = keys.Combo();
+    for (int n = 1; n <= 8; ++n) {
+        if (n != option && after.OptionOn(n) == before.OptionOn(n)) continue;
+        s.Out() << "combo option " << n << " " << state(after.OptionOn(n)) << " (" << caption(n)
+                << ")\n";
+    }
+    s.Out().flush();
+    return kExitOk;
+}
+
+int CmdFunctions(Environment& env) {
+    const Languages languages = Languages::LoadBuiltIn();
+    CodeTextContext context;
+    context.text = [&languages](std::string_view key) { return languages.LanguageText(1, key); };
+    std::ostream& out = *env.out;
+
+    out << "Function menu entries, by text or control name:\n";
+    std::size_t width = 0;
+    for (const MenuEntry& e : MenuEntries())
+        width = std::max(width, TextWidth(context.text(e.textKey)));
+    for (const MenuEntry& e : MenuEntries()) {
+        const std::string text = context.text(e.textKey);
+        out << "  " << Padded(text, width) << "  " << e.name;
+        const std::optional<NamedFunction> byText = FunctionOfText(text, context);
+        if (byText && byText->menuId != e.id) {
+            out << "  (the text gives " << FindMenuEntry(byText->menuId)->name << ")";
+        }
+        out << "\n";
+    }
+
+    out << "Keyboard combinations: Ctrl, Shift, Alt, Win, then up to two keys, joined by \"+\"\n"
+           "(Ctrl+Shift+A). The keys (a name that a menu entry has as well, by its code):\n";
+    std::string line = " ";
+    std::vector<std::string_view> named;
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const auto u = static_cast<std::uint8_t>(usage);
+        const std::string_view name = UsageName(u);
+        if (name.empty() || std::find(named.begin(), named.end(), name) != named.end()) continue;
+        named.push_back(name);
+        std::string item(name);
+        const std::optional<NamedFunction> f = FunctionOfText(name, context);
+        if (!f || f->kind != NamedFunction::Kind::Keyboard) {
+            item += " (" + FormatCode({code_type::kKeyboard, 0x00, u, 0x00}) + ")";
+        }
+        if (line.size() + item.size() + 2 > 100) {
+            out << line << "\n";
+            line = " ";
+        }
+        line += " " + item + ",";
+    }
+    if (line.size() > 1) line.pop_back();
+    out << line << "\n";
+    out << "Device macros: by their names, as '" << kName << " keys' shows them.\n"
+        << "Any code: 8 hexadecimal digits (01010000 = left button).\n";
+    out.flush();
+    return kExitOk;
+}
+
 int CmdWatch(Session& s, long count, std::optional<double> timeoutSeconds) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
@@ -469,7 +784,7 @@ int CmdWatch(Session& s, long count, std::optional<double> timeoutSeconds) {
         wake.notify_one();
     });
     s.host().watching = true;
-    *env.err << kName << ": watching " << s.InterfacePath() << " (Ctrl-C ends)" << std::endl;
+    s.messages().Note("watching " + s.InterfacePath() + " (Ctrl-C ends)");
     listener.Start();
 
     const auto pollInterval = Clock::Duration{3500};
@@ -519,7 +834,7 @@ std::optional<double> ParseSeconds(const std::string& text) {
     }
 }
 
-bool ParseOptions(const std::vector<std::string>& args, Options& o, Environment& env, int& code) {
+bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m, int& code) {
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -531,19 +846,19 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Environment&
             o.useVirtual = true;
             o.virtualFile = a.substr(10);
             if (o.virtualFile.empty()) {
-                code = Usage(env, "--virtual= needs a file name");
+                code = m.Usage("--virtual= needs a file name");
                 return false;
             }
         } else if (a == "--trace") {
             if (i + 1 >= args.size()) {
-                code = Usage(env, "--trace needs a file name");
+                code = m.Usage("--trace needs a file name");
                 return false;
             }
             o.trace = args[++i];
         } else if (a.rfind("--trace=", 0) == 0) {
             o.trace = a.substr(8);
         } else if (!a.empty() && a[0] == '-') {
-            code = Usage(env, "unknown option " + a);
+            code = m.Usage("unknown option " + a);
             return false;
         } else {
             break;
@@ -554,6 +869,195 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Environment&
         o.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
     }
     return true;
+}
+
+// A command and its arguments, checked as far as that is possible without the mouse.
+struct Command {
+    std::string name;
+    std::vector<std::string> args;
+    const Field* field = nullptr;  // get, set
+    int profile = 0;               // keys (0: the current profile), assign
+    int number = 0;                // reset: image 1..3; assign: button 1..12; combo-option: 1..8
+    bool on = false;               // combo-option
+    long watchCount = 0;
+    std::optional<double> watchTimeout;
+};
+
+// A number 1..max written in decimal digits.
+std::optional<int> ParseIndex(const std::string& text, int max) {
+    if (text.empty() || text.size() > 2) return std::nullopt;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > max) return std::nullopt;
+    return v;
+}
+
+// Checks a command's words (the command, then its arguments) before the mouse is opened; returns
+// kExitOk, or the exit code after telling why.
+int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& m, Command& c) {
+    c.name = words.front();
+    c.args.assign(words.begin() + 1, words.end());
+    const auto need = [&](std::size_t n) { return c.args.size() == n; };
+    if (inBatch) {
+        if (c.name.rfind('-', 0) == 0) {
+            return m.Usage("options go before 'batch' on the command line, not into its script");
+        }
+        if (c.name == "watch" || c.name == "batch" || c.name == "help") {
+            return m.Usage(c.name + " cannot run in a batch");
+        }
+    }
+    if (c.name == "list" || c.name == "info" || c.name == "fields" || c.name == "functions") {
+        if (!need(0)) return m.Usage(c.name + " takes no arguments");
+    } else if (c.name == "read" || c.name == "load") {
+        if (!need(1)) return m.Usage(c.name + " needs a FILE");
+    } else if (c.name == "reset") {
+        const std::optional<int> n = need(1) ? ParseIndex(c.args[0], 3) : std::nullopt;
+        if (!n || c.args[0].size() != 1) return m.Usage("reset needs 1, 2 or 3");
+        c.number = *n;
+    } else if (c.name == "get" || c.name == "set") {
+        if (!need(c.name == "get" ? 1 : 2)) {
+            return m.Usage(c.name == "get" ? "get needs a FIELD" : "set needs FIELD VALUE");
+        }
+        c.field = LookUpField(m, c.args[0]);
+        if (!c.field) return kExitUnknownField;
+        if (c.name == "set") {
+            if (c.field->write == FieldWrite::ReadOnly) {
+                m.Error(c.field->name + " is read-only");
+                return kExitUnknownField;
+            }
+            ConfigImage scratch;
+            if (auto why = ParseAndSetField(scratch, *c.field, c.args[1])) {
+                m.Error(*why);
+                return kExitOutOfRange;
+            }
+        }
+    } else if (c.name == "keys") {
+        if (c.args.size() > 1) return m.Usage("keys takes one PROFILE (1, 2 or 3) at most");
+        if (need(1)) {
+            const std::optional<int> p = ParseIndex(c.args[0], kProfileCount);
+            if (!p) return m.Usage("keys: PROFILE is 1, 2 or 3");
+            c.profile = *p;
+        }
+    } else if (c.name == "assign") {
+        if (!need(3)) return m.Usage("assign needs PROFILE BUTTON FUNCTION");
+        const std::optional<int> p = ParseIndex(c.args[0], kProfileCount);
+        if (!p) return m.Usage("assign: PROFILE is 1, 2 or 3");
+        const std::optional<int> b = ParseIndex(c.args[1], kSlotsPerProfile);
+        if (!b) return m.Usage("assign: BUTTON is 1..12");
+        c.profile = *p;
+        c.number = *b;
+    } else if (c.name == "combo-option") {
+        if (!need(2)) return m.Usage("combo-option needs N (1..8) and on or off");
+        const std::optional<int> n = ParseIndex(c.args[0], 8);
+        if (!n) return m.Usage("combo-option: N is 1..8");
+        if (c.args[1] != "on" && c.args[1] != "off") {
+            return m.Usage("combo-option: say on or off");
+        }
+        c.number = *n;
+        c.on = c.args[1] == "on";
+    } else if (c.name == "watch") {
+        for (std::size_t i = 0; i < c.args.size(); ++i) {
+            const std::string& a = c.args[i];
+            if ((a == "--count" || a == "--timeout") && i + 1 < c.args.size()) {
+                const std::string& v = c.args[++i];
+                if (a == "--count") {
+                    const auto n = ParseCount(v);
+                    if (!n) return m.Usage("--count needs a whole number");
+                    c.watchCount = *n;
+                } else {
+                    c.watchTimeout = ParseSeconds(v);
+                    if (!c.watchTimeout) return m.Usage("--timeout needs a number of seconds");
+                }
+            } else {
+                return m.Usage("watch takes --count N and --timeout S only");
+            }
+        }
+    } else {
+        return m.Usage("unknown command \"" + c.name + "\"");
+    }
+    return kExitOk;
+}
+
+// Commands that need neither the mouse nor the system's HID interfaces.
+bool RunsWithoutSession(const Command& c) {
+    return c.name == "fields" || c.name == "functions";
+}
+
+int RunWithoutSession(const Command& c, Environment& env) {
+    return c.name == "fields" ? CmdFields(env) : CmdFunctions(env);
+}
+
+int RunCommand(Session& s, const Command& c) {
+    if (c.name == "list") return CmdList(s);
+    if (c.name == "info") return CmdInfo(s);
+    if (c.name == "read") return CmdRead(s, c.args[0]);
+    if (c.name == "load") return CmdLoad(s, c.args[0]);
+    if (c.name == "reset") return CmdReset(s, c.number);
+    if (c.name == "get") return CmdGet(s, *c.field);
+    if (c.name == "set") return CmdSet(s, *c.field, c.args[1]);
+    if (c.name == "keys") return CmdKeys(s, c.profile);
+    if (c.name == "assign") return CmdAssign(s, c.profile, c.number, c.args[2]);
+    if (c.name == "combo-option") return CmdComboOption(s, c.number, c.on);
+    return CmdWatch(s, c.watchCount, c.watchTimeout);
+}
+
+// `batch SCRIPT`: every line is checked first, then the commands run one after another on one
+// session; the first that fails ends the batch with its exit code.
+int RunBatch(const Options& o, Environment& env, Messages& m) {
+    if (o.args.size() != 1)
+        return m.Usage("batch needs a SCRIPT (a file, or - for standard input)");
+    const std::string& name = o.args[0];
+    std::ifstream file;
+    std::istream* in = env.in;
+    if (name != "-") {
+        file.open(name);
+        in = &file;
+    }
+    if (!in || !*in) {
+        m.Error("cannot read the script \"" + name + "\"");
+        return kExitBadFile;
+    }
+    std::vector<std::pair<int, Command>> commands;
+    std::string text;
+    for (int line = 1; std::getline(*in, text); ++line) {
+        m.SetLine(line);
+        std::string error;
+        const std::optional<std::vector<std::string>> words = SplitScriptLine(text, &error);
+        if (!words) return m.Usage(error);
+        if (words->empty()) continue;
+        Command c;
+        if (const int code = CheckCommand(*words, true, m, c); code != kExitOk) return code;
+        commands.emplace_back(line, std::move(c));
+    }
+    m.SetLine(0);
+    if (in->bad()) {
+        m.Error("cannot read the script \"" + name + "\"");
+        return kExitBadFile;
+    }
+
+    std::unique_ptr<Session> session;
+    const bool needsSession = std::any_of(commands.begin(), commands.end(), [](const auto& c) {
+        return !RunsWithoutSession(c.second);
+    });
+    if (needsSession) {
+        session = std::make_unique<Session>(env, m);
+        int code = kExitOk;
+        if (!session->Open(o, code)) return code;
+    }
+    for (const auto& [line, c] : commands) {
+        m.SetLine(line);
+        const long errors = m.Count();
+        const int code =
+            RunsWithoutSession(c) ? RunWithoutSession(c, env) : RunCommand(*session, c);
+        if (code == kExitOk) continue;
+        if (m.Count() == errors)
+            m.Error(c.name + " failed (exit code " + std::to_string(code) + ")");
+        return code;
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -587,11 +1091,38 @@ Commands:
   set FIELD VALUE      change one field and send it the way the configuration program does
                        (a working-copy write, or the section store that field's editor uses)
   fields               list the field names with their values and how they are written
+  keys [PROFILE]       the twelve buttons of profile 1, 2 or 3 (the current profile when none
+                       is given), one line each: number, text as the key page shows it (first
+                       language), code in 8 hexadecimal digits
+  assign PROFILE BUTTON FUNCTION
+                       give button 1..12 of profile 1..3 a new function and send it as the key
+                       page's menu does (the three profile sections stored, the profile
+                       reloaded). FUNCTION is 8 hexadecimal digits or a text as 'keys' prints
+                       it: a menu entry's text ("DPI Up", "Fire Key1") or control name
+                       ("Key_WWWForward"; where entries share a text, "Forward", the text gives
+                       the first), a keyboard combination ("Ctrl+Shift+A"), a device macro's
+                       name (menu entries and keys come first). Profile 1 keeps a Left Key.
+  functions            list the texts assign takes: the menu entries, the key names
+  combo-option N on|off
+                       switch combination option N (1..8) of the key page on or off as a click
+                       on it does in the current profile, with the options that go off with
+                       it; asking for the state it has changes nothing. The profile must have
+                       the button the option needs; option 8 is offered in profile 2 only
   watch [--count N] [--timeout S]
                        print the status events the mouse sends, one line each, until
                        interrupted (Ctrl-C or SIGTERM), N events were printed, or S seconds
                        passed: "cpi L" (current CPI level L = 1..8), "profile P" (P = 1..3),
                        "connected" when the mouse was found and read again
+  batch SCRIPT         run the commands of SCRIPT (a file, or - for standard input), one a
+                       line, written as on the command line without the options: double
+                       quotes around texts with blanks, # begins a comment, blank lines are
+                       skipped. Every line is checked before the mouse is opened. The mouse is
+                       found and read once; the commands then work on that image and
+                       connection as the window does: it is read again only after load, reset
+                       or a report-rate change, and by read FILE after a change (a new read,
+                       as the window's save does). The first failing line ends the batch with
+                       its exit code ("tkmvctl: line 3: ..."). watch and batch cannot run in a
+                       batch
 
 Values: decimal numbers (or 0x-prefixed hexadecimal); registers, VID, PID in hexadecimal;
 key codes as 8 hexadecimal digits ("01010000" = left button); USBDesc as text.
@@ -599,91 +1130,42 @@ key codes as 8 hexadecimal digits ("01010000" = left button); USBDesc as text.
 Exit codes:
   0  success
   1  device I/O failure: a transfer failed, the mouse vanished or did not come back
-  2  bad command line
+  2  bad command line (also an unknown FUNCTION of assign)
   3  no mouse found
   4  identity refused (manufacturer or product number), or not a TKMV745x I2C-EEPROM mouse
   5  bad file: a profile file that is missing, too short or without the storage mark, or an
-     EEPROM or trace file that cannot be used
+     EEPROM, trace or script file that cannot be used
   6  unknown or read-only field
   7  value out of range for the field
+  8  refused by a rule: the last Left Key of profile 1, or a combination option without
+     the button it needs; nothing was sent
 )";
 }
 
 int Run(const std::vector<std::string>& args, Environment& env) {
+    Messages m(*env.err);
     Options o;
     int code = kExitOk;
-    if (!ParseOptions(args, o, env, code)) return code;
+    if (!ParseOptions(args, o, m, code)) return code;
     if (o.help || o.command == "help") {
         *env.out << HelpText();
         env.out->flush();
         return kExitOk;
     }
-    if (o.command.empty()) return Usage(env, "no command given");
+    if (o.command.empty()) return m.Usage("no command given");
+    if (o.command == "batch") return RunBatch(o, env, m);
 
-    const auto need = [&](std::size_t n) { return o.args.size() == n; };
     // Everything that can be refused without the mouse is refused before it is opened.
-    const Field* field = nullptr;
-    int resetImage = 0;
-    long watchCount = 0;
-    std::optional<double> watchTimeout;
-    if (o.command == "list" || o.command == "info" || o.command == "fields") {
-        if (!need(0)) return Usage(env, o.command + " takes no arguments");
-    } else if (o.command == "read" || o.command == "load") {
-        if (!need(1)) return Usage(env, o.command + " needs a FILE");
-    } else if (o.command == "reset") {
-        if (!need(1) || (o.args[0] != "1" && o.args[0] != "2" && o.args[0] != "3")) {
-            return Usage(env, "reset needs 1, 2 or 3");
-        }
-        resetImage = o.args[0][0] - '0';
-    } else if (o.command == "get" || o.command == "set") {
-        if (!need(o.command == "get" ? 1 : 2)) {
-            return Usage(env, o.command == "get" ? "get needs a FIELD" : "set needs FIELD VALUE");
-        }
-        field = LookUpField(env, o.args[0]);
-        if (!field) return kExitUnknownField;
-        if (o.command == "set") {
-            if (field->write == FieldWrite::ReadOnly) {
-                *env.err << kName << ": " << field->name << " is read-only" << std::endl;
-                return kExitUnknownField;
-            }
-            ConfigImage scratch;
-            if (auto why = ParseAndSetField(scratch, *field, o.args[1])) {
-                *env.err << kName << ": " << *why << std::endl;
-                return kExitOutOfRange;
-            }
-        }
-    } else if (o.command == "watch") {
-        for (std::size_t i = 0; i < o.args.size(); ++i) {
-            const std::string& a = o.args[i];
-            if ((a == "--count" || a == "--timeout") && i + 1 < o.args.size()) {
-                const std::string& v = o.args[++i];
-                if (a == "--count") {
-                    const auto n = ParseCount(v);
-                    if (!n) return Usage(env, "--count needs a whole number");
-                    watchCount = *n;
-                } else {
-                    watchTimeout = ParseSeconds(v);
-                    if (!watchTimeout) return Usage(env, "--timeout needs a number of seconds");
-                }
-            } else {
-                return Usage(env, "watch takes --count N and --timeout S only");
-            }
-        }
-    } else {
-        return Usage(env, "unknown command \"" + o.command + "\"");
-    }
-    if (o.command == "fields") return CmdFields(env);
+    std::vector<std::string> words{o.command};
+    words.insert(words.end(), o.args.begin(), o.args.end());
+    Command c;
+    code = CheckCommand(words, false, m, c);
+    if (code != kExitOk) return code;
+    if (RunsWithoutSession(c)) return RunWithoutSession(c, env);
 
-    Session s(env);
+    Session s(env, m);
     if (!s.Open(o, code)) return code;
-    if (o.command == "list") return CmdList(s);
-    if (o.command == "info") return CmdInfo(s);
-    if (o.command == "read") return CmdRead(s, o.args[0]);
-    if (o.command == "load") return CmdLoad(s, o.args[0]);
-    if (o.command == "reset") return CmdReset(s, resetImage);
-    if (o.command == "get") return CmdGet(s, *field);
-    if (o.command == "set") return CmdSet(s, *field, o.args[1]);
-    return CmdWatch(s, watchCount, watchTimeout);
+    return RunCommand(s, c);
 }
 
 }  // namespace tkmv::cli

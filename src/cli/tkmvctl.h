@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -27,11 +28,14 @@ enum ExitCode : int {
     kExitBadFile = 5,       // a profile, EEPROM or trace file that cannot be used
     kExitUnknownField = 6,  // unknown or read-only field name
     kExitOutOfRange = 7,    // a value that the field does not take
+    kExitRuleRefused = 8,   // a rule refused the change (the last Left Key...); nothing sent
 };
 
 struct Environment {
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
+    // `batch -` reads its script from here.
+    std::istream* in = nullptr;
     Clock* clock = nullptr;
     // The system's HID interfaces (hidraw); used without --virtual.
     std::function<std::unique_ptr<HidBackend>()> systemBackend;

@@ -77,6 +77,10 @@ bool ComboState::OptionOn(int option) const {
     return false;
 }
 
+ButtonKind ComboOptionNeeds(int option) {
+    return option >= 1 && option <= 8 ? kOptionNeeds[option] : ButtonKind::Other;
+}
+
 int KeyTarget::EngineerNumber() const {
     return kind == Kind::Combo ? slot : 100 * profile + slot;
 }
@@ -399,7 +403,7 @@ EditResult KeyEditor::WriteVendor() {
 EditResult KeyEditor::ToggleComboOption(int option, int profile) {
     if (option < 1 || option > 8) return Ignored();
     if (option == 8 && profile != 2) return Ignored();
-    if (!HasKind(profile, kOptionNeeds[option])) return Ignored();
+    if (!HasKind(profile, ComboOptionNeeds(option))) return Ignored();
     if (option == 1) return SetLedModeFun(combo_.ledModeFun == 1 ? 0 : 1);
     if (option <= 7) return SetFireFun(combo_.fireFun == option - 1 ? 0 : option - 1);
     combo_.gunFireMode = !combo_.gunFireMode;

@@ -51,6 +51,10 @@ struct ComboState {
     friend bool operator==(const ComboState&, const ComboState&) = default;
 };
 
+// The kind of button key page option 1..8 needs in the shown profile (Other for another number);
+// option 8 is also only offered on profile 2.
+ButtonKind ComboOptionNeeds(int option);
+
 // Where an assignment goes.
 struct KeyTarget {
     enum class Kind {

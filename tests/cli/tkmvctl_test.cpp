@@ -1,84 +1,35 @@
 #include "cli/tkmvctl.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include "image/fields.h"
+#include "cli/tkmvctl_fixture.h"
 #include "device/device_fixture.h"
 #include "device/device_link.h"
 #include "device/report_trace.h"
+#include "image/fields.h"
 #include "image/profile_file.h"
 
 namespace tkmv::cli {
 namespace {
 
-// Reports from the open to the end of the first whole read: the open's two path tests, the
-// device information, the identity block, the whole image.
-constexpr std::size_t kConnectReports = 2 + 2 + 3 + 1 + 293;
-
 using testing::Describe;
-
-class TkmvctlTest : public ::testing::Test {
-  protected:
-    TkmvctlTest() {
-        env.out = &out;
-        env.err = &err;
-        env.clock = &clock;
-        env.virtualMouse = &mouse;
-        env.stop = &stop;
-        env.systemBackend = [] { return std::unique_ptr<HidBackend>(); };
-        dir = std::filesystem::temp_directory_path() /
-              ("tkmvctl-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    ~TkmvctlTest() override { std::filesystem::remove_all(dir); }
-
-    int Ctl(std::vector<std::string> args) {
-        out.str("");
-        err.str("");
-        mouse.ClearReports();
-        args.insert(args.begin(), "--virtual");
-        return cli::Run(args, env);
-    }
-    // Reports after the connection's read.
-    std::vector<std::string> WireAfterConnect() const {
-        const auto reports = mouse.Reports();
-        std::vector<std::string> out;
-        for (std::size_t i = kConnectReports; i < reports.size(); ++i) {
-            out.push_back(Describe(reports[i]));
-        }
-        return out;
-    }
-    std::string File(const std::string& name) const { return (dir / name).string(); }
-    void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-        std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<std::streamsize>(bytes.size()));
-    }
-
-    FakeClock clock;
-    VirtualMouseFirmware mouse{clock, DefaultImageBytes()};
-    std::atomic<bool> stop{false};
-    std::ostringstream out, err;
-    Environment env;
-    std::filesystem::path dir;
-};
 
 TEST_F(TkmvctlTest, HelpDocumentsEveryCommandAndExitCode) {
     EXPECT_EQ(cli::Run({"--help"}, env), kExitOk);
     const std::string help = out.str();
     for (const char* word :
          {"list", "info", "read FILE", "load FILE", "reset 1|2|3", "get FIELD", "set FIELD VALUE",
-          "watch", "--count", "--timeout", "--virtual", "--trace", "TKMV_TRACE"}) {
+          "watch", "--count", "--timeout", "--virtual", "--trace", "TKMV_TRACE", "keys [PROFILE]",
+          "assign PROFILE BUTTON FUNCTION", "functions", "combo-option N on|off", "batch SCRIPT",
+          "watch and batch cannot run"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
-    for (int code = 0; code <= 7; ++code) {
+    for (int code = 0; code <= 8; ++code) {
         EXPECT_NE(help.find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
     }
 }

@@ -1,0 +1,75 @@
+// The fixture of the tkmvctl tests: runs the tool in-process on a virtual mouse of the test's
+// own, with its output and error streams captured.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/tkmvctl.h"
+#include "device/device_fixture.h"
+#include "device/virtual_mouse.h"
+#include "image/profile_file.h"
+
+namespace tkmv::cli {
+
+// Reports from the open to the end of the first whole read: the open's two path tests, the
+// device information, the identity block, the whole image.
+constexpr std::size_t kConnectReports = 2 + 2 + 3 + 1 + 293;
+
+class TkmvctlTest : public ::testing::Test {
+  protected:
+    TkmvctlTest() {
+        env.out = &out;
+        env.err = &err;
+        env.clock = &clock;
+        env.virtualMouse = &mouse;
+        env.stop = &stop;
+        env.systemBackend = [] { return std::unique_ptr<HidBackend>(); };
+        dir = std::filesystem::temp_directory_path() /
+              ("tkmvctl-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    ~TkmvctlTest() override { std::filesystem::remove_all(dir); }
+
+    // Runs tkmvctl --virtual ARGS.
+    int Ctl(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        mouse.ClearReports();
+        args.insert(args.begin(), "--virtual");
+        return cli::Run(args, env);
+    }
+    // Reports after the connection's read.
+    std::vector<std::string> WireAfterConnect() const {
+        const auto reports = mouse.Reports();
+        std::vector<std::string> out;
+        for (std::size_t i = kConnectReports; i < reports.size(); ++i) {
+            out.push_back(testing::Describe(reports[i]));
+        }
+        return out;
+    }
+    std::string File(const std::string& name) const { return (dir / name).string(); }
+    void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+
+    FakeClock clock;
+    VirtualMouseFirmware mouse{clock, DefaultImageBytes()};
+    std::atomic<bool> stop{false};
+    std::ostringstream out, err;
+    Environment env;
+    std::filesystem::path dir;
+};
+
+}  // namespace tkmv::cli
