@@ -162,7 +162,7 @@ TEST_F(KeyCommandsTest, AssignSendsWhatTheKeyPageSends) {
 }
 
 TEST_F(KeyCommandsTest, AssignTakesADeviceMacroByName) {
-    auto eeprom = VirtualMouseFirmware::DefaultEeprom();
+    auto eeprom = DefaultImageBytes();
     const MacroAreaSpan area(eeprom.data() + kDeviceMacroArea.offset, kMacroAreaSize);
     ASSERT_EQ(AddMacroToArea(area, EncodeNameField(u"Reload"), std::vector<std::uint8_t>{0x00}),
               AddMacroResult::Added);
@@ -196,7 +196,7 @@ TEST_F(KeyCommandsTest, ProfileOneKeepsALeftKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        mouse.SetEeprom(VirtualMouseFirmware::DefaultEeprom());
+        mouse.SetEeprom(DefaultImageBytes());
         for (const std::string& line : c.before) ASSERT_EQ(Batch(line), kExitOk) << err.str();
         const auto before = mouse.Eeprom();
         std::vector<std::string> args{"assign"};
@@ -308,14 +308,14 @@ TEST_F(KeyCommandsTest, ComboOptionsAsTheKeyPageClicksThem) {
         SCOPED_TRACE(c.what);
         std::string setup;
         for (const std::string& line : c.setup) setup += line + "\n";
-        mouse.SetEeprom(VirtualMouseFirmware::DefaultEeprom());
+        mouse.SetEeprom(DefaultImageBytes());
         // The setup alone, with a last line that only reads, for what the setup sends and prints.
         ASSERT_EQ(Batch(setup + "get StepTime\n"), kExitOk) << err.str();
         const std::size_t setupReports = mouse.Reports().size();
         std::string setupOutput = out.str();
         setupOutput.erase(setupOutput.rfind('\n', setupOutput.size() - 2) + 1);
 
-        mouse.SetEeprom(VirtualMouseFirmware::DefaultEeprom());
+        mouse.SetEeprom(DefaultImageBytes());
         EXPECT_EQ(Batch(setup + "combo-option " + c.option + "\n"), c.code) << err.str();
         if (c.code == kExitOk) {
             EXPECT_EQ(out.str(), setupOutput + c.output);
@@ -335,7 +335,7 @@ TEST_F(KeyCommandsTest, ComboOptionsAsTheKeyPageClicksThem) {
         EXPECT_EQ(HoldSlot(), c.holdSlot);
     }
     // On its own command line the refusal has no line number.
-    mouse.SetEeprom(VirtualMouseFirmware::DefaultEeprom());
+    mouse.SetEeprom(DefaultImageBytes());
     EXPECT_EQ(Ctl({"combo-option", "8", "on"}), kExitRuleRefused);
     EXPECT_EQ(err.str(),
               "tkmvctl: combo option 8 is offered in profile 2 only; the current profile is 1; "
@@ -474,7 +474,7 @@ TEST_F(KeyCommandsTest, BatchStopsAtTheFirstFailingLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line3);
-        mouse.SetEeprom(VirtualMouseFirmware::DefaultEeprom());
+        mouse.SetEeprom(DefaultImageBytes());
         EXPECT_EQ(Batch("combo-option 2 off\nassign 1 3 \"Key Off\"\n" + c.line3 +
                         "\nassign 2 1 \"Right Key\"\n"),
                   c.code);
