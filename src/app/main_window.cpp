@@ -780,7 +780,7 @@ void TForm1::SwitchProfile(int profile) {
         choices.buttonEffect = tab.btnEft->currentIndex();
     if (tab.profileColor->currentIndex() >= 0)
         choices.profileColour = tab.profileColor->currentIndex();
-    ProfileEditor(Image(), Transfer()).Switch(profile, choices);
+    ProfileEditor(Transfer()).Switch(profile, choices);
     // 5.
     ShowOnlyPage(1);
     SizeToSkin();

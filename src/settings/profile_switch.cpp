@@ -49,11 +49,11 @@ ProfileSwitchChoices ProfileSwitchChoicesOf(const ConfigImage& image, bool gunDi
 
 void ProfileEditor::Switch(int profile, const ProfileSwitchChoices& choices) {
     if (profile < 1 || profile > 3) return;
+    // Each byte stays in the image as sent, the profile byte with its colour: a later write of
+    // the user section sends what the mouse holds.
     for (const ByteWrite& w : ProfileSwitchWrites(profile, choices)) {
         writer_.WriteByte(w.offset, w.value);
     }
-    static constexpr std::uint8_t kProfileByte[] = {0x00, 0xF1, 0x02};
-    image_.SetByte(field::kProfile.offset, kProfileByte[profile - 1]);
 }
 
 }  // namespace tkmv

@@ -39,14 +39,12 @@ ProfileSwitchChoices ProfileSwitchChoicesOf(const ConfigImage& image, bool gunDi
 
 class ProfileEditor {
   public:
-    ProfileEditor(ConfigImage& image, SettingsWriter& writer) : image_(image), writer_(writer) {}
+    explicit ProfileEditor(SettingsWriter& writer) : writer_(writer) {}
 
-    // Sends the five writes of ProfileSwitchWrites. The in-memory profile byte then holds the
-    // profile alone (0x00, 0xF1 or 0x02), as the mouse reports it after a switch.
+    // Sends the five writes of ProfileSwitchWrites; the image keeps every byte sent.
     void Switch(int profile, const ProfileSwitchChoices& choices);
 
   private:
-    ConfigImage& image_;
     SettingsWriter& writer_;
 };
 

@@ -39,7 +39,7 @@ TEST_P(ProfileSwitchTest, SendsTheFiveUserSectionWritesInOrder) {
     const ProfileSwitchChoices choices = ProfileSwitchChoicesOf(rig.image(), c.gun);
     EXPECT_EQ(choices.buttonEffect, c.storedEft & 1);  // 4 and 5 read as off and on
 
-    ProfileEditor(rig.image(), rig.transfer()).Switch(c.profile, choices);
+    ProfileEditor(rig.transfer()).Switch(c.profile, choices);
 
     const std::size_t offsets[5] = {167, 168, 169, 170, 164};
     std::vector<std::string> expected;
@@ -48,7 +48,7 @@ TEST_P(ProfileSwitchTest, SendsTheFiveUserSectionWritesInOrder) {
     }
     EXPECT_THAT(rig.Sets(), ElementsAreArray(expected));
     // The bytes sent stay in the image, so that a later user-section write sends them again.
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.image().Byte(offsets[i]), c.values[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rig.image().Byte(offsets[i]), c.values[i]) << i;
     EXPECT_EQ(rig.image().Profile(), c.profile - 1);
 }
 
@@ -73,8 +73,28 @@ TEST(ProfileSwitchWritesTest, NothingIsSentWhileTheImageIsBeingShown) {
     SessionRig rig;
     rig.Connect();
     rig.session.Link().SetBusyReading(true);
-    ProfileEditor(rig.image(), rig.transfer()).Switch(2, {1, 10, false});
+    ProfileEditor(rig.transfer()).Switch(2, {1, 10, false});
     EXPECT_TRUE(rig.Sets().empty());
+}
+
+}  // namespace
+}  // namespace tkmv
+
+namespace tkmv {
+namespace {
+
+// A later write of the whole user section (the light page's) sends the switch's bytes again, not
+// the ones the image held before the switch.
+TEST(ProfileSwitchWritesTest, ALaterUserSectionWriteKeepsTheSwitch) {
+    testing::SessionRig rig;
+    rig.Connect();
+    ProfileEditor(rig.transfer()).Switch(2, {1, 3, false});
+    ASSERT_TRUE(rig.transfer().WriteUserSection());
+    const auto working = rig.mouse.Working();
+    EXPECT_EQ(working[164], 0x31);
+    EXPECT_EQ(working[167], 0x01);
+    EXPECT_EQ(working[168], 0x0F);
+    EXPECT_EQ(working[170], 0x20);
 }
 
 }  // namespace

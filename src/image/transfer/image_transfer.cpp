@@ -77,7 +77,10 @@ bool ImageTransfer::CanSendSettings() const {
 }
 
 bool ImageTransfer::WriteField(std::size_t offset, std::uint8_t value) {
-    if (!CanSendSettings() || offset >= kWorkingLimit) return false;
+    if (offset >= kWorkingLimit) return false;
+    // What is sent is what the image holds: a later section write must not send an older value.
+    image_.SetByte(offset, value);
+    if (!CanSendSettings()) return false;
     return link_.WriteWorking(static_cast<std::uint8_t>(offset), value, 0, 0, 1);
 }
 
@@ -86,8 +89,7 @@ bool ImageTransfer::WriteField(std::size_t offset) {
 }
 
 bool ImageTransfer::WriteByte(std::size_t offset, std::uint8_t value) {
-    image_.SetByte(offset, value);
-    return WriteField(offset);
+    return WriteField(offset, value);
 }
 
 bool ImageTransfer::WriteCode(std::size_t offset) {

@@ -107,11 +107,12 @@ class ImageTransfer : public SettingsWriter {
     // ---- Settings write sequences (see the gates above) ----
     // True when a settings edit may send now: not BusyReading, the mouse accepted, handles open.
     bool CanSendSettings() const;
-    // One working-copy write of `value` at `offset` (0..255).
+    // One working-copy write of `value` at `offset` (0..255). The value is stored in the
+    // in-memory image first, whether or not it may be sent now.
     bool WriteField(std::size_t offset, std::uint8_t value);
     // The same with the in-memory image's byte at `offset`.
     bool WriteField(std::size_t offset) override;
-    // Stores `value` in the in-memory image, then WriteField(offset).
+    // WriteField(offset, value).
     bool WriteByte(std::size_t offset, std::uint8_t value) override;
     // One four-byte working-copy write (WriteWorking4) of the image's bytes at `offset`.
     bool WriteCode(std::size_t offset) override;

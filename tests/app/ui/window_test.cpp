@@ -245,8 +245,8 @@ TEST_P(ProfileSwitchTest, SendsTheFiveUserSectionWritesInOrder) {
     for (int s = 1; s <= 12; ++s) {
         EXPECT_EQ(texts[s - 1], KeyTextOf(*firmware_, f.Langs(), c.profile, s)) << s;
     }
-    static constexpr std::uint8_t kImageByte[] = {0x00, 0xF1, 0x02};
-    EXPECT_EQ(f.Image().Byte(164), kImageByte[c.profile - 1]);
+    // The image keeps the profile byte as sent, with its colour.
+    EXPECT_EQ(f.Image().Byte(164), c.values[4]);
     EXPECT_FALSE(f.LoadingUI()->isVisible());
     EXPECT_TRUE(W("Disable_All_1")->isHidden());
 }
