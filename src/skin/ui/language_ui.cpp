@@ -95,12 +95,6 @@ QString LanguageFontFamily(const QString& fontName) {
     return family;
 }
 
-QString RetranslateCaption(const Languages& langs, int langIndex, const QString& caption) {
-    const std::string key = langs.KeyOfText(caption.toStdString());
-    if (key.empty()) return caption;
-    return ToQ(langs.LanguageText(langIndex, key));
-}
-
 LanguageApplied ApplyLanguage(QWidget* form, const Languages& langs, int langIndex) {
     if (langIndex < 1 || langIndex > Languages::kCount) langIndex = 1;
     LanguageApplied result;
@@ -142,10 +136,8 @@ LanguageApplied ApplyLanguage(QWidget* form, const Languages& langs, int langInd
     a.Family("Lang3", a.T("Str013"));
     a.Family("Engineer", "Engineer");
 
-    // 5. Key labels: re-translate captions that are a language text; keep names and combinations.
-    std::array<QString, 12> keys = KeyLabelTexts(form);
-    for (QString& caption : keys) caption = RetranslateCaption(langs, langIndex, caption);
-    SetKeyLabelTexts(form, keys);
+    // 5. Key labels are the key page view's: it redraws them from the codes (a caption is no
+    // function: a macro may be named "Stop", and "Stop" is two functions' text).
 
     // 6. Combination options (the spaces leave room for the indicator picture).
     for (int i = 1; i <= 8; ++i) {

@@ -27,8 +27,4 @@ LanguageApplied ApplyLanguage(QWidget* form, const Languages& langs, int langInd
 // fallback that can show the language's texts (a CJK family for CJK font names).
 QString LanguageFontFamily(const QString& fontName);
 
-// Re-translates one caption: the text of KeyOfText(caption) in language `langIndex`, or the
-// caption unchanged when it is no key's text.
-QString RetranslateCaption(const Languages& langs, int langIndex, const QString& caption);
-
 }  // namespace tkmv

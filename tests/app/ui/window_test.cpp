@@ -364,6 +364,23 @@ TEST_F(WindowTest, LanguageSwitchKeepsTheCurrentPage) {
     EXPECT_EQ(f.size(), QSize(1256, 680));
 }
 
+// A language switch redraws the key labels from their codes: the media key "Stop" shows the new
+// language's text of that key, not the text of the recorder's "Stop" button.
+TEST_F(WindowTest, KeyLabelsFollowTheLanguageByTheirCodes) {
+    ConfigImage img;
+    const auto e = firmware_->Eeprom();
+    std::copy(e.begin(), e.end(), img.Bytes().begin());
+    img.SetSlotCode(1, 2, {0x03, 0x00, 0xB7, 0x00});
+    img.StoreSectionChecksum(Section::Profile1);
+    firmware_->SetEeprom(img.Bytes());
+    TForm1& f = MakeForm();
+    Arrive();
+    EXPECT_EQ(KeyLabelTexts(&f)[1], "Stop");
+    Click(W("Btn_Lang2_1"));
+    EXPECT_EQ(KeyLabelTexts(&f)[1], QString::fromStdString(f.Langs().LanguageText(2, "Str271")));
+    EXPECT_NE(KeyLabelTexts(&f)[1], QString::fromStdString(f.Langs().LanguageText(2, "Str401")));
+}
+
 TEST_F(WindowTest, TheMousesOwnProfileButtonShowsThatProfile) {
     TForm1& f = MakeForm();
     Arrive();

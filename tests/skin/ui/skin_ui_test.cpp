@@ -432,7 +432,7 @@ TEST_F(SkinUiTest, PagePicturesFollowTheShownPageAndTheCacheKeepsOnlyTheCurrentS
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
-TEST_F(SkinUiTest, ApplyLanguageSetsTextsAndRetranslatesKeyLabels) {
+TEST_F(SkinUiTest, ApplyLanguageSetsTextsAndLeavesKeyLabelsToTheirView) {
     const Languages langs = Languages::LoadBuiltIn();
     std::array<QString, 12> keys;
     keys.fill("Left Key");
@@ -460,18 +460,13 @@ TEST_F(SkinUiTest, ApplyLanguageSetsTextsAndRetranslatesKeyLabels) {
     EXPECT_EQ(two.TitleText, QString::fromUtf8("Vornak遊戲滑鼠驅動"));
     EXPECT_EQ(C<SkinLabel>("Btn_Main_1")->text(), QString::fromUtf8("辦公模式"));
     EXPECT_EQ(C<QComboBox>("CB_Insert")->currentIndex(), 5);
-    std::array<QString, 12> now = KeyLabelTexts(form.get());
-    EXPECT_EQ(now[0], QString::fromUtf8("左鍵"));
-    EXPECT_EQ(now[1], "My Macro");
-    EXPECT_EQ(now[2], QString::fromUtf8("停止記錄"));  // "Stop" is found as the last key, Str401
-    EXPECT_EQ(now[3], "Ctrl+C");
+    // The key labels are redrawn from their codes by the key page view, not translated by text.
+    EXPECT_EQ(KeyLabelTexts(form.get()), keys);
 
     ApplyLanguage(form.get(), langs, 3);
     EXPECT_EQ(C<SkinLabel>("Btn_Confirm3_1")->text(), "");  // the third language lacks Str016
     EXPECT_EQ(C<SkinLabel>("IB_ComboKey2")->text(), "      ");
     EXPECT_EQ(C<SkinLabel>("Btn_Confirm1_1")->text(), "Default Setting");
-    ApplyLanguage(form.get(), langs, 1);
-    EXPECT_EQ(KeyLabelTexts(form.get())[0], "Left Key");
 }
 
 TEST(SkinLayoutMath, PatternsAndMappings) {
