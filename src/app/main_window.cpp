@@ -61,27 +61,6 @@ bool PlatformNeedsLayers() {
            platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
-// The see-through key of the skin: maroon, RGB(128, 0, 0). Fully transparent pixels of the
-// background are see-through as well.
-QBitmap ShapeMask(const QImage& background) {
-    const QImage img = background.convertToFormat(QImage::Format_ARGB32);
-    QImage mask(img.size(), QImage::Format_MonoLSB);
-    mask.setColorCount(2);
-    mask.setColor(0, qRgb(255, 255, 255));  // 0: outside the shape
-    mask.setColor(1, qRgb(0, 0, 0));        // 1: inside
-    mask.fill(0);
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        uchar* dst = mask.scanLine(y);
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = src[x];
-            const bool maroon = qRed(c) == 128 && qGreen(c) == 0 && qBlue(c) == 0;
-            if (qAlpha(c) != 0 && !maroon) dst[x >> 3] |= static_cast<uchar>(1u << (x & 7));
-        }
-    }
-    return QBitmap::fromImage(mask);
-}
-
 }  // namespace
 
 // Holds back the user's clicks, keys and wheel turns aimed at this window while a device operation
@@ -388,7 +367,7 @@ void TForm1::ApplyWindowShape() {
     const QString background = skin_->BackgroundName();
     if (shapeOf_ != background) {
         const QPixmap bg = skin_->Picture(background);
-        shape_ = bg.isNull() ? QBitmap() : ShapeMask(bg.toImage());
+        shape_ = bg.isNull() ? QBitmap() : KeyColourShape(bg.toImage());
         shapeOf_ = background;
         shapeApplied_ = false;
     }

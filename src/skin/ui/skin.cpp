@@ -1133,4 +1133,23 @@ void Skin::InstallPointerHandlers() {
     }
 }
 
+QBitmap KeyColourShape(const QImage& picture) {
+    const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage mask(img.size(), QImage::Format_MonoLSB);
+    mask.setColorCount(2);
+    mask.setColor(0, qRgb(255, 255, 255));  // 0: outside the shape
+    mask.setColor(1, qRgb(0, 0, 0));        // 1: inside
+    mask.fill(0);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        uchar* dst = mask.scanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = src[x];
+            const bool maroon = qRed(c) == 128 && qGreen(c) == 0 && qBlue(c) == 0;
+            if (qAlpha(c) != 0 && !maroon) dst[x >> 3] |= static_cast<uchar>(1u << (x & 7));
+        }
+    }
+    return QBitmap::fromImage(mask);
+}
+
 }  // namespace tkmv

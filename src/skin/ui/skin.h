@@ -10,8 +10,10 @@
 // everything else of the skin is still applied and the window stays usable.
 #pragma once
 
+#include <QBitmap>
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
@@ -144,5 +146,9 @@ class Skin : public QObject {
     };
     PagePictureControls pagePictures_[5];
 };
+
+// The shape of a skin picture for a window mask: everything but the see-through key colour,
+// maroon RGB(128, 0, 0), and fully transparent pixels.
+QBitmap KeyColourShape(const QImage& picture);
 
 }  // namespace tkmv
