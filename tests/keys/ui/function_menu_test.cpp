@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "app/ui/window_fixture.h"
@@ -163,6 +164,13 @@ TEST_F(FunctionMenuTest, AKeyLabelsMenuAssignsAFunctionEverywhereAtOnce) {
     EXPECT_EQ(PanelsShown(), (Names{"Pnl_Main", "Pnl_Media"}));
     Hover("Key_Assembly");
     EXPECT_EQ(PanelsShown(), Names{"Pnl_Main"});
+    // The device macro list opens only when it holds a macro.
+    Hover("Key_Macro");
+    EXPECT_EQ(PanelsShown(), Names{"Pnl_Main"});
+    W<QListWidget>("LB_Name")->addItem("Macro1");
+    Hover("Key_Macro");
+    EXPECT_EQ(PanelsShown(), (Names{"LB_Name", "Pnl_Main"}));
+    EXPECT_EQ(InWindow("LB_Name").left(), InWindow("Pnl_Main").right() + 1);
 
     Hover("Key_Special");
     Hover("Key_CPIKey");
