@@ -39,8 +39,6 @@ class FunctionMenuView : public QObject {
     // HideAllMenu: every panel and both lists close.
     void Close();
     bool IsOpen() const { return open_; }
-    // Where the menu was opened for (valid while it is open and until the next opening).
-    const KeyTarget& Target() const { return target_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

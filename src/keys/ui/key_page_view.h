@@ -17,7 +17,6 @@ class KeyPageView : public PageView {
     explicit KeyPageView(WindowServices& window);
 
     KeyEditor& Editor() { return editor_; }
-    FunctionMenuView& Menus() { return *menus_; }
 
     void ImageShown() override;
     void ProfileShown(int profile) override;
