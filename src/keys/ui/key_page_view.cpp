@@ -1,6 +1,10 @@
 #include "keys/ui/key_page_view.h"
 
+#include <QPointer>
+
 #include "image/transfer/device_session.h"
+#include "keys/key_code.h"
+#include "keys/ui/input_dialogs.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
 #include "skin/ui/pages.h"
@@ -21,26 +25,44 @@ KeyEditorContext ContextOf(WindowServices& window) {
 // below it.
 constexpr int kMainShort = 170, kMainFull = 194;
 constexpr int kSpecialShort = 242, kSpecialFull = 314;
-constexpr int kProfileFull = 98;
+constexpr int kProfileOne = 26, kProfileFull = 98;
+constexpr int kEntryStep = 24;
 
 }  // namespace
 
 KeyPageView::KeyPageView(WindowServices& window)
     : window_(window),
-      editor_(window.Session().Image(), window.Session().Transfer(), ContextOf(window)) {}
+      editor_(window.Session().Image(), window.Session().Transfer(), ContextOf(window)) {
+    FunctionMenuView::Handlers handlers;
+    handlers.chosen = [this](const KeyTarget& t, int id) { Choose(t, id); };
+    handlers.userDefined = [this](const KeyTarget& t) { AssignUserDefined(t); };
+    menus_ = std::make_unique<FunctionMenuView>(window_, std::move(handlers));
+    engineerKeys_ = std::make_unique<EngineerKeysView>(
+        window_, editor_, [this](QWidget* editor) { menus_->OpenAtEngineerEditor(editor); });
+    const KeyPageControls& page = window_.Controls().keyPage;
+    for (int k = 1; k <= kSlotsPerProfile; ++k) {
+        if (SkinLabel* label = page.keys[static_cast<std::size_t>(k - 1)]) {
+            QObject::connect(label, &SkinLabel::clicked, menus_.get(),
+                             [this, k] { menus_->OpenAtKeyLabel(k); });
+        }
+    }
+}
 
 void KeyPageView::ImageShown() {
     editor_.Refresh();
     ShowKeyLabels();
+    engineerKeys_->ShowTexts();
 }
 
 void KeyPageView::ProfileShown(int profile) {
     SizeMenusForProfile(profile);
     ShowKeyLabels();
+    engineerKeys_->ShowTexts();
 }
 
 void KeyPageView::LanguageChanged() {
     ShowKeyLabels();
+    engineerKeys_->ShowTexts();
 }
 
 void KeyPageView::ShowKeyLabels() {
@@ -59,6 +81,8 @@ void KeyPageView::SizeMenusForProfile(int profile) {
     const bool gun = profile == 2 && window_.Options().GunDisplayEnable;
     m.main.frame->resize(m.main.frame->width(), gun ? kMainFull : kMainShort);
     m.special.frame->resize(m.special.frame->width(), gun ? kSpecialFull : kSpecialShort);
+    // A key page offers one profile entry (the engineer page shows all four).
+    m.profile.frame->resize(m.profile.frame->width(), kProfileOne);
     const bool showGunKey = gun && window_.SkinOf().Values().ComboKey8Enabled;
     c.keyPage.comboOptions[7]->setVisible(showGunKey);
     c.keyPage.comboPictures[7]->setVisible(showGunKey);
@@ -81,16 +105,74 @@ void KeyPageView::EngineerShown() {
     m.main.frame->resize(m.main.frame->width(), kMainFull);
     m.special.frame->resize(m.special.frame->width(), kSpecialFull);
     m.profile.frame->resize(m.profile.frame->width(), kProfileFull);
-    for (int id : {menu::Key_Profile1, menu::Key_Profile2}) {
-        SkinLabel* entry = m.profile.Entry(id);
+    // All four profile entries in their own rows.
+    for (int row = 0; row < 2; ++row) {
+        SkinLabel* entry = m.profile.Entry(row == 0 ? menu::Key_Profile1 : menu::Key_Profile2);
         entry->show();
-        entry->move(entry->x(), 25);
+        entry->move(entry->x(), 1 + kEntryStep * row);
     }
+    engineerKeys_->ShowTexts();
 }
 
 void KeyPageView::CloseMenus() {
-    for (const FunctionMenuPanel* panel : window_.Controls().functionMenus.Panels()) {
-        panel->frame->hide();
+    menus_->Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Assignments
+
+void KeyPageView::TakeProfileOptions() {
+    const EngineerOperatorTabControls& op = window_.Controls().engineerPage.operatorTab;
+    ProfileSwitchOptions& o = editor_.Context().profileOptions;
+    o.returnToZero = op.rtz->currentIndex() == 1;
+    o.adjustXY = op.axy->currentIndex() == 1;
+    o.changeColor = op.cc->currentIndex() == 1;
+    for (std::size_t p = 0; p < o.profileColorItem.size(); ++p) {
+        o.profileColorItem[p] = std::max(0, op.profileColors[p]->currentIndex());
+    }
+    o.ledTypeSync = LightTypeFromLedMode(window_.Session().Image().LEDMode()) == LightType::Sync;
+}
+
+void KeyPageView::Choose(const KeyTarget& target, int menuId) {
+    if (target.kind == KeyTarget::Kind::Combo) TakeProfileOptions();
+    Finish(editor_.AssignMenuEntry(target, menuId));
+}
+
+void KeyPageView::AssignUserDefined(const KeyTarget& target) {
+    // On the engineer page the entry does nothing; the only left button of profile 1 keeps its
+    // function without a word.
+    if (target.kind != KeyTarget::Kind::KeyPage) return;
+    if (!editor_.CanAssignUserDefined(target.profile, target.slot)) return;
+    DialogEnvironment env;
+    env.owner = window_.Window();
+    env.skin = &window_.SkinOf();
+    env.languages = &window_.Langs();
+    env.fontFamily = window_.FontFamily();
+    env.layered = window_.Layered();
+    env.onSkinError = [this](const QString& m) { window_.ReportSkinError(m); };
+    std::optional<AssemblyKeyAnswer> answer;
+    window_.CoverPages(true);
+    {
+        auto* dialog = new TForm2(env);
+        const QPointer<TForm2> alive(dialog);
+        window_.RunModal(dialog, [&] {
+            answer = dialog->Run();
+            return answer ? 1 : 0;
+        });
+        delete alive.data();
+    }
+    window_.CoverPages(false);
+    if (!answer) return;
+    const std::optional<KeyCode> code = ParseCode(answer->code.toStdString());
+    if (!code) return;
+    Finish(editor_.AssignCode(target, *code));
+}
+
+void KeyPageView::Finish(const EditResult& result) {
+    if (result.outcome == EditResult::Outcome::Ignored) return;
+    window_.RedrawViews();
+    if (result.outcome == EditResult::Outcome::Refused && !result.message.empty()) {
+        window_.ShowMessageText(QString::fromStdString(result.message));
     }
 }
 

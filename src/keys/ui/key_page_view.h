@@ -1,10 +1,13 @@
-// The key page's view: the button labels of the shown profile, the function menus' sizes and
-// entries for the page, bound to the key editor of the core.
+// The key page's view: the button labels of the shown profile, the function menus (their sizes and
+// entries for the page, opening, choosing) and the engineer key table's button editors, bound to
+// the key editor of the core.
 #pragma once
 
 #include <memory>
 
 #include "keys/key_editor.h"
+#include "keys/ui/engineer_keys_view.h"
+#include "keys/ui/function_menu_view.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
@@ -26,9 +29,19 @@ class KeyPageView : public PageView {
     void ShowKeyLabels();
     // The entries the menus offer on the key page of `profile`.
     void SizeMenusForProfile(int profile);
+    // KeyStatusOnClick: the chosen entry goes to the target through the editor.
+    void Choose(const KeyTarget& target, int menuId);
+    // Key_AssemblyClick: the assembly-key dialog for a button of the key page.
+    void AssignUserDefined(const KeyTarget& target);
+    // Profile-switch codes for a combination slot carry the engineer's profile options.
+    void TakeProfileOptions();
+    // After an edit: the editor's message, if any, and every view redrawn.
+    void Finish(const EditResult& result);
 
     WindowServices& window_;
     KeyEditor editor_;
+    std::unique_ptr<FunctionMenuView> menus_;
+    std::unique_ptr<EngineerKeysView> engineerKeys_;
 };
 
 }  // namespace tkmv
