@@ -605,9 +605,9 @@ void TForm1::ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t produc
 // Device link
 
 void TForm1::DevTimerTimer() {
-    // A tick that arrives while the mouse is being talked to, or while a dialog is open, waits for
-    // the next one.
-    if (opDepth_ > 0 || modalDepth_ > 0 || closing_) return;
+    // A tick that arrives while the mouse is being talked to (by the window or by a page view's
+    // edit), or while a dialog is open, waits for the next one.
+    if (opDepth_ > 0 || modalDepth_ > 0 || closing_ || Link().InTransfer()) return;
     DeviceOperation op(*this);
     Link().DevTimerTimer();
 }
