@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStringList>
+#include <algorithm>
 
 #include "image/transfer/device_session.h"
 #include "skin/ui/pages.h"
@@ -49,6 +50,19 @@ void ShowNumber(QLineEdit* edit, int value, int base) {
     const int typed = edit->text().toInt(&ok, base);
     if (ok && typed == value) return;
     edit->setText(QString::number(value, base).toUpper());
+}
+
+// The caption of an option starts with spaces that leave room for its indicator; in some fonts
+// they are narrower than the picture. Indents the caption so that it starts clear of it.
+void KeepCaptionClearOf(SkinLabel* option, const SkinLabel* indicator) {
+    if (!option || !indicator) return;
+    constexpr int kGap = 4;
+    const QString text = option->text();
+    qsizetype spaces = 0;
+    while (spaces < text.size() && text[spaces] == QLatin1Char(' ')) ++spaces;
+    const int room = option->fontMetrics().horizontalAdvance(text.left(spaces));
+    const int needed = indicator->geometry().right() + 1 + kGap - option->x();
+    option->setIndent(std::max(0, needed - room));
 }
 
 }  // namespace
@@ -132,9 +146,11 @@ void ComboView::EngineerShown() {
 void ComboView::ShowOptions() {
     const KeyPageControls& page = window_.Controls().keyPage;
     const ComboState& combo = editor_.Combo();
-    for (int i = 1; i <= 8; ++i) {
-        window_.SkinOf().SetPicture(page.comboPictures[static_cast<std::size_t>(i - 1)],
-                                    combo.OptionOn(i) ? "CbS_E" : "CbS_D");
+    for (std::size_t i = 0; i < page.comboPictures.size(); ++i) {
+        SkinLabel* indicator = page.comboPictures[i];
+        window_.SkinOf().SetPicture(indicator,
+                                    combo.OptionOn(static_cast<int>(i) + 1) ? "CbS_E" : "CbS_D");
+        KeepCaptionClearOf(page.comboOptions[i], indicator);
     }
 }
 
