@@ -32,6 +32,7 @@
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
+#include "keys/ui/combo_view.h"
 #include "keys/ui/key_page_view.h"
 #include "settings/profile_switch.h"
 #include "skin/ui/language_ui.h"
@@ -1023,7 +1024,10 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 // One line a page: the view binds that page's controls to its editor.
 void TForm1::RegisterPageViews() {
-    views_.push_back(std::make_unique<KeyPageView>(*this));
+    auto keys = std::make_unique<KeyPageView>(*this);
+    KeyEditor& keyEditor = keys->Editor();
+    views_.push_back(std::move(keys));
+    views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
 }
 
 void TForm1::RedrawViews() {

@@ -173,7 +173,20 @@ bool KeyEditor::HasKind(int profile, ButtonKind kind) const {
     return false;
 }
 
+KeyEditor::ComboCodes KeyEditor::CodesOfImage() const {
+    ComboCodes codes{};
+    std::size_t i = 0;
+    for (int p = 1; p <= kProfileCount; ++p) {
+        for (int s = 1; s <= kSlotsPerProfile; ++s) codes[i++] = image_.SlotCode(p, s);
+    }
+    for (int n = 1; n <= kComboKeyCount; ++n) codes[i++] = image_.ComboKey(n);
+    return codes;
+}
+
 void KeyEditor::Refresh() {
+    const ComboCodes codes = CodesOfImage();
+    if (comboMadeFor_ == codes) return;
+    comboMadeFor_ = codes;
     ComboState c;
     c.offset = combo_.offset;
     c.gunFireMode = false;
@@ -285,13 +298,17 @@ bool KeyEditor::ProfileOneKeepsALeftKey(int slot, const KeyCode& code) const {
 }
 
 EditResult KeyEditor::Store(const KeyTarget& t, const KeyCode& code) {
+    // An assignment leaves the combination choices as they are (a later read rebuilds them).
+    const bool stateIsForImage = StateIsForImage();
     EditResult r;
     if (t.kind == KeyTarget::Kind::Combo) {
         image_.SetComboKey(t.slot, code);
+        if (stateIsForImage) comboMadeFor_ = CodesOfImage();
         r.sent = writer_.WriteCode(ComboKeyOffset(t.slot));
         r.sent = writer_.SaveProfiles() && r.sent;
     } else {
         image_.SetSlotCode(t.profile, t.slot, code);
+        if (stateIsForImage) comboMadeFor_ = CodesOfImage();
         r.sent = writer_.SaveProfiles();
     }
     return r;
@@ -395,6 +412,7 @@ EditResult KeyEditor::WriteVendor() {
     combo_.fireFun = set.fireFun;
     combo_.gunFireMode = set.gunFireMode;
     combo_.offset = set.offset;
+    comboMadeFor_ = CodesOfImage();
     EditResult r;
     r.sent = writer_.WriteVendorSection();
     return r;
@@ -433,6 +451,7 @@ EditResult KeyEditor::SetGunFireMode(bool on) {
 
 EditResult KeyEditor::SetComboMasks(const ComboMaskChoices& masks, int gunMask) {
     const auto mask = [](int item) { return ComboMaskOfItem(item).value_or(0x00); };
+    const bool stateIsForImage = StateIsForImage();
     combo_.masks = masks;
     combo_.gunMask = gunMask;
     SetMask(ButtonKind::Middle, mask(masks.middle));
@@ -442,6 +461,7 @@ EditResult KeyEditor::SetComboMasks(const ComboMaskChoices& masks, int gunMask) 
     SetMask(ButtonKind::CpiUp, mask(masks.cpiUp));
     SetMask(ButtonKind::CpiDown, mask(masks.cpiDown));
     SetMask(ButtonKind::GunKey, mask(gunMask));
+    if (stateIsForImage) comboMadeFor_ = CodesOfImage();
     EditResult r;
     r.sent = writer_.SaveProfiles();
     return r;

@@ -99,7 +99,11 @@ class KeyEditor {
     KeyEditorContext& Context() { return context_; }
 
     // ---- What the pages show ----
-    // Rebuilds the combination state from the image (after a read, a load, a reset).
+    // Rebuilds the combination state from the image (after a read, a load, a reset). While the
+    // image holds the button and combination codes the state was made for (the last rebuild or
+    // the editor's own last write), the state stays as it is: a redraw keeps the choices the
+    // codes cannot show (the gun-key switch while no game-profile switch is on, an offset typed
+    // but not yet applied, a choice for a kind no button has).
     void Refresh();
     const ComboState& Combo() const { return combo_; }
     // The text of a code as a key label shows it, in the current language.
@@ -143,6 +147,11 @@ class KeyEditor {
     std::string SetRecoilOffset(bool yAxis, int n, const std::string& text);
 
   private:
+    // The codes of the three profiles and of the nine combination slots.
+    using ComboCodes = std::array<KeyCode, kProfileCount * kSlotsPerProfile + kComboKeyCount>;
+    ComboCodes CodesOfImage() const;
+    bool StateIsForImage() const { return comboMadeFor_ == CodesOfImage(); }
+
     CodeTextContext TextContext() const;
     MenuCodeInputs CodeInputs(const KeyTarget& target) const;
     bool HasKind(int profile, ButtonKind kind) const;
@@ -159,6 +168,7 @@ class KeyEditor {
     SettingsWriter& writer_;
     KeyEditorContext context_;
     ComboState combo_;
+    std::optional<ComboCodes> comboMadeFor_;  // the codes combo_ was made for
 };
 
 }  // namespace tkmv

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "skin/language.h"
 #include "macros/device_macro_area.h"
+#include "skin/language.h"
 #include "support/session_rig.h"
 
 namespace tkmv {
@@ -299,6 +299,31 @@ TEST(ComboOptionTest, TheStateIsReadBackFromTheImage) {
     const ComboState shown = e.editor.Combo();
     KeyEditor fresh(e.rig.image(), e.rig.transfer(), e.editor.Context());
     EXPECT_EQ(fresh.Combo(), shown);
+}
+
+// A redraw rebuilds the state only from an image that changed: the choices the codes cannot show
+// are the user's until then.
+TEST(ComboOptionTest, ARedrawOfTheSameImageKeepsTheChoices) {
+    Editing e(Mouse({{{kLeft, kMiddle}, {kLeft, kGun}, {}}}));
+    ASSERT_TRUE(e.editor.SetGunFireMode(true).ok());  // no switch on: the gun keys keep mask 0
+    e.editor.Refresh();
+    EXPECT_TRUE(e.editor.Combo().gunFireMode);
+    ASSERT_TRUE(e.editor.ToggleComboOption(2, 1).ok());
+    e.editor.SetComboOffset(0x3A);  // typed, applied with the next switch
+    ASSERT_TRUE(e.editor.AssignCode(Page(1, 2), kKeyA).ok());  // the last middle button goes
+    e.editor.Refresh();
+    EXPECT_EQ(e.editor.Combo().fireFun, 1);
+    EXPECT_EQ(e.editor.Combo().offset, 0x3A);
+    ASSERT_TRUE(e.editor.SetFireFun(1).ok());
+    EXPECT_EQ(e.MouseCombo(4), (KeyCode{0x07, 0xD1, 0xF0, 0x3A}));
+
+    // Another image (a read): rebuilt from its codes.
+    EXPECT_EQ(e.MouseSlot(2, 2), (KeyCode{0x0B, 0x00, 0x01, 0x08}));
+    e.rig.image().SetComboKey(4, kOff);
+    e.rig.image().SetSlotCode(2, 2, kGun);
+    e.editor.Refresh();
+    EXPECT_EQ(e.editor.Combo().fireFun, 0);
+    EXPECT_FALSE(e.editor.Combo().gunFireMode);
 }
 
 // ---------------------------------------------------------------------------------------------
