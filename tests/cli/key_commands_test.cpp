@@ -120,8 +120,8 @@ TEST_F(KeyCommandsTest, AssignSendsWhatTheKeyPageSends) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
         // The key page on a mouse in the same state.
-        const auto eeprom = mouse.Eeprom();  // by value: one copy for both ends
-        testing::SessionRig rig(std::vector<std::uint8_t>(eeprom.begin(), eeprom.end()));
+        const auto before = mouse.Eeprom();  // by value: one copy for both ends
+        testing::SessionRig rig(std::vector<std::uint8_t>(before.begin(), before.end()));
         rig.Connect();
         KeyEditorContext context;
         context.devMemI2C = [] { return true; };
