@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -23,6 +25,8 @@
 #include "keys/image_code_text.h"
 #include "keys/key_editor.h"
 #include "keys/keyboard_keys.h"
+#include "macros/device_macro_editor.h"
+#include "macros/library_editor.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
 
@@ -36,6 +40,7 @@ struct Options {
     bool useVirtual = false;
     std::string virtualFile;
     std::optional<std::string> trace;
+    std::string library;  // --library FILE
     bool help = false;
     std::string command;
     std::vector<std::string> args;
@@ -157,6 +162,7 @@ class Session {
         : env_(env), messages_(messages), host_(env, messages) {}
     ~Session() {
         keys_.reset();
+        macros_.reset();
         session_.reset();
         if (mouse_ && !virtualFile_.empty()) mouse_->SaveEepromFile(virtualFile_);
     }
@@ -247,6 +253,16 @@ class Session {
         }
         return *keys_;
     }
+    // The macro page's editor of the mouse's macro memory.
+    DeviceMacroEditor& DeviceMacros() {
+        if (!macros_) {
+            DeviceMacroContext context;
+            context.devMemI2C = [this] { return link().DevMemType() == "I2C"; };
+            context.storeArea = [this] { return transfer().StoreDeviceMacroArea(); };
+            macros_ = std::make_unique<DeviceMacroEditor>(image(), transfer(), std::move(context));
+        }
+        return *macros_;
+    }
     // The context the key page's texts are made with.
     CodeTextContext KeyTextContext() {
         return CodeTextContextOfImage(
@@ -336,6 +352,7 @@ class Session {
     std::optional<Connection> connection_;
     int connectCode_ = kExitOk;
     std::unique_ptr<KeyEditor> keys_;
+    std::unique_ptr<DeviceMacroEditor> macros_;
     bool sentSinceRead_ = false;
 };
 
@@ -607,7 +624,23 @@ int CheckSent(Session& s, const EditResult& r, std::uint64_t failuresBefore,
 int CmdAssign(Session& s, int profile, int button, const std::string& function) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
-    const std::optional<NamedFunction> f = FunctionOfText(function, s.KeyTextContext());
+    std::optional<NamedFunction> f;
+    if (function.rfind("macro:", 0) == 0) {
+        const int slot = s.DeviceMacros().Find(Utf8ToUtf16(function.substr(6)));
+        if (slot < 0) {
+            s.Error(
+                "the mouse holds no macro named "
+                " + function.substr(6) + "
+                "");
+            return kExitUsage;
+        }
+        NamedFunction named;
+        named.kind = NamedFunction::Kind::DeviceMacro;
+        named.code = *s.DeviceMacros().CodeOf(slot);
+        f = named;
+    } else {
+        f = FunctionOfText(function, s.KeyTextContext());
+    }
     if (!f) {
         return s.messages().Usage("unknown function \"" + function + "\" ('" + std::string(kName) +
                                   " functions' lists the function texts, '" + kName +
@@ -636,6 +669,137 @@ int CmdAssign(Session& s, int profile, int button, const std::string& function) 
     s.Out() << "profile " << profile << " button " << button << " = "
             << keys.KeyTexts(profile)[static_cast<std::size_t>(button - 1)] << " ("
             << FormatCode(s.image().SlotCode(profile, button)) << ")" << std::endl;
+    return kExitOk;
+}
+
+// ---- Macros ----
+
+std::string KeyNameOfUsage(std::uint8_t usage) {
+    const std::string_view name = UsageName(usage);
+    return name.empty() ? "Usage " + Hex2(usage) : std::string(name);
+}
+
+// The library file and its editor, loaded; false (and the exit code) when it cannot be used.
+bool OpenLibrary(const std::string& file, Messages& m, std::unique_ptr<MacroLibraryEditor>& out,
+                 int& code) {
+    out = std::make_unique<MacroLibraryEditor>(file.empty() ? DefaultLibraryPath()
+                                                            : std::filesystem::path(file));
+    if (std::string error = out->Load(); !error.empty()) {
+        m.Error(error);
+        code = kExitBadFile;
+        return false;
+    }
+    return true;
+}
+
+// The exit code of an editor's result; refusals are told on the error stream.
+int MacroExit(Messages& m, const MacroResult& r, int refusedCode = kExitRuleRefused) {
+    switch (r.outcome) {
+        case MacroResult::Outcome::Done:
+            return kExitOk;
+        case MacroResult::Outcome::Ignored:
+            m.Error("nothing was changed");
+            return kExitRuleRefused;
+        case MacroResult::Outcome::Refused:
+            m.Error(r.message);
+            return r.messageKey.empty() ? refusedCode : kExitRuleRefused;
+    }
+    return kExitOk;
+}
+
+int CmdLibrary(const std::vector<std::string>& args, const std::string& file, Environment& env,
+               Messages& m) {
+    std::unique_ptr<MacroLibraryEditor> lib;
+    int code = kExitOk;
+    if (!OpenLibrary(file, m, lib, code)) return code;
+    std::ostream& out = *env.out;
+    const std::string verb = args.empty() ? "list" : args[0];
+    const auto slotOf = [&](const std::string& name) {
+        const int slot = lib->Find(Utf8ToUtf16(name));
+        if (slot < 0) m.Error("no macro named \"" + name + "\" in the library");
+        return slot;
+    };
+    if (verb == "list") {
+        for (const std::u16string& name : lib->Names()) out << Utf16ToUtf8(name) << "\n";
+        return kExitOk;
+    }
+    if (verb == "new") return MacroExit(m, lib->New(Utf8ToUtf16(args[1])));
+    if (verb == "import") return MacroExit(m, lib->ImportOne(args[1]), kExitBadFile);
+    if (verb == "import-all") return MacroExit(m, lib->ImportAll(args[1]), kExitBadFile);
+    if (verb == "export-all") return MacroExit(m, lib->ExportAll(args[1]), kExitBadFile);
+    const int slot = slotOf(args[1]);
+    if (slot < 0) return kExitUsage;
+    if (verb == "rename") return MacroExit(m, lib->Rename(slot, Utf8ToUtf16(args[2])));
+    if (verb == "delete") return MacroExit(m, lib->Delete(slot));
+    if (verb == "show") {
+        out << lib->Lines(slot).Text(KeyNameOfUsage);
+        return kExitOk;
+    }
+    if (verb == "export") return MacroExit(m, lib->ExportOne(slot, args[2]), kExitBadFile);
+    // set NAME LINES-FILE
+    std::ifstream in(args[2]);
+    if (!in) {
+        m.Error("cannot read \"" + args[2] + "\"");
+        return kExitBadFile;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    const std::optional<MacroLines> lines = MacroLines::ParseText(text, &error);
+    if (!lines) {
+        m.Error(args[2] + ": " + error);
+        return kExitBadFile;
+    }
+    return MacroExit(m, lib->SetLines(slot, *lines));
+}
+
+int CmdMacros(Session& s) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    for (const DeviceMacro& mac : s.DeviceMacros().List()) {
+        s.Out() << mac.slot + 1 << "  " << MacroKeyCodeText(mac.address) << "  "
+                << mac.RecordLength() << " bytes  " << Utf16ToUtf8(mac.Name()) << std::endl;
+    }
+    return kExitOk;
+}
+
+int CmdMacro(Session& s, const std::vector<std::string>& args, const std::string& file) {
+    int code = kExitOk;
+    const std::string& verb = args[0];
+    std::unique_ptr<MacroLibraryEditor> lib;
+    std::optional<LibraryRecord> record;
+    if (verb == "add") {
+        if (!OpenLibrary(file, s.messages(), lib, code)) return code;
+        const int slot = lib->Find(Utf8ToUtf16(args[1]));
+        if (slot < 0) {
+            s.Error("no macro named \"" + args[1] + "\" in the library");
+            return kExitUsage;
+        }
+        record = lib->Library().Slot(static_cast<std::size_t>(slot));
+    }
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    DeviceMacroEditor& macros = s.DeviceMacros();
+    const std::uint64_t before = s.health().Failures();
+    MacroResult r;
+    if (verb == "add") {
+        r = macros.Add(*record);
+    } else if (verb == "delete") {
+        const int slot = macros.Find(Utf8ToUtf16(args[1]));
+        if (slot < 0) {
+            s.Error("the mouse holds no macro named \"" + args[1] + "\"");
+            return kExitUsage;
+        }
+        r = macros.Delete(slot);
+    } else if (verb == "export") {
+        return MacroExit(s.messages(), macros.ExportArea(args[1]), kExitBadFile);
+    } else {
+        r = macros.ImportArea(args[1]);
+    }
+    if ((code = MacroExit(s.messages(), r, kExitBadFile)) != kExitOk) return code;
+    s.MarkSent();
+    if (!macros.LastSent() || s.health().Failures() != before) {
+        s.Error("the mouse did not take the macro memory (device I/O failure)");
+        return kExitDeviceIo;
+    }
     return kExitOk;
 }
 
@@ -857,6 +1021,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
             o.trace = args[++i];
         } else if (a.rfind("--trace=", 0) == 0) {
             o.trace = a.substr(8);
+        } else if (a == "--library") {
+            if (i + 1 >= args.size()) {
+                code = m.Usage("--library needs a file name");
+                return false;
+            }
+            o.library = args[++i];
+        } else if (a.rfind("--library=", 0) == 0) {
+            o.library = a.substr(10);
         } else if (!a.empty() && a[0] == '-') {
             code = m.Usage("unknown option " + a);
             return false;
@@ -881,6 +1053,7 @@ struct Command {
     bool on = false;               // combo-option
     long watchCount = 0;
     std::optional<double> watchTimeout;
+    std::string library;  // --library FILE
 };
 
 // A number 1..max written in decimal digits.
@@ -958,6 +1131,21 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
         }
         c.number = *n;
         c.on = c.args[1] == "on";
+    } else if (c.name == "library") {
+        static const std::map<std::string, std::size_t> kArgs{
+            {"list", 0}, {"new", 1},    {"rename", 2}, {"delete", 1},     {"show", 1},
+            {"set", 2},  {"import", 1}, {"export", 2}, {"export-all", 1}, {"import-all", 1}};
+        const auto verb = kArgs.find(c.args.empty() ? "list" : c.args[0]);
+        if (verb == kArgs.end()) return m.Usage("library: unknown operation \"" + c.args[0] + "\"");
+        if (!c.args.empty() && c.args.size() != verb->second + 1)
+            return m.Usage("library " + verb->first + " takes " + std::to_string(verb->second) +
+                           " argument(s)");
+    } else if (c.name == "macros") {
+        if (!need(0)) return m.Usage("macros takes no arguments");
+    } else if (c.name == "macro") {
+        if (!need(2) || (c.args[0] != "add" && c.args[0] != "delete" && c.args[0] != "export" &&
+                         c.args[0] != "import"))
+            return m.Usage("macro needs add NAME, delete NAME, export FILE or import FILE");
     } else if (c.name == "watch") {
         for (std::size_t i = 0; i < c.args.size(); ++i) {
             const std::string& a = c.args[i];
@@ -983,10 +1171,11 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
 
 // Commands that need neither the mouse nor the system's HID interfaces.
 bool RunsWithoutSession(const Command& c) {
-    return c.name == "fields" || c.name == "functions";
+    return c.name == "fields" || c.name == "functions" || c.name == "library";
 }
 
-int RunWithoutSession(const Command& c, Environment& env) {
+int RunWithoutSession(const Command& c, Environment& env, Messages& m) {
+    if (c.name == "library") return CmdLibrary(c.args, c.library, env, m);
     return c.name == "fields" ? CmdFields(env) : CmdFunctions(env);
 }
 
@@ -1001,6 +1190,8 @@ int RunCommand(Session& s, const Command& c) {
     if (c.name == "keys") return CmdKeys(s, c.profile);
     if (c.name == "assign") return CmdAssign(s, c.profile, c.number, c.args[2]);
     if (c.name == "combo-option") return CmdComboOption(s, c.number, c.on);
+    if (c.name == "macros") return CmdMacros(s);
+    if (c.name == "macro") return CmdMacro(s, c.args, c.library);
     return CmdWatch(s, c.watchCount, c.watchTimeout);
 }
 
@@ -1030,6 +1221,7 @@ int RunBatch(const Options& o, Environment& env, Messages& m) {
         if (words->empty()) continue;
         Command c;
         if (const int code = CheckCommand(*words, true, m, c); code != kExitOk) return code;
+        c.library = o.library;
         commands.emplace_back(line, std::move(c));
     }
     m.SetLine(0);
@@ -1051,7 +1243,7 @@ int RunBatch(const Options& o, Environment& env, Messages& m) {
         m.SetLine(line);
         const long errors = m.Count();
         const int code =
-            RunsWithoutSession(c) ? RunWithoutSession(c, env) : RunCommand(*session, c);
+            RunsWithoutSession(c) ? RunWithoutSession(c, env, m) : RunCommand(*session, c);
         if (code == kExitOk) continue;
         if (m.Count() == errors)
             m.Error(c.name + " failed (exit code " + std::to_string(code) + ")");
@@ -1071,6 +1263,8 @@ Options:
   --virtual            talk to the built-in virtual mouse instead of /dev/hidraw*
   --virtual=FILE       the same, with its 2048-byte EEPROM loaded from FILE (when it exists)
                        and saved to FILE, so that its state lasts between runs
+  --library FILE       the macro library file (default: $XDG_DATA_HOME/tkmv745x/
+                       TKMV745x-Macro.bin, or ~/.local/share/tkmv745x/...)
   --trace FILE         write every report sent and received to FILE (the environment
                        variable TKMV_TRACE names a trace file too; --trace wins)
   -h, --help           show this text
@@ -1101,13 +1295,38 @@ Commands:
                        it: a menu entry's text ("DPI Up", "Fire Key1") or control name
                        ("Key_WWWForward"; where entries share a text, "Forward", the text gives
                        the first), a keyboard combination ("Ctrl+Shift+A"), a device macro's
-                       name (menu entries and keys come first). Profile 1 keeps a Left Key.
+                       name (menu entries and keys come first), or macro:NAME for the device
+                       macro NAME. Profile 1 keeps a Left Key.
   functions            list the texts assign takes: the menu entries, the key names
   combo-option N on|off
                        switch combination option N (1..8) of the key page on or off as a click
                        on it does in the current profile, with the options that go off with
                        it; asking for the state it has changes nothing. The profile must have
                        the button the option needs; option 8 is offered in profile 2 only
+  library [list]       the names of the PC macro library (no mouse needed)
+  library new NAME | rename OLD NEW | delete NAME
+                       change the library list (names of at most 8 characters; a name in use
+                       is refused)
+  library show NAME    the macro's lines: a delay-mode header ("10" record, "01"+ms default,
+                       "00" none), then one event a line: "0 MS" delay, "1 KEY CODE:82UU" /
+                       "2 KEY CODE:02UU" key press/release (UU = HID usage), "1 Ctrl CODE:8101"
+                       modifier, "1 LeftKey CODE:00A1" button, "3 04XXYY" move, "7 FDNN"
+                       repeat start, "8 FC" repeat end
+  library set NAME LINES-FILE
+                       replace the macro's events by the lines of LINES-FILE (as show prints
+                       them; # begins a comment); more than 256 bytes is refused
+  library import FILE | import-all FILE
+                       add a single-macro file (272 bytes) / replace the library by a library
+                       file (27200 bytes); a short, foreign or duplicate file changes nothing
+  library export NAME FILE | export-all FILE
+                       write one macro (272 bytes) / the whole library (27200 bytes)
+  macros               the mouse's macro list: number, code, record length, name
+  macro add NAME       copy the library macro NAME into the mouse (15 macros, 512 bytes)
+  macro delete NAME    remove a device macro; buttons of later macros follow them, buttons of
+                       the removed one become Key Off (all three profiles)
+  macro export FILE | import FILE
+                       the mouse's macro memory as a 512-byte file; a shorter or foreign file
+                       changes nothing
   watch [--count N] [--timeout S]
                        print the status events the mouse sends, one line each, until
                        interrupted (Ctrl-C or SIGTERM), N events were printed, or S seconds
@@ -1161,7 +1380,8 @@ int Run(const std::vector<std::string>& args, Environment& env) {
     Command c;
     code = CheckCommand(words, false, m, c);
     if (code != kExitOk) return code;
-    if (RunsWithoutSession(c)) return RunWithoutSession(c, env);
+    c.library = o.library;
+    if (RunsWithoutSession(c)) return RunWithoutSession(c, env, m);
 
     Session s(env, m);
     if (!s.Open(o, code)) return code;
