@@ -110,12 +110,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "configuration tool for TKMV745x gaming mice (window and tkmvctl)")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Configures buttons, CPI levels, lights and macros of USB gaming mice built on
- the TKMV745x controller: tkmv745x shows the mouse in one window, tkmvctl does
- the same from the command line. Includes a udev rule that gives the user at
- the seat access to the mouse, and a built-in virtual mouse to try it without
- the hardware.")
+    "Configures buttons, CPI levels, lights and macros of USB gaming mice built on
+the TKMV745x controller: tkmv745x shows the mouse in one window, tkmvctl does
+the same from the command line. Includes a udev rule that gives the user at
+the seat access to the mouse, and a built-in virtual mouse to try it without
+the hardware.")
 set(TKMV_PACKAGE_MAINTAINER "TKMV745x tool developers <tkmv745x@example.org>" CACHE STRING
     "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${TKMV_PACKAGE_MAINTAINER}")

@@ -28,11 +28,12 @@ _tkmvctl_values() {
     case $word in
         FIELD) compgen -W "$("$prog" fields 2>/dev/null | awk '{ print $1 }')" -- "$cur" ;;
         FUNCTION)
-            # Control names (one word each) of the menu entries.
-            compgen -W "$("$prog" functions 2>/dev/null | awk '/^  / && NF >= 2 { print $NF }' |
-                grep -E '^[A-Za-z][A-Za-z0-9_]*$')" -- "$cur" ;;
-        *FILE | SCRIPT) compgen -f -- "$cur" ;;
+            # The menu entries' control names (one word each): the list's second column.
+            compgen -W "$("$prog" functions 2>/dev/null | awk -F '  +' '
+                /^[^ ]/ && NR > 1 { exit }
+                /^  / && $3 ~ /^[A-Za-z][A-Za-z0-9_]*$/ { print $3 }')" -- "$cur" ;;
         PROFILE) compgen -W "1 2 3" -- "$cur" ;;
+        *FILE | SCRIPT) compgen -f -- "$cur" ;;
         *"|"*) compgen -W "${word//|/ }" -- "$cur" ;;
     esac
 }
@@ -65,7 +66,7 @@ _tkmvctl() {
             local options
             options=$(awk '$1 == "option" { print $2 }' <<<"$syntax")
             COMPREPLY=($(compgen -W "$options" -- "$cur"))
-            [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace
+            [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         else
             COMPREPLY=($(compgen -W "$(awk '$1 == "command" { print $2 }' <<<"$syntax")" -- "$cur"))
         fi
@@ -88,7 +89,10 @@ _tkmvctl() {
     if ((position < ${#usage[@]})); then
         local IFS=$'\n'
         COMPREPLY=($(_tkmvctl_values "$prog" "${usage[position]}" "$cur"))
-        [[ ${usage[position]} == *FILE || ${usage[position]} == SCRIPT ]] && compopt -o filenames
+        case ${usage[position]} in
+            PROFILE) ;;
+            *FILE | SCRIPT) compopt -o filenames 2>/dev/null ;;
+        esac
     fi
 }
 complete -F _tkmvctl tkmvctl
