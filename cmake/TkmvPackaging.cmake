@@ -40,8 +40,10 @@ endforeach()
 # sections --help does not have (examples, files, see also) from packaging/man/*.h2m.
 find_program(TKMV_HELP2MAN help2man)
 set(man_pages)
+# A sanitizer build makes neither (its programs are not for installing; running them at build time
+# would only add the leak checker's verdict on Qt to the build).
 foreach(program tkmvctl tkmv745x)
-  if(NOT TARGET ${program})
+  if(NOT TARGET ${program} OR TKMV_SANITIZE)
     continue()
   endif()
   if(NOT TKMV_HELP2MAN)
@@ -72,7 +74,7 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/tkmvctl.bash
         DESTINATION share/bash-completion/completions RENAME tkmvctl)
 
-if(TARGET tkmv745x)
+if(TARGET tkmv745x AND NOT TKMV_SANITIZE)
   # The icon at the hicolor theme's usual sizes (the 256-pixel original is installed with the
   # window program).
   set(icon_sizes 16 22 24 32 48 64 128)
