@@ -14,7 +14,8 @@ deb=$(realpath "$("$root/scripts/package.sh" "$dir")")
 name=$(dpkg-deb -f "$deb" Package)
 version=$(dpkg-deb -f "$deb" Version)
 echo "$deb: $name $version"
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt libraries"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks the Qt libraries: $depends"
 
 # Contents: everything a system installation has, in the places the system reads them from.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
@@ -48,7 +49,8 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
 installed=$(dpkg-query -L "$name")
 [ "$(/usr/bin/tkmvctl --version)" = "tkmvctl ${version%-*}" ] || fail "tkmvctl --version"
 [ "$(/usr/bin/tkmv745x --version)" = "tkmv745x ${version%-*}" ] || fail "tkmv745x --version"
-/usr/bin/tkmvctl --virtual info | grep -q . || fail "tkmvctl --virtual info printed nothing"
+info=$(/usr/bin/tkmvctl --virtual info) || fail "tkmvctl --virtual info failed"
+grep -q '^usb ids *D1E4:4A62' <<<"$info" || fail "tkmvctl --virtual info printed: $info"
 # The window on the virtual mouse, ended once it has painted itself.
 probe=$(cd "$extract" && QT_QPA_PLATFORM=offscreen TKMV_STARTUP_PROBE=quit \
           XDG_RUNTIME_DIR="$extract" timeout 60 /usr/bin/tkmv745x --virtual 2>&1) ||
