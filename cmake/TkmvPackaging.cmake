@@ -73,6 +73,8 @@ endif()
 # Completion: the scripts ask the installed tkmvctl for its commands, options and field names.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/tkmvctl.bash
         DESTINATION share/bash-completion/completions RENAME tkmvctl)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/_tkmvctl
+        DESTINATION share/zsh/vendor-completions)
 
 if(TARGET tkmv745x AND NOT TKMV_SANITIZE)
   # The icon at the hicolor theme's usual sizes (the 256-pixel original is installed with the

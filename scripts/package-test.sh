@@ -25,7 +25,8 @@ for path in /usr/bin/tkmvctl /usr/bin/tkmv745x /usr/lib/udev/rules.d/70-tkmv745x
             /usr/share/icons/hicolor/48x48/apps/tkmv745x.png \
             /usr/share/icons/hicolor/256x256/apps/tkmv745x.png \
             /usr/share/man/man1/tkmvctl.1.gz /usr/share/man/man1/tkmv745x.1.gz \
-            /usr/share/bash-completion/completions/tkmvctl; do
+            /usr/share/bash-completion/completions/tkmvctl \
+            /usr/share/zsh/vendor-completions/_tkmvctl; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 metainfo=$(grep -x '/usr/share/metainfo/.*\.metainfo\.xml' <<<"$contents") || fail "no metainfo"
