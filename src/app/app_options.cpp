@@ -7,10 +7,12 @@
 namespace tkmv {
 
 const char* AppUsage() {
-    return "Usage: tkmv745x [--virtual[=EEPROM-FILE]] [--trace FILE]\n"
+    return "Usage: tkmv745x [--virtual[=EEPROM-FILE]] [--trace FILE] [--help] [--version]\n"
            "  --virtual[=FILE]  run on the built-in virtual mouse; with FILE it keeps its\n"
            "                    EEPROM there (loaded when present, saved after every change)\n"
-           "  --trace FILE      write every HID report to FILE (also: TKMV_TRACE=FILE)\n";
+           "  --trace FILE      write every HID report to FILE (also: TKMV_TRACE=FILE)\n"
+           "  -h, --help        show this text\n"
+           "  --version         print the program's name and version\n";
 }
 
 AppOptions ParseAppOptions(const QStringList& args) {
@@ -34,6 +36,8 @@ AppOptions ParseAppOptions(const QStringList& args) {
             if (o.trace->empty()) o.error = "--trace= needs a file name";
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
         } else {
             o.error = "unknown argument: " + a.toStdString();
             break;

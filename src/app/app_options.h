@@ -17,7 +17,8 @@ struct AppOptions {
     std::string eepromFile;            // the virtual mouse keeps its EEPROM in this file
     std::optional<std::string> trace;  // --trace FILE (else TKMV_TRACE)
     bool help = false;
-    std::string error;  // a bad command line: what is wrong
+    bool version = false;  // --version
+    std::string error;     // a bad command line: what is wrong
 };
 
 // Reads the arguments after the program name (Qt's own options already removed).

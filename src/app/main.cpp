@@ -57,13 +57,21 @@ int main(int argc, char** argv) {
     // the heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+    // --help and --version alone are answered before Qt looks for a display.
+    if (argc == 2) {
+        const tkmv::AppOptions alone = tkmv::ParseAppOptions({QString::fromLocal8Bit(argv[1])});
+        if (alone.help || alone.version) {
+            std::fputs(alone.help ? tkmv::AppUsage() : "tkmv745x " TKMV_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tkmv745x"));
     QApplication::setDesktopFileName(QStringLiteral("tkmv745x"));
 
     const tkmv::AppOptions options = tkmv::ParseAppOptions(app.arguments().mid(1));
-    if (options.help) {
-        std::fputs(tkmv::AppUsage(), stdout);
+    if (options.help || options.version) {
+        std::fputs(options.help ? tkmv::AppUsage() : "tkmv745x " TKMV_VERSION "\n", stdout);
         return 0;
     }
     if (!options.error.empty()) {

@@ -42,6 +42,7 @@ struct Options {
     std::optional<std::string> trace;
     std::string library;  // --library FILE
     bool help = false;
+    bool version = false;
     std::string command;
     std::vector<std::string> args;
 };
@@ -1004,6 +1005,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--virtual") {
             o.useVirtual = true;
         } else if (a.rfind("--virtual=", 0) == 0) {
@@ -1268,6 +1271,7 @@ Options:
   --trace FILE         write every report sent and received to FILE (the environment
                        variable TKMV_TRACE names a trace file too; --trace wins)
   -h, --help           show this text
+  --version            print the program's name and version
 
 Commands:
   list                 list the HID interfaces with the mouse's vendor and product IDs, with
@@ -1369,6 +1373,10 @@ int Run(const std::vector<std::string>& args, Environment& env) {
     if (o.help || o.command == "help") {
         *env.out << HelpText();
         env.out->flush();
+        return kExitOk;
+    }
+    if (o.version) {
+        *env.out << kName << ' ' << TKMV_VERSION << std::endl;
         return kExitOk;
     }
     if (o.command.empty()) return m.Usage("no command given");

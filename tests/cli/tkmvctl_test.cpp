@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -32,6 +33,15 @@ TEST_F(TkmvctlTest, HelpDocumentsEveryCommandAndExitCode) {
     for (int code = 0; code <= 8; ++code) {
         EXPECT_NE(help.find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
     }
+}
+
+// The manual page generator and the package check read the version from this one line.
+TEST_F(TkmvctlTest, VersionIsOneLineOfNameAndNumber) {
+    EXPECT_NE(HelpText().find("\n  --version "), std::string::npos);
+    EXPECT_EQ(cli::Run({"--version"}, env), kExitOk);
+    EXPECT_TRUE(std::regex_match(out.str(), std::regex("tkmvctl [0-9]+(\\.[0-9]+)+\n")))
+        << out.str();
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(TkmvctlTest, RefusalsHaveTheirOwnExitCodesAndSendNothing) {

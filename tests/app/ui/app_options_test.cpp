@@ -40,6 +40,8 @@ TEST(AppOptions, ParsesTheCommandLine) {
         EXPECT_EQ(!o.error.empty(), c.error) << what;
     }
     EXPECT_TRUE(ParseAppOptions({"--help"}).help);
+    EXPECT_TRUE(ParseAppOptions({"--version"}).version);
+    EXPECT_FALSE(ParseAppOptions({"--virtual"}).version);
 }
 
 TEST(AppOptions, TheTraceRecordsReportsAndAnUnusableTraceStopsTheProgram) {
