@@ -29,6 +29,7 @@
 #include "app/loading_overlay.h"
 #include "app/modal_box.h"
 #include "app/single_instance.h"
+#include "engineer/ui/engineer_page_view.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
@@ -1028,6 +1029,7 @@ void TForm1::RegisterPageViews() {
     KeyEditor& keyEditor = keys->Editor();
     views_.push_back(std::move(keys));
     views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
+    views_.push_back(std::make_unique<EngineerPageView>(*this));
 }
 
 void TForm1::RedrawViews() {

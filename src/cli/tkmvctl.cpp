@@ -16,9 +16,11 @@
 #include "device/device_link.h"
 #include "device/prime_thread.h"
 #include "device/report_trace.h"
+#include "engineer/engineer_editor.h"
 #include "image/field_change.h"
 #include "image/profile_file.h"
 #include "image/transfer/device_session.h"
+#include "image/transfer/factory_image.h"
 #include "image/transfer/image_transfer.h"
 #include "image/transfer/report_health.h"
 #include "keys/function_text.h"
@@ -164,6 +166,7 @@ class Session {
     ~Session() {
         keys_.reset();
         macros_.reset();
+        engineer_.reset();
         session_.reset();
         if (mouse_ && !virtualFile_.empty()) mouse_->SaveEepromFile(virtualFile_);
     }
@@ -264,6 +267,16 @@ class Session {
         }
         return *macros_;
     }
+    // The engineer page's editor, made on first use.
+    EngineerEditor& Engineer() {
+        if (!engineer_) {
+            EngineerContext context;
+            context.busyReading = [this] { return link().BusyReading(); };
+            context.handlesOpen = [this] { return link().HandlesOpen(); };
+            engineer_ = std::make_unique<EngineerEditor>(image(), transfer(), std::move(context));
+        }
+        return *engineer_;
+    }
     // The context the key page's texts are made with.
     CodeTextContext KeyTextContext() {
         return CodeTextContextOfImage(
@@ -354,6 +367,7 @@ class Session {
     int connectCode_ = kExitOk;
     std::unique_ptr<KeyEditor> keys_;
     std::unique_ptr<DeviceMacroEditor> macros_;
+    std::unique_ptr<EngineerEditor> engineer_;
     bool sentSinceRead_ = false;
 };
 
@@ -521,6 +535,129 @@ int CmdReset(Session& s, int n) {
     if (code == kExitOk) {
         s.Out() << "wrote default image " << n << " into the mouse; it restarted and was read back"
                 << std::endl;
+    }
+    return code;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engineer page commands: each calls the engineer editor as the page's control does.
+
+// The outcome of an engineer edit: an ignored text is a usage error, a failure an I/O error.
+int CheckEngineer(Session& s, const EngineerResult& r, std::uint64_t failuresBefore,
+                  const std::string& what) {
+    if (r.outcome == EngineerResult::Outcome::Ignored) {
+        return s.messages().Usage(r.message.empty() ? what + ": nothing to send" : r.message);
+    }
+    s.MarkSent();
+    if (!r.ok() || s.health().Failures() != failuresBefore) {
+        s.Error(r.message.empty() ? "the mouse did not take " + what + " (device I/O failure)"
+                                  : r.message);
+        return kExitDeviceIo;
+    }
+    return kExitOk;
+}
+
+int CmdXData(Session& s, const std::vector<std::string>& args) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    const std::uint64_t before = s.health().Failures();
+    EngineerEditor& e = s.Engineer();
+    if (args[0] == "read") {
+        const EngineerResult r = e.ReadXData(args[1]);
+        if ((code = CheckEngineer(s, r, before, "the XDATA read")) != kExitOk) return code;
+        s.Out() << HexText4(*ParseHexDigits(args[1], 4)) << " = " << r.shownText << std::endl;
+        return kExitOk;
+    }
+    if (args[0] == "write") {
+        const EngineerResult r = e.WriteXData(args[1], args[2]);
+        if ((code = CheckEngineer(s, r, before, "the XDATA write")) != kExitOk) return code;
+        s.Out() << "wrote " << HexText2(*ParseHexDigits(args[2], 2)) << " to XDATA "
+                << HexText4(*ParseHexDigits(args[1], 4)) << std::endl;
+        return kExitOk;
+    }
+    const EngineerResult r = e.PresetXData();
+    if ((code = CheckEngineer(s, r, before, "the XDATA preset")) != kExitOk) return code;
+    s.Out() << "wrote the XDATA preset (7241 = 01, 7242 = 06, 7243 = 01)" << std::endl;
+    return kExitOk;
+}
+
+int CmdIdentity(Session& s, const std::string& manufacturer, const std::string& product) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    const std::uint64_t before = s.health().Failures();
+    const EngineerResult r = s.Engineer().SetIdentityNumbers(manufacturer, product);
+    if ((code = CheckEngineer(s, r, before, "the identity numbers")) != kExitOk) return code;
+    s.Out() << "ManuID = " << int{s.image().ManuID()} << ", ProdID = " << int{s.image().ProdID()}
+            << " (stored; checked the next time the mouse is found)" << std::endl;
+    return kExitOk;
+}
+
+int CmdUsbId(Session& s, const std::string& vid, const std::string& pid) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    const std::uint64_t before = s.health().Failures();
+    EngineerEditor& e = s.Engineer();
+    if ((code = CheckEngineer(s, e.SetVid(vid), before, "the VID")) != kExitOk) return code;
+    if ((code = CheckEngineer(s, e.SetPid(pid), before, "the PID")) != kExitOk) return code;
+    s.Out() << "VID = " << HexText4(s.image().VID()) << ", PID = " << HexText4(s.image().PID())
+            << " (the mouse takes them when it is plugged in again)" << std::endl;
+    return kExitOk;
+}
+
+int CmdUsbString(Session& s, const std::string& text) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    const std::uint64_t before = s.health().Failures();
+    const EngineerResult r = s.Engineer().SetUsbString(text);
+    if ((code = CheckEngineer(s, r, before, "the USB string")) != kExitOk) return code;
+    s.Out() << "USBDesc = " << s.image().USBDesc() << std::endl;
+    return kExitOk;
+}
+
+int CmdPatch(Session& s, const std::string& file) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    if (!std::ifstream(file, std::ios::binary)) {
+        s.Error("the patch code file \"" + file + "\" cannot be read");
+        return kExitBadFile;
+    }
+    s.session().ForgetLastRead();
+    const EngineerResult r = s.Engineer().LoadPatchCode(file);
+    s.MarkSent();
+    if (!r.ok()) {
+        s.Error(r.message);
+        return kExitDeviceIo;
+    }
+    s.Out() << "stored the patch code of " << file << " (checksum "
+            << HexText4(s.image().PatchChecksum()) << "); the mouse restarted and was read back"
+            << std::endl;
+    return kExitOk;
+}
+
+int CmdFactoryReset(Session& s, std::optional<LightType> light,
+                    std::optional<PackagePosition> package) {
+    int code = kExitOk;
+    if (!ConnectForStore(s, code)) return code;
+    // By default the mouse's own light type and package.
+    DefaultInputs in;
+    in.light = light.value_or(LightTypeFromLedMode(s.image().LEDMode()));
+    in.package =
+        package.value_or(s.image().Package() ? PackagePosition::RgbLed : PackagePosition::ATechLed);
+    // What the mouse must hold afterwards, built the same way on a copy.
+    ConfigImage expectedImage = s.image();
+    PrepareFactoryImage(expectedImage, in);
+    const ImageBytes expected = expectedImage.TransferBuffer();
+    const ImageStoreResult r = s.transfer().FactoryRestore(in);
+    if (r.outcome == ImageStoreResult::Outcome::NoDevice) return kExitNoMouse;
+    if (r.outcome == ImageStoreResult::Outcome::NotIdentified) {
+        s.Error("the mouse did not identify itself as an EEPROM mouse; nothing was stored");
+        return kExitRefused;
+    }
+    code = CheckStored(s, r, expected, {0, 0});
+    if (code == kExitOk) {
+        s.Out() << "restored the factory image (light " << LightTypeText(in.light) << ", package "
+                << (in.package == PackagePosition::RgbLed ? "1 RGB LED" : "0 A-Tech LED")
+                << "); the mouse restarted and was read back" << std::endl;
     }
     return code;
 }
@@ -1050,10 +1187,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
 struct Command {
     std::string name;
     std::vector<std::string> args;
-    const Field* field = nullptr;  // get, set
-    int profile = 0;               // keys (0: the current profile), assign
-    int number = 0;                // reset: image 1..3; assign: button 1..12; combo-option: 1..8
-    bool on = false;               // combo-option
+    const Field* field = nullptr;    // get, set
+    int profile = 0;                 // keys (0: the current profile), assign
+    int number = 0;                  // reset: image 1..3; assign: button 1..12; combo-option: 1..8
+    bool on = false;                 // combo-option
+    std::optional<LightType> light;  // factory-reset
+    std::optional<PackagePosition> package;  // factory-reset
     long watchCount = 0;
     std::optional<double> watchTimeout;
     std::string library;  // --library FILE
@@ -1149,6 +1288,56 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
         if (!need(2) || (c.args[0] != "add" && c.args[0] != "delete" && c.args[0] != "export" &&
                          c.args[0] != "import"))
             return m.Usage("macro needs add NAME, delete NAME, export FILE or import FILE");
+    } else if (c.name == "xdata") {
+        const bool read = !c.args.empty() && c.args[0] == "read";
+        const bool write = !c.args.empty() && c.args[0] == "write";
+        const bool preset = !c.args.empty() && c.args[0] == "preset";
+        if (!((read && need(2)) || (write && need(3)) || (preset && need(1)))) {
+            return m.Usage("xdata needs read ADDR, write ADDR VALUE or preset");
+        }
+        if (!preset && !ParseHexDigits(c.args[1], 4)) {
+            return m.Usage("xdata: ADDR is 1 to 4 hexadecimal digits");
+        }
+        if (write && !ParseHexDigits(c.args[2], 2)) {
+            return m.Usage("xdata: VALUE is 1 or 2 hexadecimal digits");
+        }
+    } else if (c.name == "identity") {
+        if (!need(2)) return m.Usage("identity needs MANU PROD (decimal numbers)");
+        for (const std::string& a : c.args) {
+            if (a.empty() || a.size() > 3 ||
+                !std::all_of(a.begin(), a.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+                return m.Usage("identity: MANU and PROD are decimal numbers of up to 3 digits");
+            }
+        }
+    } else if (c.name == "usb-id") {
+        if (!need(2) || c.args[0].size() != 4 || c.args[1].size() != 4 ||
+            !ParseHexDigits(c.args[0], 4) || !ParseHexDigits(c.args[1], 4)) {
+            return m.Usage("usb-id needs VID PID, each exactly 4 hexadecimal digits");
+        }
+    } else if (c.name == "usb-string") {
+        if (!need(1)) return m.Usage("usb-string needs one TEXT (quote it when it has blanks)");
+        if (c.args[0].size() > kUsbDescSize) {
+            return m.Usage("usb-string: TEXT has at most 16 characters");
+        }
+    } else if (c.name == "patch") {
+        if (!need(1)) return m.Usage("patch needs a FILE");
+    } else if (c.name == "factory-reset") {
+        for (std::size_t i = 0; i < c.args.size(); ++i) {
+            const std::string& a = c.args[i];
+            if (a == "--light" && i + 1 < c.args.size()) {
+                const std::string& v = c.args[++i];
+                if (v != "RGB" && v != "Sync" && v != "NT") {
+                    return m.Usage("factory-reset: --light is RGB, Sync or NT");
+                }
+                c.light = LightTypeFromText(v);
+            } else if (a == "--package" && i + 1 < c.args.size()) {
+                const std::string& v = c.args[++i];
+                if (v != "0" && v != "1") return m.Usage("factory-reset: --package is 0 or 1");
+                c.package = v == "1" ? PackagePosition::RgbLed : PackagePosition::ATechLed;
+            } else {
+                return m.Usage("factory-reset takes --light RGB|Sync|NT and --package 0|1 only");
+            }
+        }
     } else if (c.name == "watch") {
         for (std::size_t i = 0; i < c.args.size(); ++i) {
             const std::string& a = c.args[i];
@@ -1195,6 +1384,12 @@ int RunCommand(Session& s, const Command& c) {
     if (c.name == "combo-option") return CmdComboOption(s, c.number, c.on);
     if (c.name == "macros") return CmdMacros(s);
     if (c.name == "macro") return CmdMacro(s, c.args, c.library);
+    if (c.name == "xdata") return CmdXData(s, c.args);
+    if (c.name == "identity") return CmdIdentity(s, c.args[0], c.args[1]);
+    if (c.name == "usb-id") return CmdUsbId(s, c.args[0], c.args[1]);
+    if (c.name == "usb-string") return CmdUsbString(s, c.args[0]);
+    if (c.name == "patch") return CmdPatch(s, c.args[0]);
+    if (c.name == "factory-reset") return CmdFactoryReset(s, c.light, c.package);
     return CmdWatch(s, c.watchCount, c.watchTimeout);
 }
 
@@ -1331,6 +1526,23 @@ Commands:
   macro export FILE | import FILE
                        the mouse's macro memory as a 512-byte file; a shorter or foreign file
                        changes nothing
+  xdata read ADDR      read one byte of the controller's XDATA space (ADDR in hexadecimal)
+  xdata write ADDR VALUE
+                       write one byte (VALUE in hexadecimal) to XDATA
+  xdata preset         write the engineer page's XDATA preset: 7241 = 01, 7242 = 06, 7243 = 01
+  identity MANU PROD   store the manufacturer and product numbers (decimal; 256 and more
+                       become 255) in the mouse's identity block. The program refuses a mouse
+                       whose pair it does not accept the next time it finds it
+  usb-id VID PID       set the USB vendor and product IDs (4 hexadecimal digits each); the
+                       mouse reports them when it is plugged in again
+  usb-string TEXT      set the USB product string (at most 16 characters)
+  patch FILE           Load Patch Code: header (file bytes 0..15) and patch code (16..527) of
+                       FILE stored with their checksum; the mouse restarts and is read back
+  factory-reset [--light RGB|Sync|NT] [--package 0|1]
+                       the engineer page's Default: every section rebuilt from the built-in
+                       factory defaults (by default for the mouse's own light type and
+                       package), device macros emptied, fire macro names reset, stored as a
+                       whole image; the mouse restarts and is read back
   watch [--count N] [--timeout S]
                        print the status events the mouse sends, one line each, until
                        interrupted (Ctrl-C or SIGTERM), N events were printed, or S seconds

@@ -256,12 +256,14 @@ bool DeviceLink::SendCommand(std::uint8_t cmd, std::uint8_t p1, std::uint8_t p2,
     return command_->SetFeature(report_);
 }
 
-void DeviceLink::FetchAnswer() {
+bool DeviceLink::FetchAnswer() {
     TransferScope scope(*this);
     answer_.fill(0xFF);
-    if (!data_) return;
+    if (!data_) return false;
     std::array<std::uint8_t, 8> fetch{kDataReport, 0, 0, 0, 0, 0, 0, 0};
-    if (data_->GetFeature(fetch)) std::copy(fetch.begin() + 1, fetch.end(), answer_.begin());
+    if (!data_->GetFeature(fetch)) return false;
+    std::copy(fetch.begin() + 1, fetch.end(), answer_.begin());
+    return true;
 }
 
 bool DeviceLink::SendData(std::span<const std::uint8_t, 7> data) {

@@ -84,8 +84,9 @@ class DeviceLink {
     // ---- Command set ----
     bool SendCommand(std::uint8_t cmd, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                      std::uint8_t p3 = 0, std::uint8_t p4 = 0);
-    // Fills the answer buffer with 0xFF, then fetches report 0x41 into it.
-    void FetchAnswer();
+    // Fills the answer buffer with 0xFF, then fetches report 0x41 into it; false when the fetch
+    // failed (the buffer then holds 0xFF).
+    bool FetchAnswer();
     bool SendData(std::span<const std::uint8_t, 7> data);
     // One command 0x05 with P1 = 0 writing `count` (1..3) bytes at `address`; overlay shown and
     // hidden.

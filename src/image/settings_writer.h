@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tkmv {
 
@@ -40,6 +41,16 @@ class SettingsWriter {
     // Restarts the mouse and finds and reads it again (a new report rate takes effect so); true
     // when the mouse was read again.
     virtual bool RestartAndReFind() = 0;
+
+    // The engineer page's direct controller access and patch code store. A writer without a
+    // mouse behind it takes none of them.
+    // One byte of the controller's XDATA space; empty when the mouse refused or failed the read.
+    virtual std::optional<std::uint8_t> ReadXData(std::uint16_t /*address*/) {
+        return std::nullopt;
+    }
+    virtual bool WriteXData(std::uint16_t /*address*/, std::uint8_t /*value*/) { return false; }
+    // EEPROM store of the patch code header and area as the image holds them.
+    virtual bool StorePatchCode() { return false; }
 };
 
 }  // namespace tkmv

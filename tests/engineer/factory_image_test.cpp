@@ -1,4 +1,4 @@
-#include "engineer/factory_image.h"
+#include "image/transfer/factory_image.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "image/transfer/factory_image.h"
+
 namespace tkmv {
 
 namespace {
@@ -176,6 +178,22 @@ bool ImageTransfer::SaveProfilesCore(bool identity) {
     link_.WriteWorking(static_cast<std::uint8_t>(kUserSection.offset),
                        image_.Byte(kUserSection.offset), 0, 0, 1);
     return result;
+}
+
+std::optional<std::uint8_t> ImageTransfer::ReadXData(std::uint16_t address) {
+    if (!CanSendSettings()) return std::nullopt;
+    DeviceLink::TransferScope scope(link_);
+    if (!link_.SendCommand(kCmdReadRegister, static_cast<std::uint8_t>(address >> 8),
+                           static_cast<std::uint8_t>(address & 0xFF), 0x00, 0x01)) {
+        return std::nullopt;
+    }
+    if (!link_.FetchAnswer()) return std::nullopt;
+    return link_.Answer()[0];
+}
+
+bool ImageTransfer::WriteXData(std::uint16_t address, std::uint8_t value) {
+    if (!CanSendSettings()) return false;
+    return link_.WriteRegister(address, value);
 }
 
 bool ImageTransfer::ReadBackUserSection() {
@@ -403,6 +421,41 @@ ImageStoreResult ImageTransfer::MemoToDataBuf_OnClick() {
     ui_.ShowLoadingOverlay();
     // The transfer buffer as loaded: the distribution repaired the pieces, not the buffer.
     WriteImageAndReFind(i2c, result);
+    return result;
+}
+
+ImageStoreResult ImageTransfer::FactoryRestore(DefaultInputs in) {
+    ImageStoreResult result;
+    if (!link_.HandlesOpen()) {
+        result.outcome = ImageStoreResult::Outcome::NoDevice;
+        return result;
+    }
+    DeviceLink::TransferScope scope(link_);
+    link_.SetDevTimerEnabled(false);
+    link_.SetBusyReading(true);
+    ui_.HideAllMenus();
+    if (hooks_.factoryButtonsEnabled) hooks_.factoryButtonsEnabled(false);
+    ui_.ShowLoadingOverlay();
+    ui_.ProcessMessages();
+
+    const bool i2c = DevIsI2c();
+    in.memory = i2c ? MemoryKind::I2c : MemoryKind::Other;
+    // Builds every section and, for an EEPROM mouse, empties the device macro area, resets the
+    // fire macro names and assembles the transfer buffer.
+    const bool store = PrepareFactoryImage(image_, in);
+    if (store && hooks_.clearMacroViews) hooks_.clearMacroViews();
+    DataBufToUI();
+    if (store) {
+        const std::uint64_t before = Failures();
+        result.written = WriteWholeImageCore();
+        result.writeComplete = result.written && Failures() == before;
+    } else {
+        result.outcome = ImageStoreResult::Outcome::NotIdentified;
+    }
+    const int reads = link_.ImageReadsStarted();
+    link_.ResetAndReFind();
+    result.foundAgain = link_.ImageReadsStarted() != reads;
+    if (hooks_.factoryButtonsEnabled) hooks_.factoryButtonsEnabled(true);
     return result;
 }
 

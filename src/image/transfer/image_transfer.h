@@ -54,6 +54,9 @@ struct TransferHooks {
     std::function<DefaultInputs()> defaultInputs;
     // Steps of the distribution (device macro lists, patch checksum, fire macro names).
     DistributeHooks distribute;
+    // The factory restore: disables (false) and enables again (true) the engineer page's push
+    // buttons around it.
+    std::function<void(bool enabled)> factoryButtonsEnabled;
     // Number of feature reports that failed so far (see ReportHealthBackend). When given, the
     // transfers tell whether every report went through, and a profile save refuses to write a
     // file from a read that lost reports.
@@ -135,6 +138,10 @@ class ImageTransfer : public SettingsWriter {
     // Reads the user section of the working copy and adopts it, but only when the read command
     // was accepted and something other than 0xFF bytes arrived.
     bool ReadBackUserSection();
+    // Direct XDATA access of the controller (40 02 hi lo 00 01 00 00 and a fetch; 40 01 hi lo vv
+    // 00 00 00). Sent to an accepted mouse only, and not while the image is being shown.
+    std::optional<std::uint8_t> ReadXData(std::uint16_t address) override;
+    bool WriteXData(std::uint16_t address, std::uint8_t value) override;
 
     // ---- Whole image and area stores ----
     // EEPROM write of the whole transfer buffer (when DevMemType is "I2C"); handle-only gate.
@@ -143,7 +150,7 @@ class ImageTransfer : public SettingsWriter {
     // Device macro area in two halves 496..751 and 752..1007.
     bool StoreDeviceMacroArea();
     // Patch code header 1008..1023, then patch code area 1024..1535.
-    bool StorePatchCode();
+    bool StorePatchCode() override;
     // Fire macro area 1536..2047 as the in-memory piece holds it (join the name and body tables
     // into it first when they were edited).
     bool StoreFireMacroArea();
@@ -162,6 +169,15 @@ class ImageTransfer : public SettingsWriter {
     // Btn_Load_0Click without the dialog: checks the file (storage mark, full length), then
     // MemoToDataBuf_OnClick. A refused file changes nothing and sends nothing.
     ImageStoreResult LoadProfileFile(const std::filesystem::path& path);
+    // TLDefaultParameter: every section rebuilt from the built-in defaults for `in` (light type
+    // and package position; the storage kind is the mouse's), shown, stored as a whole image
+    // (device macro area emptied, fire macro names reset, patch code pieces as they stand) and
+    // the mouse restarted and searched again. Needs the command and data handles only (no
+    // message without them: outcome NoDevice). BusyReading and the stopped poll last until the
+    // mouse was read again or the no-device path cleared them; the engineer page's push buttons
+    // stay disabled until the restart and the search have ended, so that no other device
+    // operation starts inside the restart wait.
+    ImageStoreResult FactoryRestore(DefaultInputs in);
     // Takes the transfer buffer into the window and the mouse: distribution, DataBufToUI, the
     // whole-image write of the buffer as loaded, ResetAndReFind.
     ImageStoreResult MemoToDataBuf_OnClick();

@@ -1,0 +1,214 @@
+#include "engineer/ui/engineer_page_view.h"
+
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "image/transfer/device_session.h"
+#include "skin/ui/pages.h"
+
+namespace tkmv {
+
+namespace {
+
+const EngineerPageControls& Page(WindowServices& window) {
+    return window.Controls().engineerPage;
+}
+
+}  // namespace
+
+EngineerPageView::EngineerPageView(WindowServices& window)
+    : window_(window),
+      editor_(window.Session().Image(), window.Session().Transfer(),
+              {[&window] { return window.Session().Link().BusyReading(); },
+               [&window] { return window.Session().Link().HandlesOpen(); }}) {
+    const EngineerPageControls& page = Page(window_);
+    const std::vector<QComboBox*> combos = OptionCombos();
+    for (std::size_t i = 0; i < combos.size(); ++i) {
+        QComboBox* combo = combos[i];
+        const EngineerOption& option = EngineerOptions()[i];
+        if (!combo) continue;
+        if (combo->count() == 0) {
+            for (const std::string& item : option.items) {
+                combo->addItem(QString::fromStdString(item));
+            }
+        }
+        QObject::connect(combo, &QComboBox::activated, combo, [this, &option](int item) {
+            if (showing_) return;
+            Finish(editor_.SelectOption(option, item));
+            window_.RedrawViews();
+        });
+    }
+    const std::vector<QLineEdit*> registers = RegisterEdits();
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+        QLineEdit* edit = registers[i];
+        if (!edit) continue;
+        edit->setMaxLength(i == kSensorRegisterCount ? 3 : 2);  // LEDInit0 takes a third digit
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, i](const QString& t) {
+            if (showing_) return;
+            Finish(editor_.EditRegister(static_cast<int>(i), t.toStdString()), edit);
+        });
+    }
+    const EngineerAdvancedTabControls& adv = page.advancedTab;
+    if (adv.xDataAddr) {
+        adv.xDataAddr->setMaxLength(4);
+        if (adv.xDataAddr->text().isEmpty()) adv.xDataAddr->setText("7241");
+    }
+    if (adv.xDataValue) adv.xDataValue->setMaxLength(2);
+    if (adv.xDataRead) {
+        QObject::connect(adv.xDataRead, &QPushButton::clicked, adv.xDataRead, [this] {
+            const EngineerAdvancedTabControls& a = Page(window_).advancedTab;
+            const EngineerResult r = editor_.ReadXData(a.xDataAddr->text().toStdString());
+            // A failed read shows no value: the field keeps its text.
+            if (r.ok()) a.xDataValue->setText(QString::fromStdString(r.shownText));
+            Finish(r);
+        });
+    }
+    if (adv.xDataWrite) {
+        QObject::connect(adv.xDataWrite, &QPushButton::clicked, adv.xDataWrite, [this] {
+            const EngineerAdvancedTabControls& a = Page(window_).advancedTab;
+            Finish(editor_.WriteXData(a.xDataAddr->text().toStdString(),
+                                      a.xDataValue->text().toStdString()));
+        });
+    }
+    if (adv.changeXData) {
+        QObject::connect(adv.changeXData, &QPushButton::clicked, adv.changeXData,
+                         [this] { Finish(editor_.PresetXData()); });
+    }
+
+    const EngineerOperatorTabControls& op = page.operatorTab;
+    const auto bindWord = [this](QLineEdit* edit, bool vid) {
+        if (!edit) return;
+        edit->setMaxLength(4);
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, vid](const QString& t) {
+            if (showing_) return;
+            const std::string text = t.toStdString();
+            Finish(vid ? editor_.SetVid(text) : editor_.SetPid(text));
+        });
+    };
+    bindWord(op.vid, true);
+    bindWord(op.pid, false);
+    if (op.usbDesc) {
+        op.usbDesc->setMaxLength(static_cast<int>(kUsbDescSize));
+        QObject::connect(op.usbDesc, &QLineEdit::textEdited, op.usbDesc, [this](const QString& t) {
+            if (showing_) return;
+            Finish(editor_.SetUsbString(t.toLatin1().toStdString()));
+        });
+    }
+    for (QLineEdit* edit : {op.vendorId, op.productId}) {
+        if (!edit) continue;
+        edit->setMaxLength(3);
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit](const QString&) {
+            if (showing_) return;
+            const EngineerOperatorTabControls& o = Page(window_).operatorTab;
+            const EngineerResult r = editor_.SetIdentityNumbers(o.vendorId->text().toStdString(),
+                                                                o.productId->text().toStdString());
+            // Only the edit typed into can hold a number above 255.
+            Finish(r, edit->text().toInt() > 255 ? edit : nullptr);
+        });
+    }
+
+    if (page.defaultButton) {
+        QObject::connect(page.defaultButton, &QPushButton::clicked, page.defaultButton,
+                         [this] { Restore(); });
+    }
+    window_.Session().Transfer().Hooks().factoryButtonsEnabled = [this](bool enabled) {
+        SetPushButtonsEnabled(enabled);
+    };
+}
+
+std::vector<QComboBox*> EngineerPageView::OptionCombos() const {
+    const EngineerPageControls& page = Page(window_);
+    const EngineerAdvancedTabControls& a = page.advancedTab;
+    const EngineerOperatorTabControls& o = page.operatorTab;
+    std::vector<QComboBox*> combos{
+        a.icType,        o.repRate,         a.sensorEnhance,  a.package,        a.kbdType,
+        a.cpiIndication, a.cpiSet,          a.cpiLevel,       o.sensorRotation, a.cpiPrescaleSel,
+        a.fireKeyFreq,   a.fireKeyCount,    a.ledCtrl0,       a.ledCtrl1,       a.ledModeFuse,
+        a.comboKeyTime,  a.usbCdr,          a.sensorSleep,    a.ledPower,       a.eftRelyNak,
+        a.eftRelug,      a.keepProfileInfo, a.profileLedFlash};
+    // A control the layout did not make, or one in another place, is left alone.
+    for (std::size_t i = 0; i < combos.size(); ++i) {
+        if (combos[i] && combos[i]->objectName() != EngineerOptions()[i].control) {
+            combos[i] = nullptr;
+        }
+    }
+    return combos;
+}
+
+std::vector<QLineEdit*> EngineerPageView::RegisterEdits() const {
+    const EngineerAdvancedTabControls& a = Page(window_).advancedTab;
+    std::vector<QLineEdit*> edits(a.sensorRegisters.begin(), a.sensorRegisters.end());
+    edits.push_back(a.ledInits[0]);
+    edits.push_back(a.ledInits[1]);
+    return edits;
+}
+
+void EngineerPageView::ImageShown() {
+    Show();
+}
+
+void EngineerPageView::Show() {
+    showing_ = true;
+    const EngineerView v = editor_.View();
+    const std::vector<QComboBox*> combos = OptionCombos();
+    for (std::size_t i = 0; i < combos.size(); ++i) {
+        if (!combos[i]) continue;
+        const QSignalBlocker block(combos[i]);
+        combos[i]->setCurrentIndex(v.optionItems[i]);
+    }
+    const std::vector<QLineEdit*> registers = RegisterEdits();
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+        if (registers[i]) registers[i]->setText(QString::fromStdString(v.registers[i]));
+    }
+    const EngineerOperatorTabControls& op = Page(window_).operatorTab;
+    const auto set = [](QLineEdit* edit, const std::string& text) {
+        if (edit) edit->setText(QString::fromStdString(text));
+    };
+    set(op.vid, v.vid);
+    set(op.pid, v.pid);
+    set(op.usbDesc, v.usbDesc);
+    set(op.vendorId, v.vendorId);
+    set(op.productId, v.productId);
+    set(Page(window_).advancedTab.patCodeCk, v.patchChecksum);
+    showing_ = false;
+}
+
+void EngineerPageView::Finish(const EngineerResult& result, QLineEdit* edit) {
+    if (edit && !result.shownText.empty()) {
+        showing_ = true;
+        edit->setText(QString::fromStdString(result.shownText));
+        showing_ = false;
+    }
+    SkinLabel* hint = Page(window_).contentLabel;
+    if (hint && result.outcome == EngineerResult::Outcome::Failed) {
+        hint->setText(QString::fromStdString(result.message));
+    }
+}
+
+void EngineerPageView::Restore() {
+    DeviceSession& session = window_.Session();
+    const EngineerPageControls& page = Page(window_);
+    DefaultInputs in;
+    in.light = LightTypeFromLedMode(session.Image().LEDMode());
+    const int package = page.advancedTab.package ? page.advancedTab.package->currentIndex() : -1;
+    in.package = package == 0   ? PackagePosition::ATechLed
+                 : package == 1 ? PackagePosition::RgbLed
+                                : PackagePosition::None;
+    const ImageStoreResult r = session.Transfer().FactoryRestore(in);
+    if (page.contentLabel && r.outcome != ImageStoreResult::Outcome::NoDevice) {
+        page.contentLabel->setText(r.foundAgain ? "Default parameters restored"
+                                                : "The mouse did not come back after its restart");
+    }
+}
+
+void EngineerPageView::SetPushButtonsEnabled(bool enabled) {
+    const EngineerPageControls& p = Page(window_);
+    for (QPushButton* b :
+         {p.mainButton, p.switchButton, p.fixedButton, p.advButton, p.breathButton, p.macroButton,
+          p.updateButton, p.engineerButton, p.defaultButton, p.loadButton, p.saveButton,
+          p.importBaseMacroButton, p.importGunMacroButton, p.patchCodeButton}) {
+        if (b) b->setEnabled(enabled);
+    }
+}
+
+}  // namespace tkmv

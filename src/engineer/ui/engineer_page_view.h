@@ -1,0 +1,40 @@
+// The engineer page's view: the option combo boxes, the sensor and LED register edits, the direct
+// XDATA access, the USB identity edits and the factory restore, bound to the engineer editor and
+// the transfer. The page is redrawn from the image after every read (with the handlers kept from
+// echoing it to the mouse).
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <vector>
+
+#include "engineer/engineer_editor.h"
+#include "skin/ui/page_view.h"
+
+namespace tkmv {
+
+class EngineerPageView : public PageView {
+  public:
+    explicit EngineerPageView(WindowServices& window);
+
+    EngineerEditor& Editor() { return editor_; }
+
+    void ImageShown() override;
+
+  private:
+    void Show();
+    // The option combo boxes in the order of EngineerOptions(); the register edits in register
+    // order.
+    std::vector<QComboBox*> OptionCombos() const;
+    std::vector<QLineEdit*> RegisterEdits() const;
+    // A failure goes to the hint line; a clamped text back into its edit.
+    void Finish(const EngineerResult& result, QLineEdit* edit = nullptr);
+    void Restore();
+    void SetPushButtonsEnabled(bool enabled);
+
+    WindowServices& window_;
+    EngineerEditor editor_;
+    bool showing_ = false;
+};
+
+}  // namespace tkmv

@@ -1,0 +1,73 @@
+// The engineer page in the window, on the virtual mouse with the built-in default image: the page
+// shows the read image without echoing it, edits send what the editor sends, and the factory
+// restore leaves the window in the no-device state when the mouse does not come back.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/ui/window_fixture.h"
+#include "engineer/engineer_editor.h"
+#include "image/transfer/device_session.h"
+
+namespace tkmv::testing {
+namespace {
+
+class EngineerPageTest : public WindowTest {
+  protected:
+    TForm1& Read() {
+        TForm1& f = MakeForm();
+        Arrive();
+        return f;
+    }
+};
+
+TEST_F(EngineerPageTest, ShowsTheReadImageAndSendsNothing) {
+    TForm1& f = Read();
+    const auto eeprom = firmware_->Eeprom();
+    EXPECT_EQ(W<QLineEdit>("edt_LEDInit0")->text().toStdString(), HexText2(eeprom[40]));
+    EXPECT_EQ(W<QLineEdit>("edt_Avg_lb_lq")->text().toStdString(), HexText2(eeprom[9]));
+    const EngineerOption& o = *FindEngineerOption("cb_CPIIndication");
+    EXPECT_EQ(W<QComboBox>("cb_CPIIndication")->currentIndex(), o.shown[(eeprom[5] >> 4) & 3]);
+    EXPECT_EQ(W<QComboBox>("cb_CPIIndication")->count(), 3);
+    EXPECT_EQ(W<QLineEdit>("edt_VID")->text(), "D1E4");
+    const std::size_t afterRead = Trace().size();
+    f.RedrawViews();
+    EXPECT_TRUE(SetFeatures(Trace(), afterRead).empty());
+}
+
+TEST_F(EngineerPageTest, ARegisterAbove255ShowsAndSendsFF) {
+    Read();
+    QLineEdit* edit = W<QLineEdit>("edt_LEDInit0");
+    ASSERT_TRUE(edit);
+    edit->setText("1FF");
+    emit edit->textEdited(edit->text());
+    EXPECT_EQ(edit->text(), "FF");
+    EXPECT_EQ(firmware_->Working()[40], 0xFF);
+}
+
+TEST_F(EngineerPageTest, AnOptionChoiceWritesItsByte) {
+    TForm1& f = Read();
+    QComboBox* combo = W<QComboBox>("cb_CPIIndication");
+    ASSERT_TRUE(combo);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ((firmware_->Working()[5] >> 4) & 3, 2);
+    EXPECT_EQ((f.Session().Image().Byte(5) >> 4) & 3, 2);
+}
+
+TEST_F(EngineerPageTest, ARestoreAfterWhichTheMouseDoesNotReturnEndsInTheNoDeviceState) {
+    TForm1& f = Read();
+    firmware_->SetRestartDelay(std::chrono::hours(1));
+    QPushButton* button = W<QPushButton>("Btn_Default");
+    ASSERT_TRUE(button);
+    button->click();
+    EXPECT_EQ(firmware_->RestartCount(), 1);
+    EXPECT_TRUE(f.NoDeviceMark());
+    EXPECT_FALSE(f.Session().Link().BusyReading());
+    EXPECT_TRUE(f.Session().Link().DevTimerEnabled());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(W<QPushButton>("Btn_PatchCode")->isEnabled());
+}
+
+}  // namespace
+}  // namespace tkmv::testing
