@@ -35,6 +35,7 @@
 #include "keys/image_code_text.h"
 #include "keys/ui/combo_view.h"
 #include "keys/ui/key_page_view.h"
+#include "macros/ui/macro_page_view.h"
 #include "settings/profile_switch.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
@@ -1030,10 +1031,22 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::move(keys));
     views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
     views_.push_back(std::make_unique<EngineerPageView>(*this));
+    views_.push_back(std::make_unique<MacroPageView>(*this));
 }
 
 void TForm1::RedrawViews() {
     for (auto& view : views_) view->ImageShown();
+}
+
+FileChooser& TForm1::Files() {
+    if (!files_) {
+        files_ = std::make_unique<QtFileChooser>(
+            this, layered_, FontFamily(),
+            [this](QWidget* dialog, const std::function<int()>& exec) {
+                return RunModal(dialog, exec);
+            });
+    }
+    return *files_;
 }
 
 QString TForm1::Text(std::string_view key) {

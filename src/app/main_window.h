@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/choosers.h"
 #include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_link.h"
@@ -148,6 +149,9 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     int RunModal(QWidget* dialog, const std::function<int()>& exec) override;
     void ReportSkinError(const QString& message) override;
     void RedrawViews() override;
+    FileChooser& Files() override;
+    // Replaces the window's file dialogs (tests answer them with a ScriptedFileChooser).
+    void SetFileChooser(std::unique_ptr<FileChooser> chooser) { files_ = std::move(chooser); }
 
     // ---- BusyUi ----
     void ProcessMessages() override;
@@ -257,6 +261,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     bool skinErrorFlushQueued_ = false;
     MainWindowControls controls_;
     std::vector<std::unique_ptr<PageView>> views_;
+    std::unique_ptr<FileChooser> files_;
     QWidget* badge_ = nullptr;
 };
 

@@ -16,6 +16,7 @@ class QWidget;
 namespace tkmv {
 
 class DeviceSession;
+class FileChooser;
 class Languages;
 class Skin;
 struct MainWindowControls;
@@ -53,6 +54,8 @@ class WindowServices {
     virtual void ReportSkinError(const QString& message) = 0;
     // Every view redraws from the image (after an edit that changes what several pages show).
     virtual void RedrawViews() = 0;
+    // The open and save dialogs of the window.
+    virtual FileChooser& Files() = 0;
 };
 
 class PageView {

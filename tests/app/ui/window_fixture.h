@@ -79,6 +79,9 @@ class WindowTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        // The window loads (and creates) the macro library in the user's data folder: a
+        // private one per test.
+        qputenv("XDG_DATA_HOME", QDir(dir_.path()).filePath("data").toLocal8Bit());
         tracePath_ = dir_.filePath("trace.txt").toStdString();
         firmware_ = std::make_unique<VirtualMouseFirmware>(clock_, DefaultImageBytes());
         firmware_->SetRestartDelay(Clock::Duration{2000});

@@ -1,0 +1,420 @@
+#include "macros/ui/macro_page_view.h"
+
+#include <QEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "app/choosers.h"
+#include "image/transfer/device_session.h"
+#include "keys/keyboard_keys.h"
+#include "keys/ui/input_dialogs.h"
+#include "macros/name_field.h"
+#include "skin/language.h"
+#include "skin/ui/pages.h"
+#include "skin/ui/skin.h"
+
+namespace tkmv {
+
+namespace {
+
+DeviceMacroContext ContextOf(WindowServices& window) {
+    DeviceMacroContext c;
+    c.devMemI2C = [&window] { return window.Session().Link().DevMemType() == "I2C"; };
+    c.storeArea = [&window] { return window.Session().Transfer().StoreDeviceMacroArea(); };
+    return c;
+}
+
+std::string NameOfUsage(std::uint8_t usage) {
+    return std::string(UsageName(usage));
+}
+
+QString FromUtf16(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+int SelectedRow(const QListWidget* list) {
+    return list && list->currentItem() && list->currentItem()->isSelected() ? list->currentRow()
+                                                                            : -1;
+}
+
+}  // namespace
+
+MacroPageView::MacroPageView(WindowServices& window)
+    : window_(window),
+      device_(window.Session().Image(), window.Session().Transfer(), ContextOf(window)) {
+    const std::string error = library_.Load();
+    if (!error.empty()) window_.ReportSkinError(QString::fromStdString(error));
+
+    const MacroPageControls& c = window_.Controls().macroPage;
+    auto on = [this](SkinLabel* button, void (MacroPageView::*handler)()) {
+        if (button)
+            QObject::connect(button, &SkinLabel::clicked, this,
+                             [this, handler] { (this->*handler)(); });
+    };
+    QObject::connect(c.newMacroButton, &SkinLabel::clicked, this, [this] { NewOrRename(false); });
+    QObject::connect(c.newButton, &SkinLabel::clicked, this, [this] { NewOrRename(false); });
+    QObject::connect(c.newNameButton, &SkinLabel::clicked, this, [this] { NewOrRename(true); });
+    on(c.delPCMacroButton, &MacroPageView::DeleteLibraryMacro);
+    on(c.importOneButton, &MacroPageView::ImportOne);
+    on(c.importButton, &MacroPageView::ImportAll);
+    on(c.exportOneButton, &MacroPageView::ExportOne);
+    on(c.exportButton, &MacroPageView::ExportAll);
+    on(c.addMacroButton, &MacroPageView::AddToMouse);
+    on(c.delMacroButton, &MacroPageView::DeleteDeviceMacro);
+    on(c.saveMacroButton, &MacroPageView::SaveDeviceMacros);
+    on(c.devExportButton, &MacroPageView::ExportArea);
+    on(c.delButton, &MacroPageView::DeleteRow);
+    on(c.editButton, &MacroPageView::EditRow);
+
+    QObject::connect(c.pcMacroNameList, &QListWidget::itemSelectionChanged, this, [this] {
+        const MacroPageControls& p = window_.Controls().macroPage;
+        if (SelectedRow(p.pcMacroNameList) >= 0) {
+            const QSignalBlocker block(p.macroNameList);
+            p.macroNameList->clearSelection();
+        }
+        ShowLines();
+    });
+    QObject::connect(c.macroNameList, &QListWidget::itemSelectionChanged, this, [this] {
+        const MacroPageControls& p = window_.Controls().macroPage;
+        if (SelectedRow(p.macroNameList) >= 0) {
+            const QSignalBlocker block(p.pcMacroNameList);
+            p.pcMacroNameList->clearSelection();
+        }
+        ShowLines();
+    });
+    // A right press selects the row under the pointer, as a left press would; below the last row
+    // it clears the selection.
+    for (QListWidget* list : {c.pcMacroNameList, c.macroNameList, c.macroList}) {
+        list->viewport()->installEventFilter(this);
+    }
+    ShowLibrary(-1);
+}
+
+bool MacroPageView::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::MouseButtonPress) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::RightButton) return false;
+    auto* list = qobject_cast<QListWidget*>(watched->parent());
+    if (!list) return false;
+    QListWidgetItem* item = list->itemAt(me->position().toPoint());
+    if (item) {
+        list->setCurrentItem(item);
+        item->setSelected(true);
+    } else {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    }
+    return true;
+}
+
+int MacroPageView::SelectedLibraryMacro() const {
+    return SelectedRow(window_.Controls().macroPage.pcMacroNameList);
+}
+
+void MacroPageView::ImageShown() {
+    ShowDeviceMacros(-1);
+}
+
+void MacroPageView::LanguageChanged() {
+    ShowLines();
+}
+
+void MacroPageView::CloseMenus() {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    for (QWidget* panel : {c.pcMacroPanel, c.devMacroPanel, c.devContentPanel}) {
+        if (panel) panel->hide();
+    }
+}
+
+void MacroPageView::ShowLibrary(int select) {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    {
+        const QSignalBlocker block(c.pcMacroNameList);
+        c.pcMacroNameList->clear();
+        for (const std::u16string& name : library_.Names()) {
+            c.pcMacroNameList->addItem(FromUtf16(name));
+        }
+        if (select >= 0 && select < c.pcMacroNameList->count()) {
+            c.pcMacroNameList->setCurrentRow(select);
+        } else {
+            c.pcMacroNameList->setCurrentRow(-1);
+        }
+    }
+    const bool room = !library_.Library().Full();
+    c.newMacroButton->setEnabled(room);
+    c.newButton->setEnabled(room);
+    ShowLines();
+}
+
+void MacroPageView::ShowDeviceMacros(int select) {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    {
+        const QSignalBlocker block(c.macroNameList);
+        c.macroNameList->clear();
+        for (const DeviceMacro& m : device_.List()) c.macroNameList->addItem(FromUtf16(m.Name()));
+        c.macroNameList->setCurrentRow(select >= 0 && select < c.macroNameList->count() ? select
+                                                                                        : -1);
+    }
+    ShowLines();
+}
+
+void MacroPageView::ShowLines() {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    c.macroList->clear();
+    MacroLines lines;
+    if (const int pc = SelectedLibraryMacro(); pc >= 0) {
+        lines = library_.Lines(pc);
+    } else if (const int dev = SelectedRow(c.macroNameList); dev >= 0) {
+        lines = device_.Lines(dev);
+    } else {
+        return;
+    }
+    for (const MacroEvent& event : lines.Events()) {
+        c.macroList->addItem(QString::fromStdString(EventRowText(event, NameOfUsage)));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs and messages
+
+template <typename Dialog, typename Answer>
+std::optional<Answer> MacroPageView::RunDialog(const std::function<Dialog*()>& make) {
+    std::optional<Answer> answer;
+    window_.CoverPages(true);
+    {
+        Dialog* dialog = make();
+        const QPointer<Dialog> alive(dialog);
+        window_.RunModal(dialog, [&] {
+            answer = dialog->Run();
+            return answer ? 1 : 0;
+        });
+        delete alive.data();
+    }
+    window_.CoverPages(false);
+    return answer;
+}
+
+namespace {
+
+DialogEnvironment EnvironmentOf(WindowServices& window) {
+    DialogEnvironment env;
+    env.owner = window.Window();
+    env.skin = &window.SkinOf();
+    env.languages = &window.Langs();
+    env.fontFamily = window.FontFamily();
+    env.layered = window.Layered();
+    env.onSkinError = [&window](const QString& m) { window.ReportSkinError(m); };
+    return env;
+}
+
+}  // namespace
+
+std::optional<QString> MacroPageView::AskName() {
+    const DialogEnvironment env = EnvironmentOf(window_);
+    return RunDialog<TForm3, QString>([&env] { return new TForm3(env); });
+}
+
+std::optional<std::filesystem::path> MacroPageView::AskFile(bool save) {
+    FileRequest request;
+    request.title = window_.Text(save ? "Str009" : "Str010");
+    request.nameFilter =
+        save ? QStringLiteral("SaveFile(*.bin)") : QStringLiteral("LoadFile(*.bin)");
+    request.objectName = save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1");
+    std::optional<QString> chosen =
+        save ? window_.Files().Save(request) : window_.Files().Open(request);
+    if (!chosen || chosen->isEmpty()) return std::nullopt;
+    if (save && !chosen->endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
+        *chosen += QLatin1String(".bin");
+    }
+    return std::filesystem::path(chosen->toStdString());
+}
+
+void MacroPageView::Tell(std::string_view key, const std::string& fallback) {
+    QString text = key.empty() ? QString() : window_.Text(key);
+    if (text.isEmpty()) text = QString::fromStdString(fallback);
+    if (!text.isEmpty()) window_.ShowMessageText(text);
+}
+
+void MacroPageView::Finish(const MacroResult& result, bool library) {
+    if (result.outcome == MacroResult::Outcome::Ignored) return;
+    if (result.ok()) {
+        if (library) {
+            ShowLibrary(result.selected);
+        } else {
+            window_.RedrawViews();
+            ShowDeviceMacros(result.selected);
+        }
+        return;
+    }
+    Tell(result.messageKey, result.message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The library list
+
+void MacroPageView::NewOrRename(bool rename) {
+    CloseMenus();
+    const int slot = SelectedLibraryMacro();
+    if (rename && slot < 0) return;
+    if (!rename && library_.Library().Full()) return;
+    const std::optional<QString> name = AskName();
+    if (!name || name->isEmpty()) return;
+    const std::u16string text = name->toStdU16String();
+    Finish(rename ? library_.Rename(slot, text) : library_.New(text), true);
+}
+
+void MacroPageView::DeleteLibraryMacro() {
+    CloseMenus();
+    const int slot = SelectedLibraryMacro();
+    if (slot < 0) return;
+    Finish(library_.Delete(slot), true);
+}
+
+void MacroPageView::ImportOne() {
+    CloseMenus();
+    if (library_.Library().Full()) return;
+    if (const auto file = AskFile(false)) Finish(library_.ImportOne(*file), true);
+}
+
+void MacroPageView::ImportAll() {
+    CloseMenus();
+    if (const auto file = AskFile(false)) Finish(library_.ImportAll(*file), true);
+}
+
+void MacroPageView::ExportOne() {
+    CloseMenus();
+    const int slot = SelectedLibraryMacro();
+    if (slot < 0) return;
+    if (const auto file = AskFile(true)) {
+        const MacroResult r = library_.ExportOne(slot, *file);
+        if (!r.ok()) Tell(r.messageKey, r.message);
+    }
+}
+
+void MacroPageView::ExportAll() {
+    CloseMenus();
+    if (const auto file = AskFile(true)) {
+        const MacroResult r = library_.ExportAll(*file);
+        if (!r.ok()) Tell(r.messageKey, r.message);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mouse's macros
+
+void MacroPageView::AddToMouse() {
+    CloseMenus();
+    const int slot = SelectedLibraryMacro();
+    if (slot < 0) return;
+    Finish(device_.Add(library_.Library().Slot(static_cast<std::size_t>(slot))), false);
+}
+
+void MacroPageView::DeleteDeviceMacro() {
+    CloseMenus();
+    const int slot = SelectedRow(window_.Controls().macroPage.macroNameList);
+    if (slot < 0) return;
+    Finish(device_.Delete(slot), false);
+}
+
+void MacroPageView::SaveDeviceMacros() {
+    CloseMenus();
+    Finish(device_.Save(), false);
+}
+
+void MacroPageView::ExportArea() {
+    CloseMenus();
+    if (const auto file = AskFile(true)) {
+        const MacroResult r = device_.ExportArea(*file);
+        if (!r.ok()) Tell(r.messageKey, r.message);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The event list of a library macro
+
+void MacroPageView::FinishLines(const LineEditResult& result, MacroLines& lines) {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    if (!result.ok()) {
+        const std::string_view key = result.MessageKey();
+        if (!key.empty()) Tell(key, std::string(key));
+        return;
+    }
+    const int slot = SelectedLibraryMacro();
+    const MacroResult saved = library_.SetLines(slot, lines);
+    if (!saved.ok()) {
+        Tell(saved.messageKey, saved.message);
+        return;
+    }
+    ShowLines();
+    if (result.selected >= 0 && result.selected < c.macroList->count()) {
+        c.macroList->setCurrentRow(result.selected);
+    }
+}
+
+void MacroPageView::DeleteRow() {
+    CloseMenus();
+    const int slot = SelectedLibraryMacro();
+    const int row = SelectedRow(window_.Controls().macroPage.macroList);
+    if (slot < 0 || row < 0) return;
+    MacroLines lines = library_.Lines(slot);
+    const LineEditResult result = lines.Delete(row);
+    FinishLines(result, lines);
+}
+
+void MacroPageView::EditRow() {
+    CloseMenus();
+    const int slot = SelectedLibraryMacro();
+    const int row = SelectedRow(window_.Controls().macroPage.macroList);
+    if (slot < 0 || row < 0) return;
+    MacroLines lines = library_.Lines(slot);
+    if (static_cast<std::size_t>(row) >= lines.Rows()) return;
+    const MacroEvent event = lines.Events()[static_cast<std::size_t>(row)];
+    const DialogEnvironment env = EnvironmentOf(window_);
+    std::optional<MacroEvent> replacement;
+    switch (LineType(event)) {
+        case 0: {
+            const auto answer = RunDialog<TForm5, QString>([&env] { return new TForm5(env); });
+            if (answer && answer->toUInt() > 0) {
+                replacement = MacroEvent::Delay(static_cast<std::uint16_t>(answer->toUInt()));
+            }
+            break;
+        }
+        case 1:
+        case 2: {
+            const KeyEventKind kind =
+                LineType(event) == 1 ? KeyEventKind::Press : KeyEventKind::Release;
+            const auto answer =
+                RunDialog<TForm4, KeyEventAnswer>([&env, kind] { return new TForm4(env, kind); });
+            if (answer && !answer->eventText.isEmpty()) {
+                const std::string line =
+                    std::to_string(LineType(event)) + " " + answer->eventText.toStdString();
+                replacement = ParseEventLine(line);
+            }
+            break;
+        }
+        case 3: {
+            const auto answer =
+                RunDialog<TForm6, PointerMoveAnswer>([&env] { return new TForm6(env); });
+            if (answer) {
+                replacement = MacroEvent::Move(static_cast<std::int8_t>(answer->x.toInt()),
+                                               static_cast<std::int8_t>(answer->y.toInt()));
+            }
+            break;
+        }
+        case 7: {
+            const auto answer = RunDialog<TForm7, QString>([&env] { return new TForm7(env); });
+            if (answer && answer->toUInt() > 0) {
+                replacement = MacroEvent::RepeatStart(static_cast<std::uint8_t>(answer->toUInt()));
+            }
+            break;
+        }
+        default:
+            return;  // a repeat end has no dialog
+    }
+    if (!replacement) return;
+    const LineEditResult result = lines.Edit(row, *replacement);
+    FinishLines(result, lines);
+}
+
+}  // namespace tkmv

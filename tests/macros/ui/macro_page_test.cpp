@@ -1,0 +1,235 @@
+// The macro page in the window, on the virtual mouse: the library list with its name dialog and
+// files, the mouse's macro list (Add to Mouse, Delete), and the event list's Delete and Edit.
+#include <QListWidget>
+#include <QTimer>
+#include <fstream>
+
+#include "app/choosers.h"
+#include "app/ui/window_fixture.h"
+#include "macros/device_macro_area.h"
+#include "macros/library_editor.h"
+#include "macros/ui/macro_page_view.h"
+
+namespace tkmv::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class MacroPageTest : public WindowTest {
+  protected:
+    TForm1& Open() {
+        TForm1& f = MakeForm();
+        Arrive();
+        auto chooser = std::make_unique<ScriptedFileChooser>();
+        files_ = chooser.get();
+        f.SetFileChooser(std::move(chooser));
+        // The input dialogs are answered with the queued texts (empty: closed).
+        QObject::connect(&f, &TForm1::modalShown, &f, [this](QWidget* dialog) {
+            const QString name = dialog->objectName();
+            if (name.size() != 5 || !name.startsWith("Form")) return;  // the input dialogs
+            opened_ << name;
+            const QString answer = answers_.empty() ? QString() : answers_.front();
+            if (!answers_.empty()) answers_.pop_front();
+            QPointer<QWidget> d(dialog);
+            QTimer::singleShot(0, dialog, [d, answer] {
+                if (!d) return;
+                if (answer.isEmpty()) {
+                    Click(d->findChild<QWidget*>("IB_Close"));
+                    return;
+                }
+                const QStringList parts = answer.split(',');
+                const auto edits = d->findChildren<QLineEdit*>();
+                for (qsizetype i = 0; i < parts.size() && i < edits.size(); ++i) {
+                    edits[i]->setText(parts[i]);
+                }
+                Click(d->findChild<QWidget*>("IB_Confirm"));
+            });
+        });
+        f.Btn_Macro_0Click();
+        return f;
+    }
+    MacroPageView& View() {
+        for (const auto& v : form_->Views()) {
+            if (auto* m = dynamic_cast<MacroPageView*>(v.get())) return *m;
+        }
+        throw std::logic_error("no macro page view");
+    }
+    QListWidget* List(const char* name) const { return W<QListWidget>(name); }
+    static QStringList Rows(const QListWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        return out;
+    }
+    void New(const QString& name) {
+        answers_.push_back(name);
+        Click(W("Btn_NewMacro"));
+    }
+    // A library macro with content, made through the editor of the core.
+    void Fill(int slot, const char* text) {
+        std::string error;
+        const auto lines = MacroLines::ParseText(text, &error);
+        ASSERT_TRUE(lines) << error;
+        ASSERT_TRUE(View().Library().SetLines(slot, *lines).ok());
+    }
+    void Select(const char* list, int row) {
+        QListWidget* l = List(list);
+        l->clearSelection();
+        l->setCurrentRow(row);
+        l->item(row)->setSelected(true);
+    }
+    void RightPress(QListWidget* list, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &press);
+    }
+
+    ScriptedFileChooser* files_ = nullptr;
+    std::deque<QString> answers_;
+    QStringList opened_;
+};
+
+TEST_F(MacroPageTest, TheLibraryListIsLoadedAndEditedThroughTheNameDialog) {
+    // A library left by an earlier run is listed at start.
+    {
+        MacroLibraryEditor earlier;
+        ASSERT_EQ(earlier.Load(), "");
+        ASSERT_TRUE(earlier.New(u"Old").ok());
+    }
+    Open();
+    EXPECT_THAT(Rows(List("LB_PCMacroName")), ElementsAre("Old"));
+
+    New("Jump");
+    New("Run");
+    EXPECT_THAT(opened_, ElementsAre("Form3", "Form3"));
+    EXPECT_THAT(Rows(List("LB_PCMacroName")), ElementsAre("Old", "Jump", "Run"));
+    EXPECT_EQ(View().SelectedLibraryMacro(), 2);
+
+    // A name in use is refused with its message; a closed dialog changes nothing.
+    const auto shown = form_->MessagesShown().size();
+    New("Jump");
+    New("");
+    EXPECT_THAT(Rows(List("LB_PCMacroName")), ElementsAre("Old", "Jump", "Run"));
+    ASSERT_EQ(form_->MessagesShown().size(), shown + 1);
+    EXPECT_THAT(form_->MessagesShown().back().toStdString(), HasSubstr("already exists"));
+
+    Select("LB_PCMacroName", 0);
+    answers_.push_back("Walk");
+    Click(W("Btn_NewName"));
+    Select("LB_PCMacroName", 1);
+    Click(W("Btn_DelPCMacro"));
+    EXPECT_THAT(Rows(List("LB_PCMacroName")), ElementsAre("Walk", "Run"));
+
+    // Every change is in the file.
+    MacroLibraryEditor reread;
+    ASSERT_EQ(reread.Load(), "");
+    EXPECT_THAT(reread.Names(), ElementsAre(u"Walk", u"Run"));
+}
+
+TEST_F(MacroPageTest, ARightPressSelectsTheRowUnderThePointerOrClearsBelowTheLast) {
+    Open();
+    New("A");
+    New("B");
+    QListWidget* list = List("LB_PCMacroName");
+    list->clearSelection();
+    RightPress(list, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(View().SelectedLibraryMacro(), 0);
+    RightPress(list, QPoint(5, list->viewport()->height() - 2));
+    EXPECT_EQ(View().SelectedLibraryMacro(), -1);
+}
+
+TEST_F(MacroPageTest, MacrosGoOutToFilesAndComeBackAndForeignFilesAreRefused) {
+    Open();
+    New("Jump");
+    Fill(0, "0120\n1 A CODE:8204\n0 20\n2 A CODE:0204\n");
+    const QString one = dir_.filePath("jump.bin");
+    const QString all = dir_.filePath("all");  // ".bin" is added
+    files_->Answer(one);
+    Click(W("Btn_ExportOne"));
+    files_->Answer(all);
+    Click(W("Btn_Export"));
+    ASSERT_TRUE(QFileInfo::exists(one));
+    ASSERT_TRUE(QFileInfo::exists(all + ".bin"));
+
+    Select("LB_PCMacroName", 0);
+    answers_.push_back("Other");
+    Click(W("Btn_NewName"));
+    files_->Answer(one);
+    Click(W("Btn_ImportOne"));
+    EXPECT_THAT(Rows(List("LB_PCMacroName")), ElementsAre("Other", "Jump"));
+    EXPECT_EQ(View().Library().Lines(1), View().Library().Lines(0));
+
+    // A short file: a message, and the library as it was.
+    const QString shortFile = dir_.filePath("short.bin");
+    std::ofstream(shortFile.toStdString(), std::ios::binary) << "abc";
+    const auto shown = form_->MessagesShown().size();
+    files_->Answer(shortFile);
+    Click(W("Btn_ImportOne"));
+    files_->Answer(shortFile);
+    Click(W("Btn_Import"));
+    EXPECT_EQ(form_->MessagesShown().size(), shown + 2);
+    EXPECT_THAT(Rows(List("LB_PCMacroName")), ElementsAre("Other", "Jump"));
+
+    // Import All brings back the exported library.
+    files_->Answer(all + ".bin");
+    Click(W("Btn_Import"));
+    EXPECT_THAT(Rows(List("LB_PCMacroName")), ElementsAre("Jump"));
+    // Cancelled dialogs do nothing.
+    Click(W("Btn_ImportOne"));
+    EXPECT_THAT(Rows(List("LB_PCMacroName")), ElementsAre("Jump"));
+}
+
+TEST_F(MacroPageTest, AddToMouseListsTheMacroAndSendsItAndDeleteTakesItAway) {
+    Open();
+    EXPECT_EQ(List("LB_MacroName")->count(), 0);
+    New("Jump");
+    Fill(0, "00\n1 A CODE:8204\n2 A CODE:0204\n");
+    Select("LB_PCMacroName", 0);
+    const std::size_t before = Trace().size();
+    Click(W("Btn_AddMacro"));
+    EXPECT_THAT(Rows(List("LB_MacroName")), ElementsAre("Jump"));
+    EXPECT_FALSE(SetFeatures(Trace(), before).empty());
+    const auto area = firmware_->Eeprom();
+    EXPECT_EQ(area[kDeviceMacroArea.offset + 1], 'J');
+
+    // The same name again: refused with its message.
+    const auto shown = form_->MessagesShown().size();
+    Select("LB_PCMacroName", 0);
+    Click(W("Btn_AddMacro"));
+    EXPECT_EQ(form_->MessagesShown().size(), shown + 1);
+    EXPECT_EQ(List("LB_MacroName")->count(), 1);
+
+    // The device macro's events are shown when it is selected.
+    Select("LB_MacroName", 0);
+    EXPECT_THAT(Rows(List("LB_macro")), ElementsAre("A", "A"));
+    Click(W("Btn_DelMacro"));
+    EXPECT_EQ(List("LB_MacroName")->count(), 0);
+}
+
+TEST_F(MacroPageTest, RowsAreDeletedInPairsAndEditedThroughTheirDialogs) {
+    Open();
+    New("Jump");
+    Fill(0, "0120\n1 A CODE:8204\n0 20\n2 A CODE:0204\n0 20\n3 04FB05\n");
+    Select("LB_PCMacroName", 0);
+    EXPECT_THAT(Rows(List("LB_macro")), ElementsAre("A", "20 ms", "A", "20 ms", "X: -5  Y: 5"));
+
+    Select("LB_macro", 1);
+    answers_.push_back("300");
+    Click(W("Btn_Edit"));
+    Select("LB_macro", 4);
+    answers_.push_back("7,-8");
+    Click(W("Btn_Edit"));
+    EXPECT_THAT(Rows(List("LB_macro")), ElementsAre("A", "300 ms", "A", "20 ms", "X: 7  Y: -8"));
+
+    // Deleting a press takes its release with it; the library file has it.
+    Select("LB_macro", 0);
+    Click(W("Btn_Del"));
+    EXPECT_THAT(Rows(List("LB_macro")), ElementsAre("300 ms", "20 ms", "X: 7  Y: -8"));
+    MacroLibraryEditor reread;
+    ASSERT_EQ(reread.Load(), "");
+    EXPECT_EQ(reread.Lines(0).Rows(), 3u);
+}
+
+}  // namespace
+}  // namespace tkmv::testing
