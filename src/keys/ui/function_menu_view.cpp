@@ -56,6 +56,15 @@ FunctionMenuView::FunctionMenuView(WindowServices& window, Handlers handlers)
         for (const FunctionMenuEntry& entry : panel->entries) Bind(*panel, entry);
     }
     Bind(m.main, m.tlFireMacro);
+    if (m.nameList) {
+        connect(m.nameList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            if (!open_ || !item) return;
+            const KeyTarget target = target_;
+            const int row = Menus().nameList->row(item);
+            Close();
+            if (handlers_.macroChosen) handlers_.macroChosen(target, row);
+        });
+    }
 }
 
 FunctionMenuView::~FunctionMenuView() {

@@ -25,6 +25,8 @@ class FunctionMenuView : public QObject {
         std::function<void(const KeyTarget& target, int menuId)> chosen;
         // Key_Assembly was clicked (Key_AssemblyClick).
         std::function<void(const KeyTarget& target)> userDefined;
+        // A row of the device macro list LB_Name was clicked (LB_NameClick).
+        std::function<void(const KeyTarget& target, int row)> macroChosen;
     };
 
     FunctionMenuView(WindowServices& window, Handlers handlers);

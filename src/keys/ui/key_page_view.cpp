@@ -1,10 +1,12 @@
 #include "keys/ui/key_page_view.h"
 
+#include <QListWidget>
 #include <QPointer>
 
 #include "image/transfer/device_session.h"
 #include "keys/key_code.h"
 #include "keys/ui/input_dialogs.h"
+#include "macros/device_macro_area.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
 #include "skin/ui/pages.h"
@@ -36,6 +38,7 @@ KeyPageView::KeyPageView(WindowServices& window)
     FunctionMenuView::Handlers handlers;
     handlers.chosen = [this](const KeyTarget& t, int id) { Choose(t, id); };
     handlers.userDefined = [this](const KeyTarget& t) { AssignUserDefined(t); };
+    handlers.macroChosen = [this](const KeyTarget& t, int row) { AssignMacro(t, row); };
     menus_ = std::make_unique<FunctionMenuView>(window_, std::move(handlers));
     engineerKeys_ = std::make_unique<EngineerKeysView>(
         window_, editor_, [this](QWidget* editor) { menus_->OpenAtEngineerEditor(editor); });
@@ -50,6 +53,7 @@ KeyPageView::KeyPageView(WindowServices& window)
 
 void KeyPageView::ImageShown() {
     editor_.Refresh();
+    ShowMacroNames();
     ShowKeyLabels();
     engineerKeys_->ShowTexts();
 }
@@ -166,6 +170,31 @@ void KeyPageView::AssignUserDefined(const KeyTarget& target) {
     const std::optional<KeyCode> code = ParseCode(answer->code.toStdString());
     if (!code) return;
     Finish(editor_.AssignCode(target, *code));
+}
+
+namespace {
+
+std::vector<DeviceMacro> DeviceMacrosOf(ConfigImage& image) {
+    return ParseMacroArea(ConstMacroAreaSpan(image.Piece(kDeviceMacroArea).first<kMacroAreaSize>()))
+        .macros;
+}
+
+}  // namespace
+
+void KeyPageView::ShowMacroNames() {
+    QListWidget* list = window_.Controls().functionMenus.nameList;
+    if (!list) return;
+    list->clear();
+    for (const DeviceMacro& m : DeviceMacrosOf(window_.Session().Image())) {
+        const std::u16string name = m.Name();
+        list->addItem(QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size())));
+    }
+}
+
+void KeyPageView::AssignMacro(const KeyTarget& target, int row) {
+    const std::vector<DeviceMacro> macros = DeviceMacrosOf(window_.Session().Image());
+    if (row < 0 || static_cast<std::size_t>(row) >= macros.size()) return;
+    Finish(editor_.AssignCode(target, MacroKeyCode(macros[static_cast<std::size_t>(row)].address)));
 }
 
 void KeyPageView::Finish(const EditResult& result) {

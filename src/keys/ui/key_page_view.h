@@ -33,6 +33,10 @@ class KeyPageView : public PageView {
     void Choose(const KeyTarget& target, int menuId);
     // Key_AssemblyClick: the assembly-key dialog for a button of the key page.
     void AssignUserDefined(const KeyTarget& target);
+    // LB_NameClick: the device macro of `row` runs on the button.
+    void AssignMacro(const KeyTarget& target, int row);
+    // LB_Name lists the mouse's macros as the image holds them.
+    void ShowMacroNames();
     // Profile-switch codes for a combination slot carry the engineer's profile options.
     void TakeProfileOptions();
     // After an edit: the editor's message, if any, and every view redrawn.

@@ -207,6 +207,44 @@ TEST_F(MacroPageTest, AddToMouseListsTheMacroAndSendsItAndDeleteTakesItAway) {
     EXPECT_EQ(List("LB_MacroName")->count(), 0);
 }
 
+// The key menu's device macro list offers the mouse's macros; a click puts the macro on the button,
+// and deleting the macro on the macro page turns the button off.
+TEST_F(MacroPageTest, AMouseMacroIsAssignedToAButtonFromTheKeyMenu) {
+    TForm1& f = Open();
+    New("Forward");
+    Fill(0, "00\n1 B CODE:8205\n2 B CODE:0205\n");
+    Select("LB_PCMacroName", 0);
+    Click(W("Btn_AddMacro"));
+    QListWidget* names = List("LB_Name");
+    ASSERT_THAT(Rows(names), ElementsAre("Forward"));
+
+    f.Btn_Main_0Click();
+    Click(W("Key2"));
+    QWidget* opener = W("Key_Macro");
+    const QPointF local(opener->width() / 2.0, opener->height() / 2.0);
+    QEnterEvent enter(local, local, opener->mapToGlobal(local));
+    QCoreApplication::sendEvent(opener, &enter);
+    ASSERT_TRUE(names->isVisible());
+    const std::size_t before = Trace().size();
+    QMetaObject::invokeMethod(names, "itemClicked", Q_ARG(QListWidgetItem*, names->item(0)));
+    EXPECT_FALSE(names->isVisible());
+    EXPECT_EQ(W<QLabel>("Key2")->text(), "Forward");
+    const auto slot = [this] {
+        const auto e = firmware_->Eeprom();
+        return std::vector<std::uint8_t>(e.begin() + SlotOffset(1, 2),
+                                         e.begin() + SlotOffset(1, 2) + 4);
+    };
+    EXPECT_EQ(slot()[0], 0x10);
+    EXPECT_FALSE(SetFeatures(Trace(), before).empty());
+
+    f.Btn_Macro_0Click();
+    Select("LB_MacroName", 0);
+    Click(W("Btn_DelMacro"));
+    EXPECT_THAT(Rows(names), IsEmpty());
+    EXPECT_EQ(slot(), std::vector<std::uint8_t>(4, 0));
+    EXPECT_EQ(W<QLabel>("Key2")->text(), "Key Off");
+}
+
 TEST_F(MacroPageTest, RowsAreDeletedInPairsAndEditedThroughTheirDialogs) {
     Open();
     New("Jump");
