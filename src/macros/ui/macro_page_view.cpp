@@ -1,6 +1,8 @@
 #include "macros/ui/macro_page_view.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
@@ -9,6 +11,8 @@
 #include "image/transfer/device_session.h"
 #include "keys/keyboard_keys.h"
 #include "keys/ui/input_dialogs.h"
+#include "keys/ui/key_event.h"
+#include "macros/event_stream.h"
 #include "macros/name_field.h"
 #include "skin/language.h"
 #include "skin/ui/pages.h"
@@ -88,10 +92,18 @@ MacroPageView::MacroPageView(WindowServices& window)
     for (QListWidget* list : {c.pcMacroNameList, c.macroNameList, c.macroList}) {
         list->viewport()->installEventFilter(this);
     }
+    on(c.startButton, &MacroPageView::StartOrStop);
+    QObject::connect(c.recDelayOption, &SkinLabel::clicked, this,
+                     [this] { ChooseDelay(DelayMode::Record); });
+    QObject::connect(c.delayTimeOption, &SkinLabel::clicked, this,
+                     [this] { ChooseDelay(DelayMode::Fixed); });
+    QObject::connect(c.noDelayOption, &SkinLabel::clicked, this,
+                     [this] { ChooseDelay(DelayMode::None); });
     ShowLibrary(-1);
 }
 
 bool MacroPageView::eventFilter(QObject* watched, QEvent* e) {
+    if (recorder_.Running()) return Capture(watched, e);
     if (e->type() != QEvent::MouseButtonPress) return false;
     auto* me = static_cast<QMouseEvent*>(e);
     if (me->button() != Qt::RightButton) return false;
@@ -415,6 +427,149 @@ void MacroPageView::EditRow() {
     if (!replacement) return;
     const LineEditResult result = lines.Edit(row, *replacement);
     FinishLines(result, lines);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording: what the window itself receives (keys while it has the focus, mouse buttons pressed
+// on it), in order, on the UI thread.
+
+namespace {
+
+// The macro's key for a key of the table: the modifiers as their bits, other keys by usage.
+std::optional<RecordedKey> RecordedKeyOf(TKeyboardHookKey key) {
+    const std::uint8_t usage = UsageOfKey(key);
+    switch (usage) {
+        case 0x00:
+            return std::nullopt;
+        case 0xE0:
+        case 0xE4:
+            return RecordedKey{true, kMacroModifierCtrl};
+        case 0xE1:
+        case 0xE5:
+            return RecordedKey{true, kMacroModifierShift};
+        case 0xE2:
+        case 0xE6:
+            return RecordedKey{true, kMacroModifierAlt};
+        case 0xE3:
+            return RecordedKey{true, kMacroModifierLeftWin};
+        case 0xE7:
+            return RecordedKey{true, kMacroModifierRightWin};
+        default:
+            return RecordedKey{false, usage};
+    }
+}
+
+std::uint8_t ButtonBitOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return kMacroButtonLeft;
+        case Qt::RightButton:
+            return kMacroButtonRight;
+        case Qt::MiddleButton:
+            return kMacroButtonMiddle;
+        case Qt::XButton2:
+            return kMacroButtonForward;
+        case Qt::XButton1:
+            return kMacroButtonBackward;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+DelayHeader MacroPageView::Spacing() const {
+    DelayHeader header;
+    header.mode = delayMode_;
+    const uint ms = window_.Controls().macroPage.delayEdit->text().toUInt();
+    header.fixedMs = static_cast<std::uint16_t>(ms >= 1 && ms <= 65535 ? ms : 50);
+    return header;
+}
+
+void MacroPageView::ChooseDelay(DelayMode mode) {
+    if (recorder_.Running()) return;
+    delayMode_ = mode;
+}
+
+void MacroPageView::StartOrStop() {
+    CloseMenus();
+    if (recorder_.Running()) {
+        StopRecording();
+        return;
+    }
+    recordingSlot_ = SelectedLibraryMacro();
+    if (recordingSlot_ < 0) return;
+    const MacroPageControls& c = window_.Controls().macroPage;
+    recording_ = MacroLines();
+    recorder_.Start(recording_, Spacing());
+    clock_.start();
+    lastEvent_ = nullptr;
+    c.macroList->clear();
+    for (QWidget* w : {static_cast<QWidget*>(c.pcMacroNameList),
+                       static_cast<QWidget*>(c.macroNameList), static_cast<QWidget*>(c.macroList),
+                       static_cast<QWidget*>(c.newButton), static_cast<QWidget*>(c.delayBox)}) {
+        w->setEnabled(false);
+    }
+    c.startButton->setText(window_.Text("Str401"));
+    qApp->installEventFilter(this);
+}
+
+void MacroPageView::StopRecording() {
+    if (!recorder_.Running()) return;
+    qApp->removeEventFilter(this);
+    recorder_.Stop();
+    const MacroPageControls& c = window_.Controls().macroPage;
+    for (QWidget* w : {static_cast<QWidget*>(c.pcMacroNameList),
+                       static_cast<QWidget*>(c.macroNameList), static_cast<QWidget*>(c.macroList),
+                       static_cast<QWidget*>(c.newButton), static_cast<QWidget*>(c.delayBox)}) {
+        w->setEnabled(true);
+    }
+    c.startButton->setText(window_.Text("Str400"));
+    const MacroResult saved = library_.SetLines(recordingSlot_, recording_);
+    if (!saved.ok()) Tell(saved.messageKey, saved.message);
+    ShowLines();
+}
+
+bool MacroPageView::Capture(QObject* watched, QEvent* e) {
+    const QEvent::Type type = e->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    const bool button = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+    if ((!key && !button) || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != window_.Window()) return false;
+    const int what = key ? static_cast<QKeyEvent*>(e)->key()
+                         : static_cast<int>(static_cast<QMouseEvent*>(e)->button());
+    if (e == lastEvent_ && type == lastEventType_ && what == lastEventWhat_) return false;
+    lastEvent_ = e;
+    lastEventType_ = type;
+    lastEventWhat_ = what;
+
+    const auto now = static_cast<std::uint64_t>(clock_.elapsed());
+    MacroRecorder::Verdict verdict = MacroRecorder::Verdict::Ignored;
+    if (key) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const std::optional<RecordedKey> recorded = RecordedKeyOf(KeyOfKeyEvent(*k));
+        if (!recorded) return false;
+        verdict = recorder_.Key(*recorded, type == QEvent::KeyPress, now);
+    } else {
+        // The click on the Stop button is not part of the macro.
+        SkinLabel* start = window_.Controls().macroPage.startButton;
+        if (w == start || start->isAncestorOf(w)) return false;
+        const std::uint8_t bit = ButtonBitOf(static_cast<QMouseEvent*>(e)->button());
+        if (bit == 0) return false;
+        verdict = recorder_.Button(bit, type == QEvent::MouseButtonPress, now);
+    }
+    if (verdict == MacroRecorder::Verdict::Stop) {
+        StopRecording();
+    } else if (verdict == MacroRecorder::Verdict::Recorded) {
+        const MacroPageControls& c = window_.Controls().macroPage;
+        c.macroList->clear();
+        for (const MacroEvent& event : recording_.Events()) {
+            c.macroList->addItem(QString::fromStdString(EventRowText(event, NameOfUsage)));
+        }
+        c.macroList->scrollToBottom();
+    }
+    return key;  // keys typed for the macro do not act on the window
 }
 
 }  // namespace tkmv

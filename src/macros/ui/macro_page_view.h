@@ -2,6 +2,7 @@
 // the selected macro, bound to the library editor and the device macro editor of the core.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "macros/device_macro_editor.h"
 #include "macros/library_editor.h"
 #include "macros/macro_lines.h"
+#include "macros/macro_recorder.h"
 #include "skin/ui/page_view.h"
 
 class QListWidget;
@@ -30,6 +32,8 @@ class MacroPageView : public QObject, public PageView {
 
     // The selected library macro (-1: none).
     int SelectedLibraryMacro() const;
+    bool Recording() const { return recorder_.Running(); }
+    DelayHeader Spacing() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -52,6 +56,12 @@ class MacroPageView : public QObject, public PageView {
     void ExportArea();
     void DeleteRow();
     void EditRow();
+    // Btn_Start: starts a recording into the selected library macro, or stops the running one.
+    void StartOrStop();
+    void StopRecording();
+    void ChooseDelay(DelayMode mode);
+    // A key or mouse button event of the window while a recording runs; true when it was taken.
+    bool Capture(QObject* watched, QEvent* e);
 
     std::optional<QString> AskName();
     std::optional<std::filesystem::path> AskFile(bool save);
@@ -66,6 +76,16 @@ class MacroPageView : public QObject, public PageView {
     WindowServices& window_;
     MacroLibraryEditor library_;
     DeviceMacroEditor device_;
+
+    MacroRecorder recorder_;
+    MacroLines recording_;
+    int recordingSlot_ = -1;
+    QElapsedTimer clock_;
+    DelayMode delayMode_ = DelayMode::Record;
+    // The last event seen by the capture: an event passed on to a parent is seen again.
+    const QEvent* lastEvent_ = nullptr;
+    int lastEventType_ = 0;
+    int lastEventWhat_ = 0;
 };
 
 }  // namespace tkmv

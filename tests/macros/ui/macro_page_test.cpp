@@ -28,7 +28,8 @@ class MacroPageTest : public WindowTest {
         // The input dialogs are answered with the queued texts (empty: closed).
         QObject::connect(&f, &TForm1::modalShown, &f, [this](QWidget* dialog) {
             const QString name = dialog->objectName();
-            if (name.size() != 5 || !name.startsWith("Form")) return;  // the input dialogs
+            // The input dialogs but the key dialog, which takes a key press (answered by its test).
+            if (name.size() != 5 || !name.startsWith("Form") || name == "Form4") return;
             opened_ << name;
             const QString answer = answers_.empty() ? QString() : answers_.front();
             if (!answers_.empty()) answers_.pop_front();
@@ -243,6 +244,55 @@ TEST_F(MacroPageTest, AMouseMacroIsAssignedToAButtonFromTheKeyMenu) {
     EXPECT_THAT(Rows(names), IsEmpty());
     EXPECT_EQ(slot(), std::vector<std::uint8_t>(4, 0));
     EXPECT_EQ(W<QLabel>("Key2")->text(), "Key Off");
+}
+
+// A recording takes the keys and mouse buttons the window receives, in order, without the click
+// that stops it; the macro is then edited and goes to the mouse.
+TEST_F(MacroPageTest, ARecordingTakesTheWindowsKeysAndButtonsAndGoesToTheMouse) {
+    TForm1& f = Open();
+    New("Rec");
+    Select("LB_PCMacroName", 0);
+    Click(W("IB_NoDelay"));
+    Click(W("Btn_Start"));
+    ASSERT_TRUE(View().Recording());
+    const auto key = [&f](QEvent::Type type, int k, const QString& text, bool repeat = false) {
+        QKeyEvent e(type, k, Qt::NoModifier, text, repeat);
+        QCoreApplication::sendEvent(&f, &e);
+    };
+    key(QEvent::KeyPress, Qt::Key_Control, {});
+    key(QEvent::KeyPress, Qt::Key_A, "a");
+    key(QEvent::KeyPress, Qt::Key_A, "a", true);  // auto-repeat: not recorded
+    key(QEvent::KeyRelease, Qt::Key_A, "a");
+    key(QEvent::KeyRelease, Qt::Key_Control, {});
+    Click(W("Img_P4"));
+    Click(W("Btn_Start"));  // stops; the click itself is not recorded
+    ASSERT_FALSE(View().Recording());
+    EXPECT_THAT(Rows(List("LB_macro")),
+                ElementsAre("Ctrl", "A", "A", "Ctrl", "LeftKey", "LeftKey"));
+    MacroLibraryEditor reread;
+    ASSERT_EQ(reread.Load(), "");
+    EXPECT_EQ(reread.Lines(0).Rows(), 6u);
+
+    // A row edited, then the macro on the mouse.
+    Select("LB_PCMacroName", 0);
+    Select("LB_macro", 1);
+    QObject::connect(&f, &TForm1::modalShown, &f, [](QWidget* d) {
+        if (d->objectName() != "Form4") return;
+        QTimer::singleShot(0, d, [d] {
+            auto* edit = d->findChild<QLineEdit*>("Edt_EditKey");
+            QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+            QCoreApplication::sendEvent(edit, &b);
+            Click(d->findChild<QWidget*>("IB_Confirm"));
+        });
+    });
+    Click(W("Btn_Edit"));
+    EXPECT_THAT(Rows(List("LB_macro")),
+                ElementsAre("Ctrl", "B", "A", "Ctrl", "LeftKey", "LeftKey"));
+    Click(W("Btn_AddMacro"));
+    EXPECT_THAT(Rows(List("LB_MacroName")), ElementsAre("Rec"));
+    Select("LB_MacroName", 0);
+    EXPECT_THAT(Rows(List("LB_macro")),
+                ElementsAre("Ctrl", "B", "A", "Ctrl", "LeftKey", "LeftKey"));
 }
 
 TEST_F(MacroPageTest, RowsAreDeletedInPairsAndEditedThroughTheirDialogs) {
