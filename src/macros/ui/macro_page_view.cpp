@@ -161,6 +161,8 @@ void MacroPageView::ShowLibrary(int select) {
 
 void MacroPageView::ShowDeviceMacros(int select) {
     const MacroPageControls& c = window_.Controls().macroPage;
+    // One list has the selection: a library macro being added stays the selected one.
+    if (SelectedLibraryMacro() >= 0) select = -1;
     {
         const QSignalBlocker block(c.macroNameList);
         c.macroNameList->clear();
