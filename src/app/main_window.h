@@ -146,6 +146,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void ShowMessageText(const QString& text) override { RefreshFormMessagDialog(text); }
     void CoverPages(bool covered) override { covered ? ShowDisableAll() : HideDisableAll(); }
     int RunModal(QWidget* dialog, const std::function<int()>& exec) override;
+    void ShowKeyPage() override { SwitchProfile(currentProfile_); }
     void ReportSkinError(const QString& message) override;
     void RedrawViews() override;
 

@@ -1,8 +1,11 @@
 #include "engineer/ui/engineer_page_view.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
 
+#include "engineer/ui/password_dialog.h"
 #include "image/transfer/device_session.h"
 #include "skin/ui/pages.h"
 
@@ -111,6 +114,13 @@ EngineerPageView::EngineerPageView(WindowServices& window)
         QObject::connect(page.defaultButton, &QPushButton::clicked, page.defaultButton,
                          [this] { Restore(); });
     }
+    for (SkinLabel* place : {window_.Controls().shell.backgrounds[0], page.logo}) {
+        if (place) {
+            QObject::connect(place, &SkinLabel::doubleClicked, place,
+                             [this] { UnlockDoubleClick(); });
+        }
+    }
+    ShowEngineerMode(false);
     window_.Session().Transfer().Hooks().factoryButtonsEnabled = [this](bool enabled) {
         SetPushButtonsEnabled(enabled);
     };
@@ -198,6 +208,65 @@ void EngineerPageView::Restore() {
     if (page.contentLabel && r.outcome != ImageStoreResult::Outcome::NoDevice) {
         page.contentLabel->setText(r.foundAgain ? "Default parameters restored"
                                                 : "The mouse did not come back after its restart");
+    }
+}
+
+void EngineerPageView::UnlockDoubleClick() {
+    switch (unlock_.DoubleClick()) {
+        case EngineerUnlock::Click::Ignored:
+            return;
+        case EngineerUnlock::Click::Locked: {
+            const bool onThisPage = window_.EngineerShown();
+            ShowEngineerMode(false);
+            if (onThisPage) window_.ShowKeyPage();
+            return;
+        }
+        case EngineerUnlock::Click::AskCode:
+            break;
+    }
+    DialogEnvironment env;
+    env.owner = window_.Window();
+    env.skin = &window_.SkinOf();
+    env.languages = &window_.Langs();
+    env.fontFamily = window_.FontFamily();
+    env.layered = window_.Layered();
+    env.onSkinError = [this](const QString& m) { window_.ReportSkinError(m); };
+    std::optional<QString> answer;
+    window_.CoverPages(true);
+    {
+        auto* dialog = new PasswordDialog(env);
+        const QPointer<PasswordDialog> alive(dialog);
+        window_.RunModal(dialog, [&] {
+            answer = dialog->Run();
+            return answer ? 1 : 0;
+        });
+        delete alive.data();
+    }
+    window_.CoverPages(false);
+    if (!answer) return;
+    if (unlock_.Enter(answer->toStdString()) == EngineerUnlock::Code::Full) ShowEngineerMode(true);
+}
+
+void EngineerPageView::ShowEngineerMode(bool shown) {
+    const EngineerPageControls& p = Page(window_);
+    if (p.parameterTabs) {
+        p.parameterTabs->setTabVisible(0, shown);
+        p.parameterTabs->setTabVisible(1, shown);
+    }
+    for (QPushButton* b :
+         {p.defaultButton, p.importBaseMacroButton, p.importGunMacroButton, p.patchCodeButton}) {
+        if (b) b->setVisible(shown);
+    }
+    if (p.operatorTab.ledModeLabel) p.operatorTab.ledModeLabel->setEnabled(shown);
+    if (p.operatorTab.ledMode) p.operatorTab.ledMode->setEnabled(shown);
+    const ShellControls& shell = window_.Controls().shell;
+    for (int n = 1; n <= 5; ++n) {
+        const NavButton& nav = shell.Nav(NavFamily::Engineer, n);
+        if (nav.picture) nav.picture->setVisible(shown);
+        if (nav.button) {
+            nav.button->setVisible(shown);
+            if (shown) nav.button->raise();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engineer/engineer_editor.h"
+#include "engineer/engineer_unlock.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
@@ -18,6 +19,7 @@ class EngineerPageView : public PageView {
     explicit EngineerPageView(WindowServices& window);
 
     EngineerEditor& Editor() { return editor_; }
+    const EngineerUnlock& Unlock() const { return unlock_; }
 
     void ImageShown() override;
 
@@ -31,9 +33,15 @@ class EngineerPageView : public PageView {
     void Finish(const EngineerResult& result, QLineEdit* edit = nullptr);
     void Restore();
     void SetPushButtonsEnabled(bool enabled);
+    // A double-click on Img_Base_1 or Img_Logo4: counts, asks for the access code, or locks.
+    void UnlockDoubleClick();
+    // Shows or hides the engineer tabs, the factory buttons, the LED type choice and the
+    // navigation buttons Btn_Engineer_1..5 that open this page.
+    void ShowEngineerMode(bool shown);
 
     WindowServices& window_;
     EngineerEditor editor_;
+    EngineerUnlock unlock_;
     bool showing_ = false;
 };
 

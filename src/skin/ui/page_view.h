@@ -51,6 +51,8 @@ class WindowServices {
     virtual int RunModal(QWidget* dialog, const std::function<int()>& exec) = 0;
     // A problem with the skin or layout, told to the user once.
     virtual void ReportSkinError(const QString& message) = 0;
+    // Opens the key page of the current profile (as its profile button does).
+    virtual void ShowKeyPage() = 0;
     // Every view redraws from the image (after an edit that changes what several pages show).
     virtual void RedrawViews() = 0;
 };
