@@ -1,10 +1,14 @@
 #include "engineer/ui/engineer_page_view.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include "engineer/engineer_captions.h"
 #include "engineer/ui/password_dialog.h"
 #include "image/transfer/device_session.h"
 #include "skin/ui/pages.h"
@@ -121,6 +125,7 @@ EngineerPageView::EngineerPageView(WindowServices& window)
         }
     }
     ShowEngineerMode(false);
+    ApplyCaptions();
     window_.Session().Transfer().Hooks().factoryButtonsEnabled = [this](bool enabled) {
         SetPushButtonsEnabled(enabled);
     };
@@ -266,6 +271,41 @@ void EngineerPageView::ShowEngineerMode(bool shown) {
         if (nav.button) {
             nav.button->setVisible(shown);
             if (shown) nav.button->raise();
+        }
+    }
+}
+
+void EngineerPageView::ApplyCaptions() {
+    const QLocale locale;
+    const bool simplified =
+        locale.language() == QLocale::Chinese && locale.script() == QLocale::SimplifiedHanScript;
+    const EngineerCaptionSet set =
+        EngineerCaptionSetForLocale(simplified ? "zh_Hans" : locale.name().toStdString());
+    const auto text = [set](int id) {
+        return QString::fromStdString(EngineerCaptionText(id, set));
+    };
+    QWidget* page = window_.Controls().shell.Page(7);
+    for (const EngineerCaptionedControl& c : EngineerCaptionedControls()) {
+        QWidget* w = page->findChild<QWidget*>(QString::fromLatin1(c.control));
+        if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            box->setTitle(text(c.id));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            button->setText(text(c.id));
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            label->setText(text(c.id));
+        }
+    }
+    for (QComboBox* combo : page->findChildren<QComboBox*>()) {
+        const std::vector<int> ids = EngineerComboItemIds(combo->objectName().toStdString());
+        if (ids.empty()) continue;
+        const QSignalBlocker block(combo);
+        // Boxes filled elsewhere keep their items (and current item) and only get the texts.
+        if (combo->count() != static_cast<int>(ids.size())) {
+            combo->clear();
+            for (std::size_t i = 0; i < ids.size(); ++i) combo->addItem(QString());
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            combo->setItemText(static_cast<int>(i), text(ids[i]));
         }
     }
 }

@@ -38,6 +38,9 @@ class EngineerPageView : public PageView {
     // Shows or hides the engineer tabs, the factory buttons, the LED type choice and the
     // navigation buttons Btn_Engineer_1..5 that open this page.
     void ShowEngineerMode(bool shown);
+    // Captions and choice-box items from the engineer caption table, in the caption set of the
+    // locale (QLocale(): the system's unless a default was set).
+    void ApplyCaptions();
 
     WindowServices& window_;
     EngineerEditor editor_;
