@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/choosers.h"
 #include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_link.h"
@@ -146,6 +147,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void ShowMessageText(const QString& text) override { RefreshFormMessagDialog(text); }
     void CoverPages(bool covered) override { covered ? ShowDisableAll() : HideDisableAll(); }
     int RunModal(QWidget* dialog, const std::function<int()>& exec) override;
+    FileChooser& Files() override;
     void ShowKeyPage() override { SwitchProfile(currentProfile_); }
     void ReportSkinError(const QString& message) override;
     void RedrawViews() override;
@@ -259,6 +261,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     MainWindowControls controls_;
     std::vector<std::unique_ptr<PageView>> views_;
     QWidget* badge_ = nullptr;
+    std::unique_ptr<FileChooser> files_;
 };
 
 }  // namespace tkmv

@@ -7,11 +7,16 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QUrl>
 
+#include "app/choosers.h"
 #include "engineer/engineer_captions.h"
 #include "engineer/ui/password_dialog.h"
+#include "engineer/ui/support_page.h"
 #include "image/transfer/device_session.h"
+#include "skin/org_options.h"
 #include "skin/ui/pages.h"
+#include "skin/ui/skin.h"
 
 namespace tkmv {
 
@@ -126,6 +131,7 @@ EngineerPageView::EngineerPageView(WindowServices& window)
     }
     ShowEngineerMode(false);
     ApplyCaptions();
+    ConnectFileButtons();
     window_.Session().Transfer().Hooks().factoryButtonsEnabled = [this](bool enabled) {
         SetPushButtonsEnabled(enabled);
     };
@@ -209,10 +215,23 @@ void EngineerPageView::Restore() {
     in.package = package == 0   ? PackagePosition::ATechLed
                  : package == 1 ? PackagePosition::RgbLed
                                 : PackagePosition::None;
+    if (page.resultPicture) page.resultPicture->hide();
     const ImageStoreResult r = session.Transfer().FactoryRestore(in);
     if (page.contentLabel && r.outcome != ImageStoreResult::Outcome::NoDevice) {
         page.contentLabel->setText(r.foundAgain ? "Default parameters restored"
                                                 : "The mouse did not come back after its restart");
+    }
+    // The outcome at the page's top right: OK when the image was written and the mouse came
+    // back, a cross otherwise.
+    if (page.resultPicture && r.outcome != ImageStoreResult::Outcome::NoDevice) {
+        const bool ok =
+            r.outcome == ImageStoreResult::Outcome::Done && r.writeComplete && r.foundAgain;
+        page.resultPicture->setText(ok ? QStringLiteral("OK") : QStringLiteral("\u2717"));
+        page.resultPicture->setStyleSheet(ok ? QStringLiteral("color: #3c3; font-weight: bold;")
+                                             : QStringLiteral("color: #e33; font-weight: bold;"));
+        page.resultPicture->setToolTip(ok ? QStringLiteral("Default parameters restored")
+                                          : QStringLiteral("The restore did not complete"));
+        page.resultPicture->show();
     }
 }
 
@@ -308,6 +327,73 @@ void EngineerPageView::ApplyCaptions() {
             combo->setItemText(static_cast<int>(i), text(ids[i]));
         }
     }
+}
+
+void EngineerPageView::ConnectFileButtons() {
+    const EngineerPageControls& page = Page(window_);
+    const SupportPageControls& support = window_.Controls().supportPage;
+    if (page.patchCodeButton) {
+        QObject::connect(page.patchCodeButton, &QPushButton::clicked, page.patchCodeButton,
+                         [this] { LoadPatchCode(); });
+    }
+    if (support.loadBinButton) {
+        QObject::connect(support.loadBinButton, &SkinLabel::clicked, support.loadBinButton,
+                         [this] { LoadFirmwareFile(); });
+    }
+    if (support.programButton) {
+        QObject::connect(support.programButton, &SkinLabel::clicked, support.programButton,
+                         [this] { ProgramFirmware(); });
+    }
+    if (support.webLinkButton) {
+        // The web link opens the address whether or not the web buttons are enabled.
+        QObject::connect(support.webLinkButton, &SkinLabel::clicked, support.webLinkButton, [this] {
+            Skin& skin = window_.SkinOf();
+            if (skin.openUrl) skin.openUrl(QUrl(QString::fromStdString(window_.Options().WebUrl)));
+        });
+    }
+    if (page.closeButton) {
+        QObject::connect(page.closeButton, &SkinLabel::clicked, page.closeButton,
+                         [this] { window_.Window()->close(); });
+    }
+    // A read or a loaded image replaces the patch pieces a chosen file was read into.
+    window_.Session().Transfer().Hooks().distribute.patchPiecesReplaced = [this] {
+        editor_.ForgetFirmwareFile();
+    };
+}
+
+void EngineerPageView::LoadPatchCode() {
+    const std::optional<QString> path =
+        window_.Files().Open({QStringLiteral("Load Patch Code"), QStringLiteral("PatchCode(*.bin)"),
+                              QStringLiteral("OpenDialog2"), QString()});
+    if (!path) return;
+    const EngineerResult r = editor_.LoadPatchCode(path->toStdString());
+    if (r.outcome == EngineerResult::Outcome::Failed) {
+        window_.ShowMessageText(QString::fromStdString(r.message));
+    }
+}
+
+void EngineerPageView::LoadFirmwareFile() {
+    const std::optional<QString> path =
+        window_.Files().Open({window_.Text("Str440"), QStringLiteral("LoadFile(*.bin)"),
+                              QStringLiteral("OpenDialog3"), QString()});
+    if (!path) return;
+    const EngineerResult r = editor_.ChooseFirmwareFile(path->toStdString());
+    if (r.outcome == EngineerResult::Outcome::Failed) {
+        window_.ShowMessageText(QString::fromStdString(r.message));
+        return;
+    }
+    if (SkinLabel* label = window_.Controls().supportPage.loadBinLabel) label->setText(*path);
+}
+
+void EngineerPageView::ProgramFirmware() {
+    if (!editor_.FirmwareFileLoaded()) return;
+    window_.CoverPages(true);
+    editor_.ProgramFirmware();
+    window_.CoverPages(false);
+}
+
+void EngineerPageView::SupportShown() {
+    editor_.ForgetFirmwareFile();
 }
 
 void EngineerPageView::SetPushButtonsEnabled(bool enabled) {

@@ -22,6 +22,8 @@ class EngineerPageView : public PageView {
     const EngineerUnlock& Unlock() const { return unlock_; }
 
     void ImageShown() override;
+    // Update needs a new Load File after the support page was opened again.
+    void SupportShown() override;
 
   private:
     void Show();
@@ -41,6 +43,11 @@ class EngineerPageView : public PageView {
     // Captions and choice-box items from the engineer caption table, in the caption set of the
     // locale (QLocale(): the system's unless a default was set).
     void ApplyCaptions();
+    // Btn_PatchCode, the support page's Btn_LoadBIN and Btn_Program, Btn_WebLink, Btn_Close.
+    void ConnectFileButtons();
+    void LoadPatchCode();
+    void LoadFirmwareFile();
+    void ProgramFirmware();
 
     WindowServices& window_;
     EngineerEditor editor_;

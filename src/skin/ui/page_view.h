@@ -16,6 +16,7 @@ class QWidget;
 namespace tkmv {
 
 class DeviceSession;
+class FileChooser;
 class Languages;
 class Skin;
 struct MainWindowControls;
@@ -51,6 +52,8 @@ class WindowServices {
     virtual int RunModal(QWidget* dialog, const std::function<int()>& exec) = 0;
     // A problem with the skin or layout, told to the user once.
     virtual void ReportSkinError(const QString& message) = 0;
+    // The window's file chooser (the Qt file dialog, run modally by the window).
+    virtual FileChooser& Files() = 0;
     // Opens the key page of the current profile (as its profile button does).
     virtual void ShowKeyPage() = 0;
     // Every view redraws from the image (after an edit that changes what several pages show).
@@ -69,6 +72,8 @@ class PageView {
     virtual void LanguageChanged() {}
     // The engineer page was opened.
     virtual void EngineerShown() {}
+    // The support page was opened.
+    virtual void SupportShown() {}
     // A click elsewhere, Escape, a page switch: close every pop-up of the view.
     virtual void CloseMenus() {}
 };
