@@ -809,7 +809,10 @@ void TForm1::SwitchPage(int page) {
     ApplyWindowShape();
     // 3.-4.
     if (page == 4) ShowMacroPageBoxes();
-    if (page == 5) controls_.supportPage.loadBinLabel->clear();
+    if (page == 5) {
+        controls_.supportPage.loadBinLabel->clear();
+        for (auto& view : views_) view->SupportShown();
+    }
     // 5.
     SetFamily(QLatin1String(kFamily[page]), "SetS_03");
     SkinLabel* pagePictures[] = {nullptr, nullptr, controls_.advancedPage.pagePicture,
@@ -880,6 +883,17 @@ void TForm1::Btn_Confirm_0Click(int n) {
     }
     DeviceOperation op(*this);
     Transfer().ResetToDefault(n);
+}
+
+FileChooser& TForm1::Files() {
+    if (!files_) {
+        files_ = std::make_unique<QtFileChooser>(
+            this, layered_, FontFamily(),
+            [this](QWidget* dialog, const std::function<int()>& exec) {
+                return RunModal(dialog, exec);
+            });
+    }
+    return *files_;
 }
 
 std::optional<QString> TForm1::AskFile(bool save) {

@@ -147,6 +147,8 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void ShowMessageText(const QString& text) override { RefreshFormMessagDialog(text); }
     void CoverPages(bool covered) override { covered ? ShowDisableAll() : HideDisableAll(); }
     int RunModal(QWidget* dialog, const std::function<int()>& exec) override;
+    FileChooser& Files() override;
+    void ShowKeyPage() override { SwitchProfile(currentProfile_); }
     void ReportSkinError(const QString& message) override;
     void RedrawViews() override;
     FileChooser& Files() override;
@@ -263,6 +265,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     std::vector<std::unique_ptr<PageView>> views_;
     std::unique_ptr<FileChooser> files_;
     QWidget* badge_ = nullptr;
+    std::unique_ptr<FileChooser> files_;
 };
 
 }  // namespace tkmv

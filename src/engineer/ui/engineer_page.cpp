@@ -522,6 +522,13 @@ EngineerPageControls BuildEngineerPage(QWidget* page) {
                                 c.importGunMacroButton, c.patchCodeButton})
         button->hide();
     top->addStretch(1);
+    auto* result = new SkinLabel(page);
+    result->setObjectName("Img_Result");
+    result->setFixedSize(40, 40);
+    result->setAlignment(Qt::AlignCenter);
+    result->hide();
+    c.resultPicture = result;
+    top->addWidget(result);
     auto* close = new SkinLabel(page);
     close->setObjectName("Btn_Close");
     close->setText("X");

@@ -182,6 +182,7 @@ struct EngineerPageControls {
     QPushButton* importGunMacroButton = nullptr;   // Btn_ImportGunMacro
     QPushButton* patchCodeButton = nullptr;        // Btn_PatchCode
     SkinLabel* closeButton = nullptr;              // Btn_Close
+    SkinLabel* resultPicture = nullptr;            // Img_Result, the factory restore's outcome
     QTabWidget* parameterTabs = nullptr;           // Pg_Parameter
     SkinLabel* contentLabel = nullptr;             // lbl_Content, the hint line
     EngineerGunTabControls gunTab;

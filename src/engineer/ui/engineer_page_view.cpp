@@ -1,10 +1,22 @@
 #include "engineer/ui/engineer_page_view.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
+#include <QUrl>
 
+#include "app/choosers.h"
+#include "engineer/engineer_captions.h"
+#include "engineer/ui/password_dialog.h"
+#include "engineer/ui/support_page.h"
 #include "image/transfer/device_session.h"
+#include "skin/org_options.h"
 #include "skin/ui/pages.h"
+#include "skin/ui/skin.h"
 
 namespace tkmv {
 
@@ -111,6 +123,15 @@ EngineerPageView::EngineerPageView(WindowServices& window)
         QObject::connect(page.defaultButton, &QPushButton::clicked, page.defaultButton,
                          [this] { Restore(); });
     }
+    for (SkinLabel* place : {window_.Controls().shell.backgrounds[0], page.logo}) {
+        if (place) {
+            QObject::connect(place, &SkinLabel::doubleClicked, place,
+                             [this] { UnlockDoubleClick(); });
+        }
+    }
+    ShowEngineerMode(false);
+    ApplyCaptions();
+    ConnectFileButtons();
     window_.Session().Transfer().Hooks().factoryButtonsEnabled = [this](bool enabled) {
         SetPushButtonsEnabled(enabled);
     };
@@ -194,11 +215,185 @@ void EngineerPageView::Restore() {
     in.package = package == 0   ? PackagePosition::ATechLed
                  : package == 1 ? PackagePosition::RgbLed
                                 : PackagePosition::None;
+    if (page.resultPicture) page.resultPicture->hide();
     const ImageStoreResult r = session.Transfer().FactoryRestore(in);
     if (page.contentLabel && r.outcome != ImageStoreResult::Outcome::NoDevice) {
         page.contentLabel->setText(r.foundAgain ? "Default parameters restored"
                                                 : "The mouse did not come back after its restart");
     }
+    // The outcome at the page's top right: OK when the image was written and the mouse came
+    // back, a cross otherwise.
+    if (page.resultPicture && r.outcome != ImageStoreResult::Outcome::NoDevice) {
+        const bool ok =
+            r.outcome == ImageStoreResult::Outcome::Done && r.writeComplete && r.foundAgain;
+        page.resultPicture->setText(ok ? QStringLiteral("OK") : QStringLiteral("\u2717"));
+        page.resultPicture->setStyleSheet(ok ? QStringLiteral("color: #3c3; font-weight: bold;")
+                                             : QStringLiteral("color: #e33; font-weight: bold;"));
+        page.resultPicture->setToolTip(ok ? QStringLiteral("Default parameters restored")
+                                          : QStringLiteral("The restore did not complete"));
+        page.resultPicture->show();
+    }
+}
+
+void EngineerPageView::UnlockDoubleClick() {
+    switch (unlock_.DoubleClick()) {
+        case EngineerUnlock::Click::Ignored:
+            return;
+        case EngineerUnlock::Click::Locked: {
+            const bool onThisPage = window_.EngineerShown();
+            ShowEngineerMode(false);
+            if (onThisPage) window_.ShowKeyPage();
+            return;
+        }
+        case EngineerUnlock::Click::AskCode:
+            break;
+    }
+    DialogEnvironment env;
+    env.owner = window_.Window();
+    env.skin = &window_.SkinOf();
+    env.languages = &window_.Langs();
+    env.fontFamily = window_.FontFamily();
+    env.layered = window_.Layered();
+    env.onSkinError = [this](const QString& m) { window_.ReportSkinError(m); };
+    std::optional<QString> answer;
+    window_.CoverPages(true);
+    {
+        auto* dialog = new PasswordDialog(env);
+        const QPointer<PasswordDialog> alive(dialog);
+        window_.RunModal(dialog, [&] {
+            answer = dialog->Run();
+            return answer ? 1 : 0;
+        });
+        delete alive.data();
+    }
+    window_.CoverPages(false);
+    if (!answer) return;
+    if (unlock_.Enter(answer->toStdString()) == EngineerUnlock::Code::Full) ShowEngineerMode(true);
+}
+
+void EngineerPageView::ShowEngineerMode(bool shown) {
+    const EngineerPageControls& p = Page(window_);
+    if (p.parameterTabs) {
+        p.parameterTabs->setTabVisible(0, shown);
+        p.parameterTabs->setTabVisible(1, shown);
+    }
+    for (QPushButton* b :
+         {p.defaultButton, p.importBaseMacroButton, p.importGunMacroButton, p.patchCodeButton}) {
+        if (b) b->setVisible(shown);
+    }
+    if (p.operatorTab.ledModeLabel) p.operatorTab.ledModeLabel->setEnabled(shown);
+    if (p.operatorTab.ledMode) p.operatorTab.ledMode->setEnabled(shown);
+    const ShellControls& shell = window_.Controls().shell;
+    for (int n = 1; n <= 5; ++n) {
+        const NavButton& nav = shell.Nav(NavFamily::Engineer, n);
+        if (nav.picture) nav.picture->setVisible(shown);
+        if (nav.button) {
+            nav.button->setVisible(shown);
+            if (shown) nav.button->raise();
+        }
+    }
+}
+
+void EngineerPageView::ApplyCaptions() {
+    const QLocale locale;
+    const bool simplified =
+        locale.language() == QLocale::Chinese && locale.script() == QLocale::SimplifiedHanScript;
+    const EngineerCaptionSet set =
+        EngineerCaptionSetForLocale(simplified ? "zh_Hans" : locale.name().toStdString());
+    const auto text = [set](int id) {
+        return QString::fromStdString(EngineerCaptionText(id, set));
+    };
+    QWidget* page = window_.Controls().shell.Page(7);
+    for (const EngineerCaptionedControl& c : EngineerCaptionedControls()) {
+        QWidget* w = page->findChild<QWidget*>(QString::fromLatin1(c.control));
+        if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            box->setTitle(text(c.id));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            button->setText(text(c.id));
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            label->setText(text(c.id));
+        }
+    }
+    for (QComboBox* combo : page->findChildren<QComboBox*>()) {
+        const std::vector<int> ids = EngineerComboItemIds(combo->objectName().toStdString());
+        if (ids.empty()) continue;
+        const QSignalBlocker block(combo);
+        // Boxes filled elsewhere keep their items (and current item) and only get the texts.
+        if (combo->count() != static_cast<int>(ids.size())) {
+            combo->clear();
+            for (std::size_t i = 0; i < ids.size(); ++i) combo->addItem(QString());
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            combo->setItemText(static_cast<int>(i), text(ids[i]));
+        }
+    }
+}
+
+void EngineerPageView::ConnectFileButtons() {
+    const EngineerPageControls& page = Page(window_);
+    const SupportPageControls& support = window_.Controls().supportPage;
+    if (page.patchCodeButton) {
+        QObject::connect(page.patchCodeButton, &QPushButton::clicked, page.patchCodeButton,
+                         [this] { LoadPatchCode(); });
+    }
+    if (support.loadBinButton) {
+        QObject::connect(support.loadBinButton, &SkinLabel::clicked, support.loadBinButton,
+                         [this] { LoadFirmwareFile(); });
+    }
+    if (support.programButton) {
+        QObject::connect(support.programButton, &SkinLabel::clicked, support.programButton,
+                         [this] { ProgramFirmware(); });
+    }
+    if (support.webLinkButton) {
+        // The web link opens the address whether or not the web buttons are enabled.
+        QObject::connect(support.webLinkButton, &SkinLabel::clicked, support.webLinkButton, [this] {
+            Skin& skin = window_.SkinOf();
+            if (skin.openUrl) skin.openUrl(QUrl(QString::fromStdString(window_.Options().WebUrl)));
+        });
+    }
+    if (page.closeButton) {
+        QObject::connect(page.closeButton, &SkinLabel::clicked, page.closeButton,
+                         [this] { window_.Window()->close(); });
+    }
+    // A read or a loaded image replaces the patch pieces a chosen file was read into.
+    window_.Session().Transfer().Hooks().distribute.patchPiecesReplaced = [this] {
+        editor_.ForgetFirmwareFile();
+    };
+}
+
+void EngineerPageView::LoadPatchCode() {
+    const std::optional<QString> path =
+        window_.Files().Open({QStringLiteral("Load Patch Code"), QStringLiteral("PatchCode(*.bin)"),
+                              QStringLiteral("OpenDialog2"), QString()});
+    if (!path) return;
+    const EngineerResult r = editor_.LoadPatchCode(path->toStdString());
+    if (r.outcome == EngineerResult::Outcome::Failed) {
+        window_.ShowMessageText(QString::fromStdString(r.message));
+    }
+}
+
+void EngineerPageView::LoadFirmwareFile() {
+    const std::optional<QString> path =
+        window_.Files().Open({window_.Text("Str440"), QStringLiteral("LoadFile(*.bin)"),
+                              QStringLiteral("OpenDialog3"), QString()});
+    if (!path) return;
+    const EngineerResult r = editor_.ChooseFirmwareFile(path->toStdString());
+    if (r.outcome == EngineerResult::Outcome::Failed) {
+        window_.ShowMessageText(QString::fromStdString(r.message));
+        return;
+    }
+    if (SkinLabel* label = window_.Controls().supportPage.loadBinLabel) label->setText(*path);
+}
+
+void EngineerPageView::ProgramFirmware() {
+    if (!editor_.FirmwareFileLoaded()) return;
+    window_.CoverPages(true);
+    editor_.ProgramFirmware();
+    window_.CoverPages(false);
+}
+
+void EngineerPageView::SupportShown() {
+    editor_.ForgetFirmwareFile();
 }
 
 void EngineerPageView::SetPushButtonsEnabled(bool enabled) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engineer/engineer_editor.h"
+#include "engineer/engineer_unlock.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
@@ -18,8 +19,11 @@ class EngineerPageView : public PageView {
     explicit EngineerPageView(WindowServices& window);
 
     EngineerEditor& Editor() { return editor_; }
+    const EngineerUnlock& Unlock() const { return unlock_; }
 
     void ImageShown() override;
+    // Update needs a new Load File after the support page was opened again.
+    void SupportShown() override;
 
   private:
     void Show();
@@ -31,9 +35,23 @@ class EngineerPageView : public PageView {
     void Finish(const EngineerResult& result, QLineEdit* edit = nullptr);
     void Restore();
     void SetPushButtonsEnabled(bool enabled);
+    // A double-click on Img_Base_1 or Img_Logo4: counts, asks for the access code, or locks.
+    void UnlockDoubleClick();
+    // Shows or hides the engineer tabs, the factory buttons, the LED type choice and the
+    // navigation buttons Btn_Engineer_1..5 that open this page.
+    void ShowEngineerMode(bool shown);
+    // Captions and choice-box items from the engineer caption table, in the caption set of the
+    // locale (QLocale(): the system's unless a default was set).
+    void ApplyCaptions();
+    // Btn_PatchCode, the support page's Btn_LoadBIN and Btn_Program, Btn_WebLink, Btn_Close.
+    void ConnectFileButtons();
+    void LoadPatchCode();
+    void LoadFirmwareFile();
+    void ProgramFirmware();
 
     WindowServices& window_;
     EngineerEditor editor_;
+    EngineerUnlock unlock_;
     bool showing_ = false;
 };
 

@@ -80,6 +80,7 @@ DistributeResult DistributeImage(ConfigImage& image, const DefaultInputs& in, Im
         hooks.patchChecksumRead(image.PatchChecksum());
     }
     image.CopyFromTransferBuffer(kPatchArea);
+    if (hooks.patchPiecesReplaced) hooks.patchPiecesReplaced();
 
     image.CopyFromTransferBuffer(kFireMacroArea);
     image.SplitFireMacroArea();

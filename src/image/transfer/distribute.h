@@ -24,6 +24,8 @@ struct DistributeHooks {
     // Only for an image read from the mouse: the patch code checksum (bytes 1014..1015,
     // big-endian) to show.
     std::function<void(std::uint16_t)> patchChecksumRead;
+    // The patch code pieces were replaced (by any image, read or loaded).
+    std::function<void()> patchPiecesReplaced;
     // The fire macro name and body tables have been refilled; refresh the fire macro name list.
     std::function<void()> fireMacroNamesChanged;
 };

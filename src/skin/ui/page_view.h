@@ -52,6 +52,10 @@ class WindowServices {
     virtual int RunModal(QWidget* dialog, const std::function<int()>& exec) = 0;
     // A problem with the skin or layout, told to the user once.
     virtual void ReportSkinError(const QString& message) = 0;
+    // The window's file chooser (the Qt file dialog, run modally by the window).
+    virtual FileChooser& Files() = 0;
+    // Opens the key page of the current profile (as its profile button does).
+    virtual void ShowKeyPage() = 0;
     // Every view redraws from the image (after an edit that changes what several pages show).
     virtual void RedrawViews() = 0;
     // The open and save dialogs of the window.
@@ -70,6 +74,8 @@ class PageView {
     virtual void LanguageChanged() {}
     // The engineer page was opened.
     virtual void EngineerShown() {}
+    // The support page was opened.
+    virtual void SupportShown() {}
     // A click elsewhere, Escape, a page switch: close every pop-up of the view.
     virtual void CloseMenus() {}
 };

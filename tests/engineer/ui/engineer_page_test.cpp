@@ -2,7 +2,9 @@
 // shows the read image without echoing it, edits send what the editor sends, and the factory
 // restore leaves the window in the no-device state when the mouse does not come back.
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include "app/ui/window_fixture.h"
@@ -67,6 +69,44 @@ TEST_F(EngineerPageTest, ARestoreAfterWhichTheMouseDoesNotReturnEndsInTheNoDevic
     EXPECT_TRUE(f.Session().Link().DevTimerEnabled());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(W<QPushButton>("Btn_PatchCode")->isEnabled());
+}
+
+TEST_F(EngineerPageTest, CaptionsAndItemsFollowTheLocale) {
+    const QLocale before;
+    struct Case {
+        QLocale locale;
+        const char* ledType;   // cb_LEDMode item 2
+        const char* fireFun;   // cb_ChangeFireFun item 1
+        const char* fireBox;   // gbFireMode
+        const char* gunMacro;  // Btn_ImportGunMacro
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "ZK LED", "Press 'Middle Key'",
+         "Fire Key", "Import Fire Macro"},
+        {QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China), "ZK LED",
+         "长按'中键'", "连击键", "导入压枪宏"},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), "ZK LED",
+         "Press 'Middle Key'", "Fire Key", "Import Fire Macro"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        Read();
+        const QString name = c.locale.name();
+        QComboBox* ledMode = W<QComboBox>("cb_LEDMode");
+        ASSERT_EQ(ledMode->count(), 3) << name.toStdString();
+        EXPECT_EQ(ledMode->itemText(0), "RGB LED");
+        EXPECT_EQ(ledMode->itemText(2), QString::fromUtf8(c.ledType));
+        QComboBox* fireFun = W<QComboBox>("cb_ChangeFireFun");
+        ASSERT_EQ(fireFun->count(), 7);
+        EXPECT_EQ(fireFun->itemText(1), QString::fromUtf8(c.fireFun)) << name.toStdString();
+        EXPECT_EQ(W<QGroupBox>("gbFireMode")->title(), QString::fromUtf8(c.fireBox));
+        EXPECT_EQ(W<QPushButton>("Btn_ImportGunMacro")->text(), QString::fromUtf8(c.gunMacro));
+        EXPECT_EQ(W<QComboBox>("cb_Profile")->itemText(2), "Profile 3");
+        EXPECT_EQ(W<QComboBox>("cb_Profile1Color")->itemText(10), "Fixed Color");
+        EXPECT_EQ(W<QComboBox>("cb_BtnEFT")->count(), 2);
+        form_.reset();
+    }
+    QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 
 #include "app/ui/window_fixture.h"
 #include "image/image.h"
@@ -122,6 +123,13 @@ TEST_F(ComboViewTest, TheLedModeSwitchEndsABackPlusRightGameSwitch) {
 }
 
 TEST_F(ComboViewTest, EngineerChoicesReachTheKeyPage) {
+    // The engineer page's designed (Simplified Chinese) item texts.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China));
+    struct Restore {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{before};
     TForm1& f = Read();
     f.Btn_Engineer_0Click();
     auto* fireFun = W<QComboBox>("cb_ChangeFireFun");

@@ -489,6 +489,7 @@ Table EngineerPageRows(const EngineerPageControls& c) {
     t.Add(c.importGunMacroButton, "Btn_ImportGunMacro");
     t.Add(c.patchCodeButton, "Btn_PatchCode");
     t.Add(c.closeButton, "Btn_Close");
+    t.Add(c.resultPicture, "Img_Result");
     t.Add(c.parameterTabs, "Pg_Parameter");
     t.Add(c.contentLabel, "lbl_Content");
     return t;
