@@ -1052,17 +1052,6 @@ void TForm1::RedrawViews() {
     for (auto& view : views_) view->ImageShown();
 }
 
-FileChooser& TForm1::Files() {
-    if (!files_) {
-        files_ = std::make_unique<QtFileChooser>(
-            this, layered_, FontFamily(),
-            [this](QWidget* dialog, const std::function<int()>& exec) {
-                return RunModal(dialog, exec);
-            });
-    }
-    return *files_;
-}
-
 QString TForm1::Text(std::string_view key) {
     return QString::fromStdString(languages_.LanguageText(key));
 }

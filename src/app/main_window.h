@@ -151,7 +151,6 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void ShowKeyPage() override { SwitchProfile(currentProfile_); }
     void ReportSkinError(const QString& message) override;
     void RedrawViews() override;
-    FileChooser& Files() override;
     // Replaces the window's file dialogs (tests answer them with a ScriptedFileChooser).
     void SetFileChooser(std::unique_ptr<FileChooser> chooser) { files_ = std::move(chooser); }
 
@@ -265,7 +264,6 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     std::vector<std::unique_ptr<PageView>> views_;
     std::unique_ptr<FileChooser> files_;
     QWidget* badge_ = nullptr;
-    std::unique_ptr<FileChooser> files_;
 };
 
 }  // namespace tkmv

@@ -58,8 +58,6 @@ class WindowServices {
     virtual void ShowKeyPage() = 0;
     // Every view redraws from the image (after an edit that changes what several pages show).
     virtual void RedrawViews() = 0;
-    // The open and save dialogs of the window.
-    virtual FileChooser& Files() = 0;
 };
 
 class PageView {
