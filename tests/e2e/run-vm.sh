@@ -117,8 +117,7 @@ if [ ! -f "$sbuild/build.ninja" ]; then
     -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF >"$vm/cmake.log" 2>&1 \
     || { cat "$vm/cmake.log"; fail "cmake configure failed"; }
 fi
-targets=(tkmv-uhid-mouse tkmv-e2e)
-if cmake --build "$sbuild" --target help 2>/dev/null | grep -q '^tkmvctl:'; then targets+=(tkmvctl); fi
+targets=(tkmv-uhid-mouse tkmv-e2e tkmvctl)
 cmake --build "$sbuild" --parallel 2 --target "${targets[@]}" >"$vm/build.log" 2>&1 \
   || { tail -50 "$vm/build.log"; fail "build failed"; }
 
