@@ -193,6 +193,7 @@ EngineerView EngineerEditor::View() const {
     for (int i = 0; i < kEngineerRegisterCount; ++i) {
         v.registers[static_cast<std::size_t>(i)] = HexText2(image_.Byte(EngineerRegisterOffset(i)));
     }
+    v.buttonsTenToTwelve = image_.Package() != 0;
     v.vid = HexText4(image_.VID());
     v.pid = HexText4(image_.PID());
     v.usbDesc = image_.USBDesc();

@@ -78,6 +78,9 @@ struct EngineerView {
     std::vector<int> optionItems;  // per EngineerOptions() entry
     std::array<std::string, kEngineerRegisterCount> registers;
     std::string vid, pid, usbDesc, vendorId, productId, patchChecksum;
+    // Buttons 10..12 of each profile are offered on the engineer key table: only for the
+    // "RGB LED" package.
+    bool buttonsTenToTwelve = false;
 };
 
 struct EngineerContext {

@@ -191,6 +191,14 @@ void EngineerPageView::Show() {
     set(op.vendorId, v.vendorId);
     set(op.productId, v.productId);
     set(Page(window_).advancedTab.patCodeCk, v.patchChecksum);
+    const EngineerGunTabControls& gun = Page(window_).gunTab;
+    for (std::size_t p = 0; p < kProfileCount; ++p) {
+        for (std::size_t k = 10; k <= kSlotsPerProfile; ++k) {
+            const std::size_t i = p * kSlotsPerProfile + k - 1;
+            gun.profileKeyLabels[i]->setVisible(v.buttonsTenToTwelve);
+            gun.profileKeys[i]->setVisible(v.buttonsTenToTwelve);
+        }
+    }
     showing_ = false;
 }
 

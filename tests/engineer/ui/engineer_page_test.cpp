@@ -57,6 +57,23 @@ TEST_F(EngineerPageTest, AnOptionChoiceWritesItsByte) {
     EXPECT_EQ((f.Session().Image().Byte(5) >> 4) & 3, 2);
 }
 
+// The package decides whether buttons 10..12 of each profile are offered on the key table.
+TEST_F(EngineerPageTest, ThePackageShowsOrHidesButtonsTenToTwelve) {
+    Read();
+    QComboBox* package = W<QComboBox>("cb_Package");
+    ASSERT_TRUE(package);
+    for (int item : {0, 1}) {
+        package->setCurrentIndex(item);
+        emit package->activated(item);
+        const bool rgb = ((firmware_->Working()[5] >> 7) & 1) != 0;
+        EXPECT_EQ(rgb, item == 1) << "item 0 is A-Tech LED, item 1 RGB LED";
+        for (const char* name : {"btn_Key110", "lbl_Key112", "btn_Key211", "btn_Key312"}) {
+            EXPECT_EQ(!W(name)->isHidden(), rgb) << name << " item " << item;
+        }
+        EXPECT_FALSE(W("btn_Key109")->isHidden());
+    }
+}
+
 TEST_F(EngineerPageTest, ARestoreAfterWhichTheMouseDoesNotReturnEndsInTheNoDeviceState) {
     TForm1& f = Read();
     firmware_->SetRestartDelay(std::chrono::hours(1));
