@@ -14,6 +14,7 @@
 #include "engineer/ui/password_dialog.h"
 #include "engineer/ui/support_page.h"
 #include "image/transfer/device_session.h"
+#include "keys/ui/page_dialogs.h"
 #include "skin/org_options.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
@@ -256,25 +257,8 @@ void EngineerPageView::UnlockDoubleClick() {
         case EngineerUnlock::Click::AskCode:
             break;
     }
-    DialogEnvironment env;
-    env.owner = window_.Window();
-    env.skin = &window_.SkinOf();
-    env.languages = &window_.Langs();
-    env.fontFamily = window_.FontFamily();
-    env.layered = window_.Layered();
-    env.onSkinError = [this](const QString& m) { window_.ReportSkinError(m); };
-    std::optional<QString> answer;
-    window_.CoverPages(true);
-    {
-        auto* dialog = new PasswordDialog(env);
-        const QPointer<PasswordDialog> alive(dialog);
-        window_.RunModal(dialog, [&] {
-            answer = dialog->Run();
-            return answer ? 1 : 0;
-        });
-        delete alive.data();
-    }
-    window_.CoverPages(false);
+    const std::optional<QString> answer =
+        RunPageDialog(window_, new PasswordDialog(DialogEnvironmentOf(window_)));
     if (!answer) return;
     if (unlock_.Enter(answer->toStdString()) == EngineerUnlock::Code::Full) ShowEngineerMode(true);
 }

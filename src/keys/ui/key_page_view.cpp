@@ -6,6 +6,7 @@
 #include "image/transfer/device_session.h"
 #include "keys/key_code.h"
 #include "keys/ui/input_dialogs.h"
+#include "keys/ui/page_dialogs.h"
 #include "macros/device_macro_area.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
@@ -147,25 +148,8 @@ void KeyPageView::AssignUserDefined(const KeyTarget& target) {
     // function without a word.
     if (target.kind != KeyTarget::Kind::KeyPage) return;
     if (!editor_.CanAssignUserDefined(target.profile, target.slot)) return;
-    DialogEnvironment env;
-    env.owner = window_.Window();
-    env.skin = &window_.SkinOf();
-    env.languages = &window_.Langs();
-    env.fontFamily = window_.FontFamily();
-    env.layered = window_.Layered();
-    env.onSkinError = [this](const QString& m) { window_.ReportSkinError(m); };
-    std::optional<AssemblyKeyAnswer> answer;
-    window_.CoverPages(true);
-    {
-        auto* dialog = new TForm2(env);
-        const QPointer<TForm2> alive(dialog);
-        window_.RunModal(dialog, [&] {
-            answer = dialog->Run();
-            return answer ? 1 : 0;
-        });
-        delete alive.data();
-    }
-    window_.CoverPages(false);
+    const std::optional<AssemblyKeyAnswer> answer =
+        RunPageDialog(window_, new TForm2(DialogEnvironmentOf(window_)));
     if (!answer) return;
     const std::optional<KeyCode> code = ParseCode(answer->code.toStdString());
     if (!code) return;

@@ -1,5 +1,7 @@
 #include "macros/ui/macro_page_view.h"
 
+#include "keys/ui/page_dialogs.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -192,41 +194,9 @@ void MacroPageView::ShowLines() {
 // ---------------------------------------------------------------------------------------------
 // Dialogs and messages
 
-template <typename Dialog, typename Answer>
-std::optional<Answer> MacroPageView::RunDialog(const std::function<Dialog*()>& make) {
-    std::optional<Answer> answer;
-    window_.CoverPages(true);
-    {
-        Dialog* dialog = make();
-        const QPointer<Dialog> alive(dialog);
-        window_.RunModal(dialog, [&] {
-            answer = dialog->Run();
-            return answer ? 1 : 0;
-        });
-        delete alive.data();
-    }
-    window_.CoverPages(false);
-    return answer;
-}
-
-namespace {
-
-DialogEnvironment EnvironmentOf(WindowServices& window) {
-    DialogEnvironment env;
-    env.owner = window.Window();
-    env.skin = &window.SkinOf();
-    env.languages = &window.Langs();
-    env.fontFamily = window.FontFamily();
-    env.layered = window.Layered();
-    env.onSkinError = [&window](const QString& m) { window.ReportSkinError(m); };
-    return env;
-}
-
-}  // namespace
-
 std::optional<QString> MacroPageView::AskName() {
-    const DialogEnvironment env = EnvironmentOf(window_);
-    return RunDialog<TForm3, QString>([&env] { return new TForm3(env); });
+    const DialogEnvironment env = DialogEnvironmentOf(window_);
+    return RunPageDialog(window_, new TForm3(env));
 }
 
 std::optional<std::filesystem::path> MacroPageView::AskFile(bool save) {
@@ -384,11 +354,11 @@ void MacroPageView::EditRow() {
     MacroLines lines = library_.Lines(slot);
     if (static_cast<std::size_t>(row) >= lines.Rows()) return;
     const MacroEvent event = lines.Events()[static_cast<std::size_t>(row)];
-    const DialogEnvironment env = EnvironmentOf(window_);
+    const DialogEnvironment env = DialogEnvironmentOf(window_);
     std::optional<MacroEvent> replacement;
     switch (LineType(event)) {
         case 0: {
-            const auto answer = RunDialog<TForm5, QString>([&env] { return new TForm5(env); });
+            const auto answer = RunPageDialog(window_, new TForm5(env));
             if (answer && answer->toUInt() > 0) {
                 replacement = MacroEvent::Delay(static_cast<std::uint16_t>(answer->toUInt()));
             }
@@ -398,8 +368,7 @@ void MacroPageView::EditRow() {
         case 2: {
             const KeyEventKind kind =
                 LineType(event) == 1 ? KeyEventKind::Press : KeyEventKind::Release;
-            const auto answer =
-                RunDialog<TForm4, KeyEventAnswer>([&env, kind] { return new TForm4(env, kind); });
+            const auto answer = RunPageDialog(window_, new TForm4(env, kind));
             if (answer && !answer->eventText.isEmpty()) {
                 const std::string line =
                     std::to_string(LineType(event)) + " " + answer->eventText.toStdString();
@@ -408,8 +377,7 @@ void MacroPageView::EditRow() {
             break;
         }
         case 3: {
-            const auto answer =
-                RunDialog<TForm6, PointerMoveAnswer>([&env] { return new TForm6(env); });
+            const auto answer = RunPageDialog(window_, new TForm6(env));
             if (answer) {
                 replacement = MacroEvent::Move(static_cast<std::int8_t>(answer->x.toInt()),
                                                static_cast<std::int8_t>(answer->y.toInt()));
@@ -417,7 +385,7 @@ void MacroPageView::EditRow() {
             break;
         }
         case 7: {
-            const auto answer = RunDialog<TForm7, QString>([&env] { return new TForm7(env); });
+            const auto answer = RunPageDialog(window_, new TForm7(env));
             if (answer && answer->toUInt() > 0) {
                 replacement = MacroEvent::RepeatStart(static_cast<std::uint8_t>(answer->toUInt()));
             }

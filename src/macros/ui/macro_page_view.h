@@ -65,9 +65,6 @@ class MacroPageView : public QObject, public PageView {
 
     std::optional<QString> AskName();
     std::optional<std::filesystem::path> AskFile(bool save);
-    // Runs one of the input dialogs over the covered page; its answer or nothing.
-    template <typename Dialog, typename Answer>
-    std::optional<Answer> RunDialog(const std::function<Dialog*()>& make);
     // After a library change: the message, if any, and the list redrawn.
     void Finish(const MacroResult& result, bool library);
     void FinishLines(const LineEditResult& result, MacroLines& lines);
