@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>

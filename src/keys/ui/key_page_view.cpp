@@ -1,7 +1,6 @@
 #include "keys/ui/key_page_view.h"
 
 #include <QListWidget>
-#include <QPointer>
 
 #include "image/transfer/device_session.h"
 #include "keys/key_code.h"
