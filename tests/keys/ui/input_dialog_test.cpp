@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ui/window_fixture.h"
 #include "keys/ui/input_dialogs.h"
 #include "skin/language.h"
 #include "skin/ui/language_ui.h"
@@ -69,17 +70,8 @@ class DialogTest : public ::testing::Test {
         return w;
     }
 
-    static void Click(QWidget* w) {
-        ASSERT_NE(w, nullptr);
-        const QPointF local(w->width() / 2.0, w->height() / 2.0);
-        const QPointF global = w->mapToGlobal(local);
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &release);
-    }
+    // A left click delivered as real mouse events (the window tests' helper).
+    static void Click(QWidget* w) { testing::Click(w); }
     static void Click(QWidget* dialog, const char* name) { Click(Find(dialog, name)); }
 
     // A key going down and up; `scan` is the native scan code (0: none, as on this platform).
