@@ -12,7 +12,9 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/cli_session.h"
 #include "cli/script.h"
+#include "cli/verbs.h"
 #include "device/device_link.h"
 #include "device/prime_thread.h"
 #include "device/report_trace.h"
@@ -35,341 +37,6 @@
 namespace tkmv::cli {
 
 namespace {
-
-constexpr const char* kName = "tkmvctl";
-
-struct Options {
-    bool useVirtual = false;
-    std::string virtualFile;
-    std::optional<std::string> trace;
-    std::string library;  // --library FILE
-    bool help = false;
-    bool version = false;
-    std::string command;
-    std::vector<std::string> args;
-};
-
-std::string Hex2(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", v & 0xFF);
-    return buf;
-}
-
-std::string Hex4(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
-    return buf;
-}
-
-// A window text without its line breaks, for one line of the terminal.
-std::string OneLine(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const char d = (c == '\r' || c == '\n') ? ' ' : c;
-        if (d == ' ' && (out.empty() || out.back() == ' ')) continue;
-        out += d;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-// The error stream: every message is one line "tkmvctl: TEXT"; while a batch runs a line of its
-// script, "tkmvctl: line N: TEXT".
-class Messages {
-  public:
-    explicit Messages(std::ostream& err) : err_(err) {}
-
-    void SetLine(int line) { where_ = line > 0 ? "line " + std::to_string(line) + ": " : ""; }
-    void Error(const std::string& text) {
-        err_ << kName << ": " << where_ << text << std::endl;
-        ++count_;
-    }
-    int Usage(const std::string& text) {
-        Error(text);
-        err_ << "Try '" << kName << " --help'." << std::endl;
-        return kExitUsage;
-    }
-    // A line that tells what goes on, not what went wrong.
-    void Note(const std::string& text) { err_ << kName << ": " << where_ << text << std::endl; }
-    // Errors written so far.
-    long Count() const { return count_; }
-
-  private:
-    std::ostream& err_;
-    std::string where_;
-    long count_ = 0;
-};
-
-// The window's part, as a terminal tool does it: messages go to the error stream, and in
-// `watch` the session's views become lines.
-class CliHost : public NullBusyUi {
-  public:
-    CliHost(Environment& env, Messages& messages)
-        : env_(env), messages_(messages), languages_(Languages::LoadBuiltIn()) {}
-
-    bool refused = false;
-    std::optional<std::array<std::uint8_t, 2>> identity;
-    bool watching = false;
-    long events = 0;
-
-    std::string LanguageText(std::string_view key) override {
-        // A key the language lacks shows as itself; one it holds empty (Str101) stays empty.
-        return languages_.FindText(languages_.LangIndex(), key).value_or(std::string(key));
-    }
-    void ShowMessage(const std::string& text) override {
-        const std::string line = OneLine(text);
-        if (!line.empty()) messages_.Error(line);
-    }
-    void ShowIdentityRefusedBox(const std::string& text) override {
-        refused = true;
-        ShowMessage(text);
-    }
-
-    // A text of the first language, the one the key page shows; empty when it lacks the key.
-    std::string FirstLanguageText(std::string_view key) const {
-        return languages_.LanguageText(1, key);
-    }
-
-    // The session's views.
-    void Attach(SessionViews& views) {
-        views.identity = [this](std::uint8_t m, std::uint8_t p) { identity = {m, p}; };
-        views.mouseRead = [this](const ReadResult&) {
-            if (watching) Line("connected");
-        };
-        views.cpiLevel = [this](std::uint8_t level) {
-            if (!watching) return;
-            Line(level < 8 ? "cpi " + std::to_string(level + 1) : std::string("cpi unknown"));
-            ++events;
-        };
-        views.profile = [this](int profile) {
-            if (!watching) return;
-            Line("profile " + std::to_string(profile));
-            ++events;
-        };
-    }
-
-  private:
-    void Line(const std::string& text) { *env_.out << text << std::endl; }
-
-    Environment& env_;
-    Messages& messages_;
-    Languages languages_;
-};
-
-// One run's connection: the backend (virtual or system, traced when asked, failures counted),
-// the link, the image and its transfer, and the key page's editor on them. A batch runs all its
-// commands on one session, as the window works on one read.
-class Session {
-  public:
-    Session(Environment& env, Messages& messages)
-        : env_(env), messages_(messages), host_(env, messages) {}
-    ~Session() {
-        keys_.reset();
-        macros_.reset();
-        engineer_.reset();
-        session_.reset();
-        if (mouse_ && !virtualFile_.empty()) mouse_->SaveEepromFile(virtualFile_);
-    }
-
-    // Builds the backend chain; false (with the exit code) when a file is unusable.
-    bool Open(const Options& o, int& code) {
-        std::unique_ptr<HidBackend> base;
-        if (o.useVirtual) {
-            mouse_ = env_.virtualMouse;
-            if (!mouse_) {
-                ownedMouse_ =
-                    std::make_unique<VirtualMouseFirmware>(*env_.clock, DefaultImageBytes());
-                mouse_ = ownedMouse_.get();
-            }
-            if (!o.virtualFile.empty()) {
-                std::string error;
-                if (!mouse_->SetBackingFile(o.virtualFile, &error)) {
-                    Error("cannot use the EEPROM file \"" + o.virtualFile + "\": " + error);
-                    code = kExitBadFile;
-                    return false;
-                }
-                virtualFile_ = o.virtualFile;
-            }
-            base = std::make_unique<VirtualMouseBackend>(*mouse_);
-        } else {
-            base = env_.systemBackend ? env_.systemBackend() : nullptr;
-            if (!base) {
-                Error("no HID backend is available");
-                code = kExitNoMouse;
-                return false;
-            }
-        }
-        std::string error;
-        backend_ = MaybeWrapWithTrace(std::move(base), o.trace, &error);
-        if (!error.empty()) {
-            Error("cannot write the report trace: " + error);
-            code = kExitBadFile;
-            return false;
-        }
-        health_ = std::make_unique<ReportHealthBackend>(*backend_);
-        session_ = std::make_unique<DeviceSession>(*health_, host_, *env_.clock);
-        session_->Transfer().Hooks().reportFailures = [this] { return health_->Failures(); };
-        // Every read (and every image taken from a file or a default) is shown as the window
-        // shows it: the key page rebuilds its combination state from the new image.
-        session_->Transfer().Hooks().refreshUI = [this] {
-            if (keys_) keys_->Refresh();
-            sentSinceRead_ = false;
-        };
-        host_.Attach(session_->Views());
-
-        std::array<std::uint8_t, kDefaultHeaderSize> header{};
-        const ImageFileStatus status = LoadDefaultHeader(header);
-        if (!status.ok()) {
-            Error(status.message);
-            code = kExitBadFile;
-            return false;
-        }
-        config_.FromDefaultImage(header);
-        const OrgOptionsRead org = LoadOrgOptions();
-        config_.revManuId = org.options.RevManuID;
-        config_.revProdId = org.options.RevProID;
-        session_->Link().Configure(config_);
-        return true;
-    }
-
-    enum class Connection { Accepted, RefusedButOpen, Failed };
-
-    // The first call opens and checks the mouse as the window's poll does, and an accepted mouse
-    // is read; later calls give that outcome (and `code`) again without talking to the mouse.
-    Connection Connect(int& code) {
-        if (!connection_) connection_ = ConnectNow(connectCode_);
-        if (*connection_ != Connection::Accepted) code = connectCode_;
-        return *connection_;
-    }
-    // A store made the mouse valid again and it was found and read again.
-    void MarkAccepted() {
-        connection_ = Connection::Accepted;
-        connectCode_ = kExitOk;
-    }
-
-    // The key page's editor, made on first use (after the read).
-    KeyEditor& Keys() {
-        if (!keys_) {
-            KeyEditorContext context;
-            context.text = [this](std::string_view key) { return host_.FirstLanguageText(key); };
-            context.devMemI2C = [this] { return link().DevMemType() == "I2C"; };
-            keys_ = std::make_unique<KeyEditor>(image(), transfer(), std::move(context));
-        }
-        return *keys_;
-    }
-    // The macro page's editor of the mouse's macro memory.
-    DeviceMacroEditor& DeviceMacros() {
-        if (!macros_) {
-            DeviceMacroContext context;
-            context.devMemI2C = [this] { return link().DevMemType() == "I2C"; };
-            context.storeArea = [this] { return transfer().StoreDeviceMacroArea(); };
-            macros_ = std::make_unique<DeviceMacroEditor>(image(), transfer(), std::move(context));
-        }
-        return *macros_;
-    }
-    // The engineer page's editor, made on first use.
-    EngineerEditor& Engineer() {
-        if (!engineer_) {
-            EngineerContext context;
-            context.busyReading = [this] { return link().BusyReading(); };
-            context.handlesOpen = [this] { return link().HandlesOpen(); };
-            engineer_ = std::make_unique<EngineerEditor>(image(), transfer(), std::move(context));
-        }
-        return *engineer_;
-    }
-    // The context the key page's texts are made with.
-    CodeTextContext KeyTextContext() {
-        return CodeTextContextOfImage(
-            image(), [this](std::string_view key) { return host_.FirstLanguageText(key); },
-            link().DevMemType() == "I2C");
-    }
-    // The image was changed outside the key page's editor (a code field was set).
-    void ImageChangedBeneathKeys() {
-        if (keys_) keys_->Refresh();
-    }
-
-    // Whether something was sent since the image was last read: the transfer buffer then no
-    // longer holds what the mouse holds.
-    bool SentSinceRead() const { return sentSinceRead_; }
-    void MarkSent() { sentSinceRead_ = true; }
-
-  private:
-    Connection ConnectNow(int& code) {
-        if (!session_->Link().OpenDevice(config_.vendorId, config_.productId)) {
-            Error("no mouse found (no HID interface " + Hex4(config_.vendorId) + ":" +
-                  Hex4(config_.productId) + " with 8-byte feature reports)");
-            code = kExitNoMouse;
-            return Connection::Failed;
-        }
-        session_->Link().ReadDevInfo();
-        session_->Link().SetDevicePresentCount(session_->Link().CountPresentDevices());
-        if (!session_->Link().HandlesOpen()) {
-            Error("the mouse's interface does not take commands");
-            code = kExitDeviceIo;
-            return Connection::Failed;
-        }
-        if (session_->Link().Accepted()) {
-            const std::optional<ReadResult>& read = session_->LastRead();
-            if (!read || !read->complete) {
-                Error("the mouse's image could not be read completely (device I/O failure)");
-                code = kExitDeviceIo;
-                return Connection::Failed;
-            }
-            return Connection::Accepted;
-        }
-        code = kExitRefused;
-        if (session_->Link().DevMemType() != "I2C") {
-            Error("the mouse did not answer as a TKMV745x mouse with I2C EEPROM");
-            return Connection::Failed;
-        }
-        return Connection::RefusedButOpen;
-    }
-
-  public:
-    // The path of the interface the link opened: the last one with the IDs and 8-byte features.
-    std::string InterfacePath() {
-        std::string path;
-        for (const HidInterfaceInfo& i : backend_->Enumerate()) {
-            if (i.vendorId == config_.vendorId && i.productId == config_.productId &&
-                i.featureReportLength == kFeatureReportLength) {
-                path = i.path;
-            }
-        }
-        return path;
-    }
-
-    void Error(const std::string& text) { messages_.Error(text); }
-    std::ostream& Out() { return *env_.out; }
-
-    Environment& env() { return env_; }
-    Messages& messages() { return messages_; }
-    HidBackend& backend() { return *backend_; }
-    ReportHealthBackend& health() { return *health_; }
-    CliHost& host() { return host_; }
-    DeviceSession& session() { return *session_; }
-    DeviceLink& link() { return session_->Link(); }
-    ConfigImage& image() { return session_->Image(); }
-    ImageTransfer& transfer() { return session_->Transfer(); }
-    const DeviceLinkConfig& config() const { return config_; }
-
-  private:
-    Environment& env_;
-    Messages& messages_;
-    std::unique_ptr<VirtualMouseFirmware> ownedMouse_;
-    VirtualMouseFirmware* mouse_ = nullptr;
-    std::string virtualFile_;
-    std::unique_ptr<HidBackend> backend_;
-    std::unique_ptr<ReportHealthBackend> health_;
-    CliHost host_;
-    std::unique_ptr<DeviceSession> session_;
-    DeviceLinkConfig config_;
-    std::optional<Connection> connection_;
-    int connectCode_ = kExitOk;
-    std::unique_ptr<KeyEditor> keys_;
-    std::unique_ptr<DeviceMacroEditor> macros_;
-    std::unique_ptr<EngineerEditor> engineer_;
-    bool sentSinceRead_ = false;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Commands
@@ -745,17 +412,6 @@ int CmdKeys(Session& s, int profile) {
                 << FormatCode(s.image().SlotCode(profile, k)) << "\n";
     }
     s.Out().flush();
-    return kExitOk;
-}
-
-// Whether an edit of the key page reached the mouse; an I/O failure is reported.
-int CheckSent(Session& s, const EditResult& r, std::uint64_t failuresBefore,
-              const std::string& what) {
-    s.MarkSent();
-    if (!r.sent || s.health().Failures() != failuresBefore) {
-        s.Error("the mouse did not take " + what + " (device I/O failure)");
-        return kExitDeviceIo;
-    }
     return kExitOk;
 }
 
@@ -1183,31 +839,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
     return true;
 }
 
-// A command and its arguments, checked as far as that is possible without the mouse.
-struct Command {
-    std::string name;
-    std::vector<std::string> args;
-    const Field* field = nullptr;    // get, set
-    int profile = 0;                 // keys (0: the current profile), assign
-    int number = 0;                  // reset: image 1..3; assign: button 1..12; combo-option: 1..8
-    bool on = false;                 // combo-option
-    std::optional<LightType> light;  // factory-reset
-    std::optional<PackagePosition> package;  // factory-reset
-    long watchCount = 0;
-    std::optional<double> watchTimeout;
-    std::string library;  // --library FILE
-};
-
-// A number 1..max written in decimal digits.
-std::optional<int> ParseIndex(const std::string& text, int max) {
-    if (text.empty() || text.size() > 2) return std::nullopt;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
+const Verb* FindPageVerb(const std::string& name) {
+    for (const Verb& v : PageVerbs()) {
+        if (v.name == name) return &v;
     }
-    if (v < 1 || v > max) return std::nullopt;
-    return v;
+    return nullptr;
 }
 
 // Checks a command's words (the command, then its arguments) before the mouse is opened; returns
@@ -1355,6 +991,8 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
                 return m.Usage("watch takes --count N and --timeout S only");
             }
         }
+    } else if (const Verb* verb = FindPageVerb(c.name)) {
+        return verb->check(c, m);
     } else {
         return m.Usage("unknown command \"" + c.name + "\"");
     }
@@ -1372,6 +1010,7 @@ int RunWithoutSession(const Command& c, Environment& env, Messages& m) {
 }
 
 int RunCommand(Session& s, const Command& c) {
+    if (const Verb* verb = FindPageVerb(c.name)) return verb->run(s, c);
     if (c.name == "list") return CmdList(s);
     if (c.name == "info") return CmdInfo(s);
     if (c.name == "read") return CmdRead(s, c.args[0]);
@@ -1452,7 +1091,21 @@ int RunBatch(const Options& o, Environment& env, Messages& m) {
 
 }  // namespace
 
+const std::vector<Verb>& PageVerbs() {
+    static const std::vector<Verb> verbs = [] {
+        std::vector<Verb> all;
+        for (std::vector<Verb> (*page)() : {CpiVerbs, LightVerbs, PointerVerbs, FireVerbs}) {
+            std::vector<Verb> verbs = page();
+            all.insert(all.end(), verbs.begin(), verbs.end());
+        }
+        return all;
+    }();
+    return verbs;
+}
+
 std::string HelpText() {
+    std::string pages;
+    for (const Verb& v : PageVerbs()) pages += v.help;
     return R"(Usage: tkmvctl [--virtual[=EEPROM-FILE]] [--trace FILE] COMMAND [ARGUMENTS]
 
 Configures a USB gaming mouse with the TKMV745x controller over its HID feature reports.
@@ -1543,7 +1196,8 @@ Commands:
                        factory defaults (by default for the mouse's own light type and
                        package), device macros emptied, fire macro names reset, stored as a
                        whole image; the mouse restarts and is read back
-  watch [--count N] [--timeout S]
+)" + pages +
+           R"(  watch [--count N] [--timeout S]
                        print the status events the mouse sends, one line each, until
                        interrupted (Ctrl-C or SIGTERM), N events were printed, or S seconds
                        passed: "cpi L" (current CPI level L = 1..8), "profile P" (P = 1..3),

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "cli/tkmvctl_fixture.h"
+#include "cli/verbs.h"
 #include "device/device_fixture.h"
 #include "device/device_link.h"
 #include "device/report_trace.h"
@@ -32,6 +34,19 @@ TEST_F(TkmvctlTest, HelpDocumentsEveryCommandAndExitCode) {
     }
     for (int code = 0; code <= 8; ++code) {
         EXPECT_NE(help.find("\n  " + std::to_string(code) + "  "), std::string::npos) << code;
+    }
+    // A page's command is listed under its own name, and no two commands share one (the
+    // first would hide the other, and the built-in commands are looked up before the pages').
+    std::set<std::string> names{"list",          "info",         "read",    "load",       "reset",
+                                "get",           "set",          "fields",  "keys",       "assign",
+                                "functions",     "combo-option", "library", "macros",     "macro",
+                                "xdata",         "identity",     "usb-id",  "usb-string", "patch",
+                                "factory-reset", "watch",        "batch",   "help"};
+    for (const Verb& v : PageVerbs()) {
+        EXPECT_TRUE(names.insert(v.name).second) << v.name;
+        const bool listed = help.find("\n  " + v.name + " ") != std::string::npos ||
+                            help.find("\n  " + v.name + "\n") != std::string::npos;
+        EXPECT_TRUE(listed) << v.name;
     }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// Commands of one page, each in its own file: a name, the check of its arguments before the
+// mouse is opened, the run on a session, and its lines of --help. tkmvctl.cpp lists the pages'
+// tables in PageVerbs(); a batch runs them like every other command.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_session.h"
+
+namespace tkmv::cli {
+
+struct Verb {
+    std::string name;
+    // Checks c.args; returns kExitOk, or the exit code after telling why (m.Usage(...) for a
+    // bad command line). May keep what it parsed in c.values.
+    std::function<int(Command& c, Messages& m)> check;
+    // Runs the checked command on the session (connect first: s.Connect(code)).
+    std::function<int(Session& s, const Command& c)> run;
+    // The command's --help lines, each starting with two blanks and ending with a newline.
+    std::string help;
+};
+
+// The pages' tables, each in its own file.
+std::vector<Verb> CpiVerbs();      // cpi, rate, rotation
+std::vector<Verb> LightVerbs();    // light
+std::vector<Verb> PointerVerbs();  // pointer (the desktop's pointer settings)
+std::vector<Verb> FireVerbs();     // fire, recoil, gunkeys
+
+// Every page's commands, in the order --help lists them.
+const std::vector<Verb>& PageVerbs();
+
+}  // namespace tkmv::cli
