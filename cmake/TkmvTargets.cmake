@@ -58,12 +58,14 @@ endfunction()
 
 # _tkmv_library_of_include(<path> <out>)
 # The library a header belongs to, named by the folders of its include path (relative to src/):
-# "image/transfer/x.h" -> tkmv_transfer, "<sub>/ui/x.h" and "app/x.h" -> tkmv_ui (the Qt window),
+# "image/transfer/x.h" -> tkmv_transfer, "settings/host/x.h" -> tkmv_host, "<sub>/ui/x.h" and "app/x.h" -> tkmv_ui (the Qt window),
 # "<sub>/x.h" -> tkmv_<sub> (so "resources/x.h" -> tkmv_resources, "image/x.h" -> tkmv_image).
 # Empty for a path without a folder.
 function(_tkmv_library_of_include path out)
   if(path MATCHES "^image/transfer/")
     set(lib tkmv_transfer)
+  elseif(path MATCHES "^settings/host/")
+    set(lib tkmv_host)
   elseif(path MATCHES "^app/" OR path MATCHES "^[^/]+/ui/")
     set(lib tkmv_ui)
   elseif(path MATCHES "^([^/]+)/")

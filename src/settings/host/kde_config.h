@@ -1,0 +1,35 @@
+#pragma once
+
+// KDE's configuration files (kcminputrc, kdeglobals): INI-like text with [Group] headers and
+// key=value lines. Values are read and changed one line at a time, so that every other line of
+// the file (comments, other groups, localised keys, the order) stays as it is.
+
+#include <optional>
+#include <string>
+
+namespace tkmv::host {
+
+// The value of `key` in `group` ("Mouse", or nested "Libinput][1][2"), trimmed; nullopt when the
+// file has no such line.
+std::optional<std::string> KdeValue(const std::string& text, const std::string& group,
+                                    const std::string& key);
+
+// `text` with `key` in `group` set to `value`: the key's line replaced, or a line added at the end
+// of the group, or the group added at the end of the text. nullopt when the key or its group is
+// marked immutable ([$i]), which KDE itself would not let the user change.
+std::optional<std::string> WithKdeValue(const std::string& text, const std::string& group,
+                                        const std::string& key, const std::string& value);
+
+// Reads a whole file; nullopt when it does not exist or cannot be read (`missing` tells which).
+std::optional<std::string> ReadTextFile(const std::string& path, bool* missing = nullptr);
+// Replaces the file's contents at once: a temporary file in the same folder, renamed over it
+// (the old file's permissions are kept). The folder is made when missing.
+bool WriteFileAtomically(const std::string& path, const std::string& text);
+
+// A number as KDE writes it, independent of the locale ("0.2", "-1", "400").
+std::string KdeNumber(double value);
+std::optional<double> ParseKdeDouble(const std::string& text);
+std::optional<int> ParseKdeInt(const std::string& text);
+std::optional<bool> ParseKdeBool(const std::string& text);
+
+}  // namespace tkmv::host

@@ -1,0 +1,183 @@
+// KDE's files: one line changed, every other line kept; the backend on a private
+// XDG_CONFIG_HOME.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "settings/host/kde_config.h"
+#include "settings/host/pointer_settings.h"
+
+namespace tkmv::host {
+namespace {
+
+struct EditCase {
+    const char* name;
+    const char* before;
+    const char* group;
+    const char* key;
+    const char* after;  // nullptr: refused
+};
+
+TEST(KdeConfigText, ChangesOneLineAndKeepsTheRest) {
+    const EditCase cases[] = {
+        {"replaces the key in its group",
+         "# mine\n[Mouse]\ncursorTheme=breeze\nXLbInptPointerAcceleration=0.4\n\n[Keyboard]\n"
+         "XLbInptPointerAcceleration=9\n",
+         "Mouse", "XLbInptPointerAcceleration",
+         "# mine\n[Mouse]\ncursorTheme=breeze\nXLbInptPointerAcceleration=V\n\n[Keyboard]\n"
+         "XLbInptPointerAcceleration=9\n"},
+        {"adds the key after the group's last line, before the blank line",
+         "[KDE]\nSingleClick=false\n\n[General]\nfont=x\n", "KDE", "WheelScrollLines",
+         "[KDE]\nSingleClick=false\nWheelScrollLines=V\n\n[General]\nfont=x\n"},
+        {"adds the group at the end", "[General]\nfont=x", "KDE", "DoubleClickInterval",
+         "[General]\nfont=x\n\n[KDE]\nDoubleClickInterval=V\n"},
+        {"makes a new file", "", "Mouse", "A", "[Mouse]\nA=V\n"},
+        {"a nested group of the same first name is another group", "[Mouse][Sub]\nA=1\n", "Mouse",
+         "A", "[Mouse][Sub]\nA=1\n\n[Mouse]\nA=V\n"},
+        {"a localised key and a longer name are other keys",
+         "[KDE]\nWheelScrollLines[de]=7\nWheelScrollLinesX=2\n", "KDE", "WheelScrollLines",
+         "[KDE]\nWheelScrollLines[de]=7\nWheelScrollLinesX=2\nWheelScrollLines=V\n"},
+        {"spaces around the equals sign", "[KDE]\nWheelScrollLines = 3\n", "KDE",
+         "WheelScrollLines", "[KDE]\nWheelScrollLines=V\n"},
+        {"an immutable key is left alone", "[KDE]\nWheelScrollLines[$i]=3\n", "KDE",
+         "WheelScrollLines", nullptr},
+        {"an immutable group is left alone", "[KDE][$i]\nA=3\n", "KDE", "A", nullptr},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> out = WithKdeValue(c.before, c.group, c.key, "V");
+        if (!c.after) {
+            EXPECT_FALSE(out);
+            continue;
+        }
+        ASSERT_TRUE(out);
+        EXPECT_EQ(*out, c.after);
+        EXPECT_EQ(KdeValue(*out, c.group, c.key), "V");
+    }
+}
+
+TEST(KdeConfigText, ReadsTheValueOfTheGroupOnly) {
+    const std::string text =
+        "[General]\nWheelScrollLines=9\n[KDE]\nWheelScrollLines[de]=7\nWheelScrollLines= 5 \n";
+    EXPECT_EQ(KdeValue(text, "KDE", "WheelScrollLines"), "5");
+    EXPECT_EQ(KdeValue(text, "General", "WheelScrollLines"), "9");
+    EXPECT_EQ(KdeValue(text, "KDE", "DoubleClickInterval"), std::nullopt);
+}
+
+TEST(KdeConfigText, NumbersIgnoreTheLocale) {
+    EXPECT_EQ(KdeNumber(-0.6), "-0.6");
+    EXPECT_EQ(KdeNumber(0.0), "0");
+    EXPECT_EQ(ParseKdeDouble("0.25"), 0.25);
+    EXPECT_EQ(ParseKdeDouble("0,25"), std::nullopt);
+    EXPECT_EQ(ParseKdeInt(" 400 "), 400);
+    EXPECT_EQ(ParseKdeInt("4x"), std::nullopt);
+    EXPECT_EQ(ParseKdeBool("true"), true);
+    EXPECT_EQ(ParseKdeBool("maybe"), std::nullopt);
+}
+
+class KdeBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tkmv-kde-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        home_ = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(home_); }
+
+    void Put(const std::string& file, const std::string& text) {
+        std::ofstream(home_ + "/" + file) << text;
+    }
+    std::string Get(const std::string& file) {
+        return ReadTextFile(home_ + "/" + file).value_or("<missing>");
+    }
+    std::unique_ptr<PointerBackend> Backend() {
+        return MakeKdeBackend(home_, [this] { ++notified_; });
+    }
+
+    std::string home_;
+    int notified_ = 0;
+};
+
+TEST_F(KdeBackendTest, MissingFilesShowKdesDefaults) {
+    const Reading r = Backend()->Read();
+    EXPECT_EQ(r.speed, 0.0);
+    EXPECT_EQ(r.acceleration, true);
+    EXPECT_EQ(r.doubleClickMs, 400);
+    EXPECT_EQ(r.wheelLines, 3);
+}
+
+TEST_F(KdeBackendTest, ReadsTheFilesAndAValueThatIsNoNumberHasNone) {
+    Put("kcminputrc", "[Mouse]\nXLbInptPointerAcceleration=0.6\nXLbInptAccelProfileFlat=true\n");
+    Put("kdeglobals", "[KDE]\nDoubleClickInterval=fast\nWheelScrollLines=7\n");
+    PointerEditor editor(Backend());
+    const PointerView& v = editor.Refresh();
+    EXPECT_EQ(v.backend, "KDE");
+    EXPECT_EQ(v.speed.level, 9);
+    EXPECT_FALSE(v.acceleration.on);
+    EXPECT_FALSE(v.doubleClick.enabled);
+    EXPECT_EQ(v.scroll.level, 7);
+    EXPECT_FALSE(v.oneScreen.enabled);
+    EXPECT_EQ(v.oneScreen.hint, OneScreenHint());
+}
+
+TEST_F(KdeBackendTest, WritesEachSettingIntoItsFileKeepingTheOtherLinesAndNotifies) {
+    Put("kcminputrc", "[Mouse]\ncursorTheme=breeze_cursors\n\n[Keyboard]\nNumLock=0\n");
+    const std::string globals = "[General]\nColorScheme=BreezeDark\n\n[KDE]\nSingleClick=false\n";
+    Put("kdeglobals", globals);
+    chmod((home_ + "/kdeglobals").c_str(), 0640);
+    PointerEditor editor(Backend());
+    editor.Refresh();
+    ASSERT_TRUE(editor.SetSpeedLevel(3).applied);
+    ASSERT_TRUE(editor.ToggleAcceleration().applied);
+    ASSERT_TRUE(editor.SetDoubleClickLevel(7).applied);
+    ASSERT_TRUE(editor.SetScrollLevel(5).applied);
+    EXPECT_EQ(notified_, 4);
+    EXPECT_EQ(Get("kcminputrc"),
+              "[Mouse]\ncursorTheme=breeze_cursors\nXLbInptPointerAcceleration=-0.6\n"
+              "XLbInptAccelProfileFlat=true\n\n[Keyboard]\nNumLock=0\n");
+    EXPECT_EQ(Get("kdeglobals"),
+              "[General]\nColorScheme=BreezeDark\n\n[KDE]\nSingleClick=false\n"
+              "DoubleClickInterval=480\nWheelScrollLines=5\n");
+    struct stat st {};
+    ASSERT_EQ(stat((home_ + "/kdeglobals").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // No temporary file is left beside them.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home_)) ++files;
+    EXPECT_EQ(files, 2);
+
+    // A new reader sees what was written.
+    const Reading r = Backend()->Read();
+    EXPECT_EQ(LevelOfSpeed(*r.speed), 3);
+    EXPECT_EQ(r.acceleration, false);
+    EXPECT_EQ(r.doubleClickMs, 480);
+    EXPECT_EQ(r.wheelLines, 5);
+}
+
+TEST_F(KdeBackendTest, AnImmutableKeyIsNotWrittenAndNothingIsNotified) {
+    const std::string globals = "[KDE]\nWheelScrollLines[$i]=3\n";
+    Put("kdeglobals", globals);
+    PointerEditor editor(Backend());
+    editor.Refresh();
+    EXPECT_FALSE(editor.SetScrollLevel(5).applied);
+    EXPECT_EQ(Get("kdeglobals"), globals);
+    EXPECT_EQ(notified_, 0);
+}
+
+TEST_F(KdeBackendTest, MakesTheConfigFolderWhenMissing) {
+    home_ += "/config";
+    PointerEditor editor(Backend());
+    editor.Refresh();
+    EXPECT_TRUE(editor.SetDoubleClickLevel(1).applied);
+    EXPECT_EQ(Get("kdeglobals"), "[KDE]\nDoubleClickInterval=900\n");
+    home_.resize(home_.size() - 7);
+}
+
+}  // namespace
+}  // namespace tkmv::host
