@@ -1,11 +1,129 @@
-// tkmvctl's commands for the desktop's pointer settings.
+// tkmvctl's commands for the desktop's pointer settings. They change the desktop, not the mouse:
+// no mouse is opened. The desktop is the one the window uses (XDG_CURRENT_DESKTOP, or
+// TKMV_POINTER_DESKTOP=gnome|kde|none).
+
+#include <cstdlib>
+#include <sstream>
 
 #include "cli/verbs.h"
+#include "settings/host/pointer_settings.h"
 
 namespace tkmv::cli {
 
+namespace {
+
+using host::ApplyResult;
+using host::BarState;
+using host::PointerEditor;
+
+host::PointerEditor& Editor(Session& s) {
+    return s.EditorOf<PointerEditor>([](Session&) {
+        auto editor = std::make_unique<PointerEditor>(
+            host::MakeDesktopBackend([](const char* name) { return std::getenv(name); }));
+        editor->Refresh();
+        return editor;
+    });
+}
+
+std::string BarLine(const std::string& name, const BarState& b, const std::string& unit) {
+    std::string line = name + ": ";
+    if (!b.enabled) return line + "not supported (" + b.hint + ")";
+    line += b.level ? "level " + std::to_string(*b.level) : std::string("no level");
+    if (b.value) line += " (" + std::to_string(*b.value) + unit + ")";
+    return line;
+}
+
+void PrintView(Session& s, const PointerEditor& e) {
+    const host::PointerView& v = e.View();
+    std::ostream& out = s.Out();
+    out << "desktop: " << v.backend << "\n";
+    std::string speed = BarLine("speed", v.speed, "");
+    if (v.speed.enabled && e.Speed()) {
+        std::ostringstream value;
+        value << *e.Speed();
+        speed += " (" + value.str() + ")";
+    }
+    out << speed << "\n";
+    out << "acceleration: "
+        << (v.acceleration.enabled ? (v.acceleration.on ? "on" : "off")
+                                   : "not supported (" + v.acceleration.hint + ")")
+        << "\n";
+    out << BarLine("double-click", v.doubleClick, " ms") << "\n";
+    out << BarLine("scroll", v.scroll, " lines") << "\n";
+    out << "one-screen: "
+        << (v.oneScreen.enabled ? (v.oneScreen.on ? "on" : "off")
+                                : "not supported (" + v.oneScreen.hint + ")")
+        << std::endl;
+}
+
+int Done(Session& s, const ApplyResult& r) {
+    if (!r.applied) {
+        s.Error(r.message);
+        return kExitRuleRefused;
+    }
+    PrintView(s, Editor(s));
+    return kExitOk;
+}
+
+int CheckPointer(Command& c, Messages& m) {
+    const auto& a = c.args;
+    if (a.empty()) return kExitOk;
+    const std::string& what = a[0];
+    if (what == "acceleration") {
+        if (a.size() != 2 || (a[1] != "on" && a[1] != "off"))
+            return m.Usage("pointer acceleration needs on or off");
+        c.on = a[1] == "on";
+        return kExitOk;
+    }
+    if (what != "speed" && what != "double-click" && what != "scroll")
+        return m.Usage("pointer: unknown setting \"" + what + "\"");
+    if (a.size() != 2) return m.Usage("pointer " + what + " needs one number");
+    if (what == "double-click") {
+        // A time is set as the bar's level for it, as the window can set it.
+        const std::string& t = a[1];
+        int ms = 0;
+        const bool digits =
+            !t.empty() && t.size() <= 4 && t.find_first_not_of("0123456789") == std::string::npos;
+        if (digits) ms = std::stoi(t);
+        const std::optional<int> level = digits ? host::LevelOfDoubleClick(ms) : std::nullopt;
+        if (!level) return m.Usage("pointer double-click: MS is 100..900");
+        c.number = *level;
+        return kExitOk;
+    }
+    const std::optional<int> n = ParseIndex(a[1], host::kLevelCount);
+    if (!n)
+        return m.Usage("pointer " + what + ": " + (what == "speed" ? "N" : "LINES") + " is 1..11");
+    c.number = *n;
+    return kExitOk;
+}
+
+int RunPointer(Session& s, const Command& c) {
+    PointerEditor& e = Editor(s);
+    if (c.args.empty()) {
+        PrintView(s, e);
+        return kExitOk;
+    }
+    const std::string& what = c.args[0];
+    if (what == "speed") return Done(s, e.SetSpeedLevel(c.number));
+    if (what == "double-click") return Done(s, e.SetDoubleClickLevel(c.number));
+    if (what == "scroll") return Done(s, e.SetScrollLevel(c.number));
+    return Done(s, e.SetAcceleration(c.on));
+}
+
+}  // namespace
+
 std::vector<Verb> PointerVerbs() {
-    return {};
+    return {
+        {"pointer", CheckPointer, RunPointer,
+         "  pointer              print the desktop's pointer settings (GNOME, KDE or none) as\n"
+         "                       the advanced page's bars show them (levels 1..11)\n"
+         "  pointer speed N      set the desktop's pointer speed to level N (1..11)\n"
+         "  pointer acceleration on|off\n"
+         "                       turn the desktop's pointer acceleration on or off\n"
+         "  pointer double-click MS\n"
+         "                       set the desktop's double-click time to the level MS falls in\n"
+         "                       (100..900; level 1 = 900 ms .. level 11 = 200 ms)\n"
+         "  pointer scroll LINES set the desktop's wheel scroll lines (1..11; not on GNOME)\n"}};
 }
 
 }  // namespace tkmv::cli
