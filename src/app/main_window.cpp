@@ -22,6 +22,7 @@
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -37,6 +38,7 @@
 #include "keys/ui/key_page_view.h"
 #include "macros/ui/macro_page_view.h"
 #include "settings/profile_switch.h"
+#include "settings/ui/pointer_view.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
@@ -48,6 +50,12 @@ namespace {
 
 constexpr int kPageCount = 7;
 constexpr int kCoverCount = 5;
+
+// The desktop's pointer settings: the options' backend (tests), or the current desktop's.
+std::unique_ptr<host::PointerBackend> MakePointerSettings(const TForm1Options& options) {
+    if (options.pointerSettings) return options.pointerSettings();
+    return host::MakeDesktopBackend([](const char* name) { return std::getenv(name); });
+}
 
 const QStringList kNavigationFamilies = {"Main",  "Switch", "Fixed",    "Adv",  "Breath",
                                          "Macro", "Update", "Engineer", "Save", "Load"};
@@ -1046,6 +1054,7 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
     views_.push_back(std::make_unique<EngineerPageView>(*this));
     views_.push_back(std::make_unique<MacroPageView>(*this));
+    views_.push_back(std::make_unique<PointerView>(*this, MakePointerSettings(options_)));
 }
 
 void TForm1::RedrawViews() {

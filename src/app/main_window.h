@@ -26,6 +26,7 @@
 #include "image/image.h"
 #include "image/transfer/device_session.h"
 #include "image/transfer/image_transfer.h"
+#include "settings/host/pointer_settings.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
 #include "skin/ui/page_view.h"
@@ -51,6 +52,8 @@ struct TForm1Options {
     bool startPollTimer = true;
     // Create the tray icon when the system has a tray.
     bool trayIcon = true;
+    // The desktop's pointer settings shown on the advanced page. Unset: the current desktop's.
+    std::function<std::unique_ptr<host::PointerBackend>()> pointerSettings;
 };
 
 class TForm1 : public QWidget, public BusyUi, public WindowServices {

@@ -105,6 +105,10 @@ class WindowTest : public ::testing::Test {
         o.startPollTimer = pollTimer;
         o.trayIcon = false;
         o.virtualMouse = true;
+        // The desktop's pointer settings: the test's fake, never the desktop the tests run on.
+        o.pointerSettings = pointerSettings_ ? pointerSettings_ : [] {
+            return host::MakeUnsupportedBackend("Not in the window tests");
+        };
         form_ = std::make_unique<TForm1>(*backend_, clock_, o);
         QObject::connect(form_.get(), &TForm1::modalShown, form_.get(),
                          [this](QWidget* dialog) { AnswerDialog(dialog); });
@@ -184,6 +188,8 @@ class WindowTest : public ::testing::Test {
     QStringList fileDialogs_;
     std::vector<bool> dialogState_;  // DevTimer active when each dialog opened
     QStringList messageFonts_;       // font family of each message dialog's text
+    // Makes the advanced page's desktop pointer settings (unset: none supported).
+    std::function<std::unique_ptr<host::PointerBackend>()> pointerSettings_;
 };
 
 }  // namespace tkmv::testing
