@@ -170,6 +170,18 @@ TEST_F(KdeBackendTest, AnImmutableKeyIsNotWrittenAndNothingIsNotified) {
     EXPECT_EQ(notified_, 0);
 }
 
+TEST_F(KdeBackendTest, ASymbolicLinkKeepsPointingAtTheFileItNames) {
+    std::filesystem::create_directory(home_ + "/dotfiles");
+    std::ofstream(home_ + "/dotfiles/kdeglobals") << "[KDE]\nSingleClick=false\n";
+    std::filesystem::create_symlink(home_ + "/dotfiles/kdeglobals", home_ + "/kdeglobals");
+    PointerEditor editor(Backend());
+    editor.Refresh();
+    ASSERT_TRUE(editor.SetScrollLevel(4).applied);
+    EXPECT_TRUE(std::filesystem::is_symlink(home_ + "/kdeglobals"));
+    EXPECT_EQ(ReadTextFile(home_ + "/dotfiles/kdeglobals"),
+              "[KDE]\nSingleClick=false\nWheelScrollLines=4\n");
+}
+
 TEST_F(KdeBackendTest, MakesTheConfigFolderWhenMissing) {
     home_ += "/config";
     PointerEditor editor(Backend());
