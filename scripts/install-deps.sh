@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev zlib1g-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb-xinput-dev
   xvfb xauth fonts-noto-cjk
   help2man appstream desktop-file-utils bash-completion man-db
 )

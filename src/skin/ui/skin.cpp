@@ -542,31 +542,26 @@ class LayoutApplier {
         }
     }
 
-    // The text buttons of the macro lists lie under their lists in rows 26 px apart.
+    // The pop-up menus of the macro lists: their entries 24 px apart inside a 2 px frame, as
+    // the function menus (the macro page fits a menu's width to its texts when it opens).
     void PlaceTextButtons() {
-        auto under = [&](const QString& list, const QList<QStringList>& rows, int gapBelow) {
-            QWidget* l = W(list);
-            if (!l) return;
-            int y = l->geometry().bottom() + 1 + gapBelow;
-            for (const QStringList& row : rows) {
-                const int count = int(row.size());
-                const int width = (l->width() - 4 * (count - 1)) / count;
-                int x = l->x();
-                for (const QString& name : row) {
-                    if (QWidget* b = W(name)) b->setGeometry(x, y, width, 22);
-                    x += width + 4;
-                }
-                y += 26;
+        const SkinValues& v = skin_.Values();
+        for (const char* name : {"Pnl_PCMacro", "Pnl_DevMacro", "Pnl_DevContent"}) {
+            auto* panel = qobject_cast<QFrame*>(W(name));
+            if (!panel) continue;
+            const QList<SkinLabel*> entries =
+                panel->findChildren<SkinLabel*>(QString(), Qt::FindDirectChildrenOnly);
+            const int width = 120;
+            int y = 2;
+            for (SkinLabel* e : entries) {
+                e->setGeometry(2, y, width - 4, 22);
+                y += 24;
             }
-        };
-        under("LB_PCMacroName",
-              {{"Btn_NewMacro", "Btn_NewName"},
-               {"Btn_DelPCMacro", "Btn_AddMacro"},
-               {"Btn_ImportOne", "Btn_ExportOne"},
-               {"Btn_Import", "Btn_Export"}},
-              8);
-        under("LB_MacroName", {{"Btn_DelMacro"}, {"Btn_DevExport"}}, 8);
-        under("LB_macro", {{"Btn_Del", "Btn_Insert", "Btn_Edit"}}, 10);
+            panel->resize(width, y);
+            panel->setFrameShape(QFrame::Box);
+            SetBackground(panel, v.MacroButtonBack);
+            panel->setAutoFillBackground(true);
+        }
     }
 
     void GroupI() {

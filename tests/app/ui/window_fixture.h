@@ -137,8 +137,10 @@ class WindowTest : public ::testing::Test {
                 }
                 return;
             }
-            if (auto* text = d->findChild<QLabel*>("lbl_Message"))
+            if (auto* text = d->findChild<QLabel*>("lbl_Message")) {
                 messageFonts_ << text->font().family();
+                messages_ << text->text();
+            }
             if (auto* ok = d->findChild<QPushButton*>("Btn_MessageOK")) ok->click();
         });
     }
@@ -184,6 +186,7 @@ class WindowTest : public ::testing::Test {
     QStringList fileDialogs_;
     std::vector<bool> dialogState_;  // DevTimer active when each dialog opened
     QStringList messageFonts_;       // font family of each message dialog's text
+    QStringList messages_;           // the text of each message dialog
 };
 
 }  // namespace tkmv::testing
