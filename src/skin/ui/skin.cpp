@@ -46,8 +46,11 @@ void SetStyle(QWidget* w, const char* property, const QString& value) {
 
 void SetTextColour(QWidget* w, const QColor& colour) {
     if (!w) return;
+    // A widget with style rules of the skin takes its text colour there too: the style sheet
+    // wins over the palette (and turns autoFillBackground off once it has polished the widget).
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-        qobject_cast<QListWidget*>(w) || w->autoFillBackground()) {
+        qobject_cast<QListWidget*>(w) || w->autoFillBackground() ||
+        !w->property("tkmvSkinStyle").toMap().isEmpty()) {
         SetStyle(w, "color", ColourCss(colour));
         return;
     }
