@@ -22,16 +22,13 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// The XInput extension's major opcode, or 0 when the display lacks XInput 2.
-std::uint8_t XInput2Opcode(xcb_connection_t* c) {
+// The XInput extension's major opcode, or 0 when the display lacks it. (Its version is not
+// asked again: Qt has settled it on this connection, and a second, different request is an
+// error. Whether raw events can be had shows when they are selected.)
+std::uint8_t XInputOpcode(xcb_connection_t* c) {
     if (!c) return 0;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
-    if (!ext || !ext->present) return 0;
-    xcb_input_xi_query_version_reply_t* version =
-        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr);
-    const bool ok = version && version->major_version >= 2;
-    std::free(version);
-    return ok ? ext->major_opcode : 0;
+    return ext && ext->present ? ext->major_opcode : 0;
 }
 #endif
 
@@ -62,7 +59,7 @@ GlobalInputCapture::~GlobalInputCapture() {
 
 bool GlobalInputCapture::Available() {
 #if TKMV_HAVE_XINPUT2
-    return XInput2Opcode(Connection()) != 0;
+    return XInputOpcode(Connection()) != 0;
 #else
     return false;
 #endif
@@ -84,9 +81,11 @@ bool GlobalInputCapture::Select(bool on) {
         on ? (XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE)
            : 0;
-    xcb_input_xi_select_events(c, screen->root, 1, &mask.head);
-    xcb_flush(c);
-    return true;
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_input_xi_select_events_checked(c, screen->root, 1, &mask.head));
+    const bool ok = error == nullptr;
+    std::free(error);
+    return ok;
 #else
     (void)on;
     return false;
@@ -96,7 +95,7 @@ bool GlobalInputCapture::Select(bool on) {
 bool GlobalInputCapture::Start(Sink sink) {
     if (running_) return true;
 #if TKMV_HAVE_XINPUT2
-    opcode_ = XInput2Opcode(Connection());
+    opcode_ = XInputOpcode(Connection());
     if (opcode_ == 0 || !Select(true)) return false;
     sink_ = std::move(sink);
     qApp->installNativeEventFilter(this);

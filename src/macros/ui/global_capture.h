@@ -27,7 +27,7 @@ class GlobalInputCapture : public QObject, public QAbstractNativeEventFilter {
     explicit GlobalInputCapture(QObject* parent = nullptr);
     ~GlobalInputCapture() override;
 
-    // Whether the display delivers other windows' input (X11 with XInput 2.0 or later).
+    // Whether the display may deliver other windows' input (X11 with the XInput extension).
     static bool Available();
 
     // Starts delivering every key and button event of the display to `sink`; false when the
