@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev zlib1g-dev
   libglib2.0-dev gsettings-desktop-schemas
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb-xinput-dev
   xvfb xauth fonts-noto-cjk
   help2man appstream desktop-file-utils bash-completion man-db
 )

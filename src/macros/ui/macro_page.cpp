@@ -33,6 +33,8 @@ MacroPageControls BuildMacroPage(QWidget* page) {
     c.newButton = b.Label("Btn_New");
     c.startPicture = b.Picture("Img_Start");
     c.startButton = b.Label("Btn_Start");
+    c.recordScopeLabel = b.Label("lbl_RecordScope", QRect(0, 0, 360, 18), false);
+    c.recordScopeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     c.saveMacroPicture = b.Picture("Img_SaveMacro", {}, false);
     c.saveMacroButton = b.Label("Btn_SaveMacro", {}, false);
     c.macroMemo = b.Memo("mmo_macro", QRect(0, 0, 100, 60), false);
@@ -72,22 +74,37 @@ MacroPageControls BuildMacroPage(QWidget* page) {
     c.cancelPicture = in.Picture("Img_Cancel");
     c.cancelButton = in.Label("Btn_Cancel");
 
-    // The text buttons of the three lists lie on the page under their lists (the skin places them
-    // from the lists' boxes); the pop-up panels that may hold them later exist, empty and hidden.
-    // Members in the order of MacroTextButtons().
-    SkinLabel* C::*const textButtons[] = {
-        &C::newMacroButton,  &C::importOneButton, &C::exportButton,     &C::importButton,
-        &C::exportOneButton, &C::newNameButton,   &C::delPCMacroButton, &C::addMacroButton,
-        &C::delMacroButton,  &C::devExportButton, &C::delButton,        &C::insertButton,
-        &C::editButton};
-    const QStringList names = MacroTextButtons();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        SkinLabel* button = TextButton(b, names[i], QSize(82, 22));
-        if (i < qsizetype(std::size(textButtons))) c.*textButtons[i] = button;
-    }
+    // The text buttons are the entries of the lists' pop-up menus, shown at the pointer when
+    // the right button is released over a list: the library list's menu (in the order of its
+    // entries: New Macro, Import One, Export All, Import All, Export One, Rename, Delete, Add to
+    // Mouse), the device list's (Delete, Export All) and the event list's (Edit, Delete, Insert).
     c.pcMacroPanel = b.Box("Pnl_PCMacro", {}, false);
     c.devMacroPanel = b.Box("Pnl_DevMacro", {}, false);
     c.devContentPanel = b.Box("Pnl_DevContent", {}, false);
+    struct Entry {
+        QFrame* panel;
+        const char* name;
+        SkinLabel* C::*member;
+    };
+    const Entry entries[] = {
+        {c.pcMacroPanel, "Btn_NewMacro", &C::newMacroButton},
+        {c.pcMacroPanel, "Btn_ImportOne", &C::importOneButton},
+        {c.pcMacroPanel, "Btn_Export", &C::exportButton},
+        {c.pcMacroPanel, "Btn_Import", &C::importButton},
+        {c.pcMacroPanel, "Btn_ExportOne", &C::exportOneButton},
+        {c.pcMacroPanel, "Btn_NewName", &C::newNameButton},
+        {c.pcMacroPanel, "Btn_DelPCMacro", &C::delPCMacroButton},
+        {c.pcMacroPanel, "Btn_AddMacro", &C::addMacroButton},
+        {c.devMacroPanel, "Btn_DelMacro", &C::delMacroButton},
+        {c.devMacroPanel, "Btn_DevExport", &C::devExportButton},
+        {c.devContentPanel, "Btn_Edit", &C::editButton},
+        {c.devContentPanel, "Btn_Del", &C::delButton},
+        {c.devContentPanel, "Btn_Insert", &C::insertButton},
+    };
+    for (const Entry& e : entries) {
+        Builder in(e.panel);
+        c.*e.member = TextButton(in, QString::fromLatin1(e.name), QSize(116, 22));
+    }
     return c;
 }
 

@@ -63,7 +63,7 @@ struct MacroPageControls {
     SkinLabel* cancelPicture = nullptr;          // Img_Cancel
     SkinLabel* cancelButton = nullptr;           // Btn_Cancel
 
-    // The thirteen text buttons under the lists.
+    // The thirteen text buttons: the entries of the three pop-up menus below.
     SkinLabel* newMacroButton = nullptr;    // Btn_NewMacro
     SkinLabel* importOneButton = nullptr;   // Btn_ImportOne
     SkinLabel* exportButton = nullptr;      // Btn_Export
@@ -78,7 +78,11 @@ struct MacroPageControls {
     SkinLabel* insertButton = nullptr;      // Btn_Insert
     SkinLabel* editButton = nullptr;        // Btn_Edit
 
-    // Pop-up panels that may later hold the text buttons (empty and hidden).
+    // Where the desktop lets no program see other windows' input (Wayland): a line under the
+    // record button saying that a recording takes what is typed while the window has the focus.
+    SkinLabel* recordScopeLabel = nullptr;  // lbl_RecordScope
+
+    // The pop-up menus of the library list, the device list and the event list.
     QFrame* pcMacroPanel = nullptr;     // Pnl_PCMacro
     QFrame* devMacroPanel = nullptr;    // Pnl_DevMacro
     QFrame* devContentPanel = nullptr;  // Pnl_DevContent

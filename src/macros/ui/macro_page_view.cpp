@@ -3,17 +3,31 @@
 #include "keys/ui/page_dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCursor>
 #include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "app/choosers.h"
 #include "image/transfer/device_session.h"
 #include "keys/keyboard_keys.h"
+#include "keys/scan_codes.h"
 #include "keys/ui/input_dialogs.h"
 #include "keys/ui/key_event.h"
+#include "keys/value_input.h"
 #include "macros/event_stream.h"
 #include "macros/name_field.h"
 #include "skin/language.h"
@@ -42,6 +56,76 @@ QString FromUtf16(const std::u16string& s) {
 int SelectedRow(const QListWidget* list) {
     return list && list->currentItem() && list->currentItem()->isSelected() ? list->currentRow()
                                                                             : -1;
+}
+
+// A numeric edit of the page: it starts with `start` and corrects itself on every change as the
+// value dialogs' edits do.
+void BindValueEdit(QLineEdit* edit, ValueEdit kind, const char* start) {
+    if (!edit) return;
+    edit->setText(QString::fromLatin1(start));
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, kind](const QString& text) {
+        const QString corrected = QString::fromStdString(CorrectValue(kind, text.toStdString()));
+        if (corrected != text) edit->setText(corrected);
+    });
+}
+
+// The icon of an event row, by the line's type: 0 delay (a clock), 1 press (arrow down),
+// 2 release (arrow up), 3 move (a cross of arrows), 7 repeat start (a loop), 8 repeat end (a
+// bar).
+QIcon EventIcon(int type) {
+    static std::map<int, QIcon> cache;
+    if (auto it = cache.find(type); it != cache.end()) return it->second;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[] = {QColor(0x4f, 0xa3, 0xe0), QColor(0x5c, 0xc0, 0x6e),
+                              QColor(0xe0, 0x8a, 0x3c), QColor(0xb0, 0x7c, 0xe0),
+                              QColor(0xe0, 0xc0, 0x3c)};
+    auto pen = [&p](const QColor& c) { p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap)); };
+    auto arrow = [&p](QPointF from, QPointF to, const QColor& c) {
+        p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(from, to);
+        const QPointF d =
+            (to - from) / std::max(1.0, std::hypot(to.x() - from.x(), to.y() - from.y()));
+        const QPointF n(-d.y(), d.x());
+        p.drawLine(to, to - 7 * d + 6 * n);
+        p.drawLine(to, to - 7 * d - 6 * n);
+    };
+    switch (type) {
+        case 0:
+            pen(colours[0]);
+            p.drawEllipse(QPointF(16, 16), 12, 12);
+            p.drawLine(QPointF(16, 16), QPointF(16, 8));
+            p.drawLine(QPointF(16, 16), QPointF(22, 19));
+            break;
+        case 1:
+            arrow({16, 4}, {16, 27}, colours[1]);
+            break;
+        case 2:
+            arrow({16, 28}, {16, 5}, colours[2]);
+            break;
+        case 3:
+            arrow({16, 16}, {16, 3}, colours[3]);
+            arrow({16, 16}, {16, 29}, colours[3]);
+            arrow({16, 16}, {3, 16}, colours[3]);
+            arrow({16, 16}, {29, 16}, colours[3]);
+            break;
+        case 7: {
+            pen(colours[4]);
+            p.drawArc(QRectF(5, 5, 22, 22), 90 * 16, 270 * 16);
+            arrow({16, 5}, {24, 5}, colours[4]);
+            break;
+        }
+        default:
+            pen(colours[4]);
+            p.drawLine(QPointF(8, 6), QPointF(8, 26));
+            p.drawLine(QPointF(16, 6), QPointF(16, 26));
+            p.drawLine(QPointF(24, 6), QPointF(24, 26));
+            break;
+    }
+    p.end();
+    return cache[type] = QIcon(pixmap);
 }
 
 }  // namespace
@@ -101,25 +185,109 @@ MacroPageView::MacroPageView(WindowServices& window)
                      [this] { ChooseDelay(DelayMode::Fixed); });
     QObject::connect(c.noDelayOption, &SkinLabel::clicked, this,
                      [this] { ChooseDelay(DelayMode::None); });
+
+    // The engineer page's Import Base Macro: a macro memory file into the mouse.
+    if (QPushButton* import = window_.Controls().engineerPage.importBaseMacroButton) {
+        QObject::connect(import, &QPushButton::clicked, this, [this] { ImportArea(); });
+    }
+    on(c.insertButton, &MacroPageView::OpenInsertBox);
+    on(c.okButton, &MacroPageView::InsertOk);
+    on(c.cancelButton, &MacroPageView::InsertCancel);
+    on(c.insertStartButton, &MacroPageView::InsertStartOrStop);
+    QObject::connect(c.insertCombo, &QComboBox::currentIndexChanged, this,
+                     [this](int index) { InsertChoiceChanged(index); });
+    QObject::connect(c.insertRecDelayOption, &SkinLabel::clicked, this,
+                     [this] { ChooseInsertDelay(DelayMode::Record); });
+    QObject::connect(c.insertDelayTimeOption, &SkinLabel::clicked, this,
+                     [this] { ChooseInsertDelay(DelayMode::Fixed); });
+    QObject::connect(c.insertNoDelayOption, &SkinLabel::clicked, this,
+                     [this] { ChooseInsertDelay(DelayMode::None); });
+    BindValueEdit(c.delayEdit, ValueEdit::Delay, "50");
+    BindValueEdit(c.insertDelayEdit, ValueEdit::Delay, "50");
+    BindValueEdit(c.xAxisValueEdit, ValueEdit::PointerMove, "12");
+    BindValueEdit(c.yAxisValueEdit, ValueEdit::PointerMove, "12");
+    BindValueEdit(c.repeatEdit, ValueEdit::Repeat, "10");
+    c.macroList->setIconSize(QSize(16, 16));
+    LanguageChanged();
     ShowLibrary(-1);
 }
 
 bool MacroPageView::eventFilter(QObject* watched, QEvent* e) {
     if (recorder_.Running()) return Capture(watched, e);
-    if (e->type() != QEvent::MouseButtonPress) return false;
-    auto* me = static_cast<QMouseEvent*>(e);
-    if (me->button() != Qt::RightButton) return false;
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease) {
+        return false;
+    }
     auto* list = qobject_cast<QListWidget*>(watched->parent());
     if (!list) return false;
+    return ListMouse(list, static_cast<QMouseEvent*>(e));
+}
+
+bool MacroPageView::ListMouse(QListWidget* list, QMouseEvent* me) {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    const bool press = me->type() == QEvent::MouseButtonPress;
+    if (me->button() == Qt::LeftButton) {
+        if (press) CloseMenus();
+        return false;
+    }
+    if (me->button() != Qt::RightButton) return false;
     QListWidgetItem* item = list->itemAt(me->position().toPoint());
-    if (item) {
-        list->setCurrentItem(item);
-        item->setSelected(true);
-    } else {
-        list->clearSelection();
-        list->setCurrentRow(-1);
+    if (press) {
+        CloseMenus();
+        // A right press selects the row under the pointer, as a left press would; below the last
+        // row it clears the selection.
+        if (item) {
+            list->setCurrentItem(item);
+            item->setSelected(true);
+        } else {
+            list->clearSelection();
+            list->setCurrentRow(-1);
+            if (list == c.pcMacroNameList) c.macroList->setFocus();
+        }
+        return true;
+    }
+    const QPoint at = me->globalPosition().toPoint();
+    if (list == c.pcMacroNameList) {
+        // Without a selection the entries that need one do nothing.
+        ShowMenu(c.pcMacroPanel, at);
+    } else if (list == c.macroNameList) {
+        if (item && item->isSelected()) ShowMenu(c.devMacroPanel, at);
+    } else if (list == c.macroList) {
+        const int slot = SelectedLibraryMacro();
+        const int row = SelectedRow(c.macroList);
+        if (slot >= 0 && row >= 0 && !insertOpen_) {
+            const MacroLines lines = library_.Lines(slot);
+            const bool repeatEnd = static_cast<std::size_t>(row) < lines.Rows() &&
+                                   LineType(lines.Events()[static_cast<std::size_t>(row)]) == 8;
+            c.editButton->setEnabled(!repeatEnd);
+            ShowMenu(c.devContentPanel, at);
+        }
     }
     return true;
+}
+
+void MacroPageView::ShowMenu(QFrame* panel, QPoint global) {
+    if (!panel) return;
+    // The menu is as wide as its longest entry needs, at least 120 px.
+    const QList<SkinLabel*> entries =
+        panel->findChildren<SkinLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    int width = 120;
+    for (const SkinLabel* e : entries) {
+        width = std::max(width, e->fontMetrics().horizontalAdvance(e->text()) + 16);
+    }
+    int y = 2;
+    for (SkinLabel* e : entries) {
+        e->setGeometry(2, y, width - 4, 22);
+        y += 24;
+    }
+    panel->resize(width, y);
+    // At the pointer; above it when it would pass the bottom edge, left of it at the right edge.
+    QWidget* area = panel->parentWidget();
+    QPoint p = area->mapFromGlobal(global);
+    if (p.y() + panel->height() > area->height()) p.ry() -= panel->height();
+    if (p.x() + panel->width() > area->width()) p.rx() -= panel->width();
+    panel->move(p);
+    panel->raise();
+    panel->show();
 }
 
 int MacroPageView::SelectedLibraryMacro() const {
@@ -131,7 +299,28 @@ void MacroPageView::ImageShown() {
 }
 
 void MacroPageView::LanguageChanged() {
-    ShowLines();
+    const MacroPageControls& c = window_.Controls().macroPage;
+    {
+        const QSignalBlocker block(c.insertCombo);
+        const int index = c.insertCombo->currentIndex();
+        c.insertCombo->clear();
+        for (const char* key :
+             {"Str410", "Str411", "Str412", "Str413", "Str450", "Str451", "Str456", "Str457"}) {
+            c.insertCombo->addItem(window_.Text(key));
+        }
+        c.insertCombo->setCurrentIndex(std::max(0, index));
+    }
+    if (insertOpen_) InsertChoiceChanged(c.insertCombo->currentIndex());
+    if (!recorder_.Running()) ShowLines();
+    // Wayland shows no program the input of other windows.
+    if (c.recordScopeLabel &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        c.recordScopeLabel->setText(
+            QStringLiteral("Recording takes what you type while this window has the focus."));
+        c.recordScopeLabel->move(c.startButton->x(), c.startButton->geometry().bottom() + 6);
+        c.recordScopeLabel->adjustSize();
+        c.recordScopeLabel->show();
+    }
 }
 
 void MacroPageView::CloseMenus() {
@@ -186,8 +375,22 @@ void MacroPageView::ShowLines() {
     } else {
         return;
     }
+    // The macro's header selects the delay choice it was made with.
+    delayMode_ = lines.Header().mode;
+    ShowDelayChoice(false, delayMode_);
+    if (delayMode_ == DelayMode::Fixed) {
+        c.delayEdit->setText(QString::number(lines.Header().fixedMs));
+    }
+    ShowRows(lines);
+}
+
+void MacroPageView::ShowRows(const MacroLines& lines) {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    c.macroList->clear();
     for (const MacroEvent& event : lines.Events()) {
-        c.macroList->addItem(QString::fromStdString(EventRowText(event, NameOfUsage)));
+        auto* item = new QListWidgetItem(EventIcon(LineType(event)),
+                                         QString::fromStdString(EventRowText(event, NameOfUsage)));
+        c.macroList->addItem(item);
     }
 }
 
@@ -304,6 +507,11 @@ void MacroPageView::DeleteDeviceMacro() {
 void MacroPageView::SaveDeviceMacros() {
     CloseMenus();
     Finish(device_.Save(), false);
+}
+
+void MacroPageView::ImportArea() {
+    CloseMenus();
+    if (const auto file = AskFile(false)) Finish(device_.ImportArea(*file), false);
 }
 
 void MacroPageView::ExportArea() {
@@ -456,44 +664,87 @@ DelayHeader MacroPageView::Spacing() const {
     return header;
 }
 
+DelayHeader MacroPageView::InsertSpacing() const {
+    DelayHeader header = Spacing();
+    header.mode = insertDelayMode_;
+    return header;
+}
+
+void MacroPageView::ShowDelayChoice(bool insertBox, DelayMode mode) {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    const std::pair<SkinLabel*, DelayMode> leds[] = {
+        {insertBox ? c.insertRecDelayLed : c.recDelayLed, DelayMode::Record},
+        {insertBox ? c.insertDelayTimeLed : c.delayTimeLed, DelayMode::Fixed},
+        {insertBox ? c.insertNoDelayLed : c.noDelayLed, DelayMode::None}};
+    for (const auto& [led, ledMode] : leds) {
+        if (led) window_.SkinOf().SetPicture(led, ledMode == mode ? "RdS_E" : "RdS_D");
+    }
+}
+
 void MacroPageView::ChooseDelay(DelayMode mode) {
     if (recorder_.Running()) return;
     delayMode_ = mode;
+    ShowDelayChoice(false, mode);
+}
+
+void MacroPageView::ChooseInsertDelay(DelayMode mode) {
+    if (recorder_.Running()) return;
+    insertDelayMode_ = mode;
+    ShowDelayChoice(true, mode);
+}
+
+void MacroPageView::EnablePage(bool enabled) {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    for (QWidget* w :
+         {static_cast<QWidget*>(c.pcMacroNameList), static_cast<QWidget*>(c.macroNameList),
+          static_cast<QWidget*>(c.macroList), static_cast<QWidget*>(c.newButton)}) {
+        w->setEnabled(enabled);
+    }
 }
 
 void MacroPageView::StartOrStop() {
     CloseMenus();
     if (recorder_.Running()) {
-        StopRecording();
+        if (!recorder_.Inserting()) StopRecording();
         return;
     }
+    if (insertOpen_) return;
     recordingSlot_ = SelectedLibraryMacro();
     if (recordingSlot_ < 0) return;
     const MacroPageControls& c = window_.Controls().macroPage;
     recording_ = MacroLines();
     recorder_.Start(recording_, Spacing());
+    c.macroList->clear();
+    EnablePage(false);
+    c.delayBox->setEnabled(false);
+    c.startButton->setText(window_.Text("Str401"));
+    BeginCapture();
+}
+
+void MacroPageView::BeginCapture() {
     clock_.start();
     lastEvent_ = nullptr;
-    c.macroList->clear();
-    for (QWidget* w : {static_cast<QWidget*>(c.pcMacroNameList),
-                       static_cast<QWidget*>(c.macroNameList), static_cast<QWidget*>(c.macroList),
-                       static_cast<QWidget*>(c.newButton), static_cast<QWidget*>(c.delayBox)}) {
-        w->setEnabled(false);
-    }
-    c.startButton->setText(window_.Text("Str401"));
+    // The window's own events are always watched: on X11 they are only swallowed (the keys typed
+    // for the macro do not act on the window) and the desktop's raw events are recorded.
     qApp->installEventFilter(this);
+    global_.Start([this](const GlobalInputCapture::Event& e) { CaptureGlobal(e); });
 }
 
 void MacroPageView::StopRecording() {
     if (!recorder_.Running()) return;
     qApp->removeEventFilter(this);
+    global_.Stop();
+    const bool inserting = recorder_.Inserting();
     recorder_.Stop();
     const MacroPageControls& c = window_.Controls().macroPage;
-    for (QWidget* w : {static_cast<QWidget*>(c.pcMacroNameList),
-                       static_cast<QWidget*>(c.macroNameList), static_cast<QWidget*>(c.macroList),
-                       static_cast<QWidget*>(c.newButton), static_cast<QWidget*>(c.delayBox)}) {
-        w->setEnabled(true);
+    if (inserting) {
+        // The recorded lines stay in the box's copy until OK stores it or Cancel drops it.
+        c.insertStartButton->setText(window_.Text("Str400"));
+        SetInsertBoxInputs(true);
+        return;
     }
+    EnablePage(true);
+    c.delayBox->setEnabled(true);
     c.startButton->setText(window_.Text("Str400"));
     const MacroResult saved = library_.SetLines(recordingSlot_, recording_);
     if (!saved.ok()) Tell(saved.messageKey, saved.message);
@@ -507,6 +758,8 @@ bool MacroPageView::Capture(QObject* watched, QEvent* e) {
     if ((!key && !button) || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     if (w->window() != window_.Window()) return false;
+    // The desktop's raw events have these already.
+    if (global_.Running()) return key;
     const int what = key ? static_cast<QKeyEvent*>(e)->key()
                          : static_cast<int>(static_cast<QMouseEvent*>(e)->button());
     if (e == lastEvent_ && type == lastEventType_ && what == lastEventWhat_) return false;
@@ -522,24 +775,231 @@ bool MacroPageView::Capture(QObject* watched, QEvent* e) {
         if (!recorded) return false;
         verdict = recorder_.Key(*recorded, type == QEvent::KeyPress, now);
     } else {
-        // The click on the Stop button is not part of the macro.
-        SkinLabel* start = window_.Controls().macroPage.startButton;
-        if (w == start || start->isAncestorOf(w)) return false;
+        // The click on a record button (the one that stops the recording) is not part of the
+        // macro.
+        const MacroPageControls& c = window_.Controls().macroPage;
+        for (SkinLabel* record : {c.startButton, c.insertStartButton, c.newButton}) {
+            if (record && (w == record || record->isAncestorOf(w))) return false;
+        }
         const std::uint8_t bit = ButtonBitOf(static_cast<QMouseEvent*>(e)->button());
         if (bit == 0) return false;
         verdict = recorder_.Button(bit, type == QEvent::MouseButtonPress, now);
     }
+    Captured(verdict);
+    return key;  // keys typed for the macro do not act on the window
+}
+
+void MacroPageView::CaptureGlobal(const GlobalInputCapture::Event& e) {
+    if (!recorder_.Running()) return;
+    const auto now = static_cast<std::uint64_t>(clock_.elapsed());
+    MacroRecorder::Verdict verdict = MacroRecorder::Verdict::Ignored;
+    if (e.key) {
+        const std::optional<TKeyboardHookKey> key = KeyOfNativeScanCode(e.code);
+        const std::optional<RecordedKey> recorded =
+            key ? RecordedKeyOf(*key) : std::optional<RecordedKey>();
+        if (!recorded) return;
+        verdict = recorder_.Key(*recorded, e.press, now);
+    } else {
+        const std::uint8_t bit = MacroButtonOfXButton(e.code);
+        if (bit == 0) return;
+        if (bit == kMacroButtonLeft && PointerOnRecordButton()) return;
+        verdict = recorder_.Button(bit, e.press, now);
+    }
+    Captured(verdict);
+}
+
+bool MacroPageView::PointerOnRecordButton() const {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    const QPoint at = QCursor::pos();
+    for (const SkinLabel* record : {c.startButton, c.insertStartButton, c.newButton}) {
+        if (record && record->isVisible() &&
+            QRect(record->mapToGlobal(QPoint(0, 0)), record->size()).contains(at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MacroPageView::Captured(MacroRecorder::Verdict verdict) {
     if (verdict == MacroRecorder::Verdict::Stop) {
         StopRecording();
     } else if (verdict == MacroRecorder::Verdict::Recorded) {
         const MacroPageControls& c = window_.Controls().macroPage;
-        c.macroList->clear();
-        for (const MacroEvent& event : recording_.Events()) {
-            c.macroList->addItem(QString::fromStdString(EventRowText(event, NameOfUsage)));
+        ShowRows(recorder_.Inserting() ? insertLines_ : recording_);
+        if (recorder_.LastRow() >= 0 && recorder_.LastRow() < c.macroList->count()) {
+            c.macroList->setCurrentRow(recorder_.LastRow());
+            c.macroList->scrollToItem(c.macroList->currentItem());
+        } else {
+            c.macroList->scrollToBottom();
         }
-        c.macroList->scrollToBottom();
     }
-    return key;  // keys typed for the macro do not act on the window
+}
+
+// ---------------------------------------------------------------------------------------------
+// The insert box: a delay, a recorded key sequence, a pointer move or a repeat block put before
+// or after the selected row. It works on a copy of the macro; OK stores the copy in the library,
+// Cancel drops it.
+
+void MacroPageView::OpenInsertBox() {
+    CloseMenus();
+    const MacroPageControls& c = window_.Controls().macroPage;
+    const int slot = SelectedLibraryMacro();
+    const int row = SelectedRow(c.macroList);
+    if (slot < 0 || row < 0 || insertOpen_ || recorder_.Running()) return;
+    insertOpen_ = true;
+    insertSlot_ = slot;
+    insertRow_ = row;
+    const QModelIndex top = c.macroList->indexAt(QPoint(1, 1));
+    insertTopRow_ = top.isValid() ? top.row() : 0;
+    insertLines_ = library_.Lines(slot);
+    EnablePage(false);
+    c.startButton->setEnabled(false);
+    c.delayBox->hide();
+    c.insertBox->show();
+    c.insertBasePicture->show();
+    c.insertBox->raise();
+    {
+        const QSignalBlocker block(c.insertCombo);
+        c.insertCombo->setCurrentIndex(0);
+    }
+    InsertChoiceChanged(0);
+}
+
+void MacroPageView::InsertChoiceChanged(int index) {
+    if (!insertOpen_) return;
+    const MacroPageControls& c = window_.Controls().macroPage;
+    const auto choice = static_cast<InsertChoice>(std::clamp(index, 0, 7));
+    const bool delay = choice == InsertChoice::DelayFront || choice == InsertChoice::DelayBack;
+    const bool key = choice == InsertChoice::KeyFront || choice == InsertChoice::KeyBack;
+    const bool move = choice == InsertChoice::MoveFront || choice == InsertChoice::MoveBack;
+    const bool repeat = choice == InsertChoice::RepeatStart || choice == InsertChoice::RepeatStop;
+    for (QWidget* w : {static_cast<QWidget*>(c.insertDelayEdit),
+                       static_cast<QWidget*>(c.delayLabel), static_cast<QWidget*>(c.sALabel)}) {
+        w->setVisible(delay);
+    }
+    for (QWidget* w : {c.insertRecDelayLed, c.insertRecDelayOption, c.insertDelayTimeLed,
+                       c.insertDelayTimeOption, c.insertNoDelayLed, c.insertNoDelayOption,
+                       c.insertStartPicture, c.insertStartButton}) {
+        w->setVisible(key);
+    }
+    for (QWidget* w :
+         {static_cast<QWidget*>(c.xAxisValueEdit), static_cast<QWidget*>(c.xAxisValueLabel),
+          static_cast<QWidget*>(c.yAxisValueEdit), static_cast<QWidget*>(c.yAxisValueLabel)}) {
+        w->setVisible(move);
+    }
+    c.repeatEdit->setVisible(repeat);
+    c.repeatLabel->setVisible(repeat);
+    c.repeatEdit->setEnabled(choice == InsertChoice::RepeatStart);
+    c.okButton->setText(window_.Text(key ? "Str421" : "Str420"));
+    window_.SkinOf().SetPicture(c.insertBasePicture, key    ? "InsertKeyBase"
+                                                     : move ? "InsertXYBase"
+                                                            : "InsertDelayBase");
+    if (key) {
+        insertDelayMode_ = DelayMode::Record;
+        ShowDelayChoice(true, insertDelayMode_);
+        c.insertStartButton->setText(window_.Text("Str400"));
+    }
+}
+
+void MacroPageView::SetInsertBoxInputs(bool enabled) {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    for (QWidget* w : {static_cast<QWidget*>(c.insertCombo), static_cast<QWidget*>(c.okButton),
+                       static_cast<QWidget*>(c.cancelButton)}) {
+        w->setEnabled(enabled);
+    }
+}
+
+void MacroPageView::InsertStartOrStop() {
+    if (!insertOpen_) return;
+    if (recorder_.Running()) {
+        if (recorder_.Inserting()) StopRecording();
+        return;
+    }
+    const MacroPageControls& c = window_.Controls().macroPage;
+    const auto choice = static_cast<InsertChoice>(c.insertCombo->currentIndex());
+    if (choice != InsertChoice::KeyFront && choice != InsertChoice::KeyBack) return;
+    const int row = SelectedRow(c.macroList) >= 0 ? SelectedRow(c.macroList) : insertRow_;
+    if (!recorder_.StartInsert(insertLines_, row, choice == InsertChoice::KeyBack,
+                               InsertSpacing())) {
+        return;
+    }
+    SetInsertBoxInputs(false);
+    c.insertStartButton->setText(window_.Text("Str401"));
+    BeginCapture();
+}
+
+void MacroPageView::InsertOk() {
+    if (!insertOpen_ || recorder_.Running()) return;
+    const MacroPageControls& c = window_.Controls().macroPage;
+    const auto choice = static_cast<InsertChoice>(c.insertCombo->currentIndex());
+    const int selected = SelectedRow(c.macroList);
+    LineEditResult result;
+    switch (choice) {
+        case InsertChoice::KeyFront:
+        case InsertChoice::KeyBack:
+            // The recorded lines are in place already.
+            result.selected = selected;
+            break;
+        case InsertChoice::DelayFront:
+        case InsertChoice::DelayBack:
+            result = insertLines_.InsertFromBox(
+                choice, selected, static_cast<std::uint16_t>(c.insertDelayEdit->text().toUInt()));
+            break;
+        case InsertChoice::MoveFront:
+        case InsertChoice::MoveBack:
+            result = insertLines_.InsertFromBox(
+                choice, selected, 0,
+                MacroEvent::Move(static_cast<std::int8_t>(c.xAxisValueEdit->text().toInt()),
+                                 static_cast<std::int8_t>(c.yAxisValueEdit->text().toInt())));
+            break;
+        case InsertChoice::RepeatStart:
+        case InsertChoice::RepeatStop:
+            result = insertLines_.InsertFromBox(
+                choice, selected, static_cast<std::uint16_t>(c.repeatEdit->text().toUInt()));
+            break;
+    }
+    if (result.outcome == LineEditResult::Outcome::NoRow) return;
+    if (!result.ok()) {
+        // The box stays open: another choice may still fit, or Cancel leaves the macro as it is.
+        const std::string_view key = result.MessageKey();
+        if (!key.empty()) Tell(key, std::string(key));
+        return;
+    }
+    const MacroResult saved = library_.SetLines(insertSlot_, insertLines_);
+    if (!saved.ok()) {
+        Tell(saved.messageKey, saved.message);
+        return;
+    }
+    CloseInsertBox();
+    ShowLines();
+    if (result.selected >= 0 && result.selected < c.macroList->count()) {
+        c.macroList->setCurrentRow(result.selected);
+    }
+}
+
+void MacroPageView::InsertCancel() {
+    if (!insertOpen_ || recorder_.Running()) return;
+    const MacroPageControls& c = window_.Controls().macroPage;
+    CloseInsertBox();
+    ShowLines();
+    if (insertTopRow_ < c.macroList->count()) {
+        c.macroList->scrollToItem(c.macroList->item(insertTopRow_),
+                                  QAbstractItemView::PositionAtTop);
+    }
+    if (insertRow_ >= 0 && insertRow_ < c.macroList->count()) {
+        c.macroList->setCurrentRow(insertRow_);
+    }
+}
+
+void MacroPageView::CloseInsertBox() {
+    const MacroPageControls& c = window_.Controls().macroPage;
+    insertOpen_ = false;
+    insertLines_ = MacroLines();
+    c.insertBox->hide();
+    c.insertBasePicture->hide();
+    c.delayBox->show();
+    EnablePage(true);
+    c.startButton->setEnabled(true);
 }
 
 }  // namespace tkmv

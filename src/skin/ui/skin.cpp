@@ -46,8 +46,11 @@ void SetStyle(QWidget* w, const char* property, const QString& value) {
 
 void SetTextColour(QWidget* w, const QColor& colour) {
     if (!w) return;
+    // A widget with style rules of the skin takes its text colour there too: the style sheet
+    // wins over the palette (and turns autoFillBackground off once it has polished the widget).
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-        qobject_cast<QListWidget*>(w) || w->autoFillBackground()) {
+        qobject_cast<QListWidget*>(w) || w->autoFillBackground() ||
+        !w->property("tkmvSkinStyle").toMap().isEmpty()) {
         SetStyle(w, "color", ColourCss(colour));
         return;
     }
@@ -542,31 +545,26 @@ class LayoutApplier {
         }
     }
 
-    // The text buttons of the macro lists lie under their lists in rows 26 px apart.
+    // The pop-up menus of the macro lists: their entries 24 px apart inside a 2 px frame, as
+    // the function menus (the macro page fits a menu's width to its texts when it opens).
     void PlaceTextButtons() {
-        auto under = [&](const QString& list, const QList<QStringList>& rows, int gapBelow) {
-            QWidget* l = W(list);
-            if (!l) return;
-            int y = l->geometry().bottom() + 1 + gapBelow;
-            for (const QStringList& row : rows) {
-                const int count = int(row.size());
-                const int width = (l->width() - 4 * (count - 1)) / count;
-                int x = l->x();
-                for (const QString& name : row) {
-                    if (QWidget* b = W(name)) b->setGeometry(x, y, width, 22);
-                    x += width + 4;
-                }
-                y += 26;
+        const SkinValues& v = skin_.Values();
+        for (const char* name : {"Pnl_PCMacro", "Pnl_DevMacro", "Pnl_DevContent"}) {
+            auto* panel = qobject_cast<QFrame*>(W(name));
+            if (!panel) continue;
+            const QList<SkinLabel*> entries =
+                panel->findChildren<SkinLabel*>(QString(), Qt::FindDirectChildrenOnly);
+            const int width = 120;
+            int y = 2;
+            for (SkinLabel* e : entries) {
+                e->setGeometry(2, y, width - 4, 22);
+                y += 24;
             }
-        };
-        under("LB_PCMacroName",
-              {{"Btn_NewMacro", "Btn_NewName"},
-               {"Btn_DelPCMacro", "Btn_AddMacro"},
-               {"Btn_ImportOne", "Btn_ExportOne"},
-               {"Btn_Import", "Btn_Export"}},
-              8);
-        under("LB_MacroName", {{"Btn_DelMacro"}, {"Btn_DevExport"}}, 8);
-        under("LB_macro", {{"Btn_Del", "Btn_Insert", "Btn_Edit"}}, 10);
+            panel->resize(width, y);
+            panel->setFrameShape(QFrame::Box);
+            SetBackground(panel, v.MacroButtonBack);
+            panel->setAutoFillBackground(true);
+        }
     }
 
     void GroupI() {

@@ -141,8 +141,10 @@ class WindowTest : public ::testing::Test {
                 }
                 return;
             }
-            if (auto* text = d->findChild<QLabel*>("lbl_Message"))
+            if (auto* text = d->findChild<QLabel*>("lbl_Message")) {
                 messageFonts_ << text->font().family();
+                messages_ << text->text();
+            }
             if (auto* ok = d->findChild<QPushButton*>("Btn_MessageOK")) ok->click();
         });
     }
@@ -188,6 +190,7 @@ class WindowTest : public ::testing::Test {
     QStringList fileDialogs_;
     std::vector<bool> dialogState_;  // DevTimer active when each dialog opened
     QStringList messageFonts_;       // font family of each message dialog's text
+    QStringList messages_;           // the text of each message dialog
     // Makes the advanced page's desktop pointer settings (unset: none supported).
     std::function<std::unique_ptr<host::PointerBackend>()> pointerSettings_;
 };

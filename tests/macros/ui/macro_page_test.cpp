@@ -1,5 +1,7 @@
 // The macro page in the window, on the virtual mouse: the library list with its name dialog and
 // files, the mouse's macro list (Add to Mouse, Delete), and the event list's Delete and Edit.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 #include <fstream>
@@ -84,6 +86,25 @@ class MacroPageTest : public WindowTest {
         QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
                           Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         QCoreApplication::sendEvent(list->viewport(), &press);
+    }
+    // A right click on row `row` of a list (below the last row for -1): the press selects, the
+    // release opens the list's menu.
+    void RightClick(const char* name, int row) {
+        QListWidget* list = List(name);
+        const QPoint at = row >= 0 ? list->visualItemRect(list->item(row)).center()
+                                   : QPoint(5, list->viewport()->height() - 2);
+        RightPress(list, at);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &release);
+    }
+    bool Shown(const char* name) const { return !W(name)->isHidden(); }
+    // The insert box with choice `choice` (its combo index).
+    void OpenInsert(int row, int choice) {
+        Select("LB_macro", row);
+        Click(W("Btn_Insert"));
+        ASSERT_TRUE(View().InsertBoxOpen());
+        W<QComboBox>("CB_Insert")->setCurrentIndex(choice);
     }
 
     ScriptedFileChooser* files_ = nullptr;
@@ -317,6 +338,154 @@ TEST_F(MacroPageTest, RowsAreDeletedInPairsAndEditedThroughTheirDialogs) {
     MacroLibraryEditor reread;
     ASSERT_EQ(reread.Load(), "");
     EXPECT_EQ(reread.Lines(0).Rows(), 3u);
+}
+
+// Each list opens its own menu where the right button is released: the library list always (its
+// entries that need a selection do nothing without one), the device list over a macro, the event
+// list over a row of a library macro, with Edit off for a repeat end.
+TEST_F(MacroPageTest, RightClicksOpenEachListsMenuAtThePointer) {
+    Open();
+    New("Jump");
+    Fill(0, "00\n1 A CODE:8204\n7 FD03\n8 FC\n2 A CODE:0204\n");
+    RightClick("LB_PCMacroName", -1);
+    EXPECT_TRUE(Shown("Pnl_PCMacro"));
+    EXPECT_EQ(View().SelectedLibraryMacro(), -1);
+    Click(W("Btn_NewName"));  // Rename needs a selection: nothing opens
+    EXPECT_THAT(opened_, ElementsAre("Form3"));
+    EXPECT_FALSE(Shown("Pnl_PCMacro"));
+
+    RightClick("LB_PCMacroName", 0);
+    EXPECT_TRUE(Shown("Pnl_PCMacro"));
+    // A corner of the menu is at the pointer.
+    const QListWidget* list = List("LB_PCMacroName");
+    const QWidget* menu = W("Pnl_PCMacro");
+    const QPoint at = list->viewport()->mapTo(menu->parentWidget(),
+                                              list->visualItemRect(list->item(0)).center());
+    EXPECT_TRUE(menu->x() == at.x() || menu->x() + menu->width() == at.x()) << menu->x();
+    EXPECT_TRUE(menu->y() == at.y() || menu->y() + menu->height() == at.y()) << menu->y();
+    const QList<SkinLabel*> entries = W("Pnl_PCMacro")->findChildren<SkinLabel*>();
+    QStringList names;
+    for (const SkinLabel* e : entries) names << e->objectName();
+    EXPECT_THAT(names,
+                ElementsAre("Btn_NewMacro", "Btn_ImportOne", "Btn_Export", "Btn_Import",
+                            "Btn_ExportOne", "Btn_NewName", "Btn_DelPCMacro", "Btn_AddMacro"));
+
+    RightClick("LB_macro", 2);  // the repeat end
+    EXPECT_TRUE(Shown("Pnl_DevContent"));
+    EXPECT_FALSE(Shown("Pnl_PCMacro"));
+    EXPECT_FALSE(W("Btn_Edit")->isEnabled());
+    RightClick("LB_macro", 1);
+    EXPECT_TRUE(W("Btn_Edit")->isEnabled());
+    // A left press on a list only closes the menus.
+    QListWidget* rows = List("LB_macro");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), rows->mapToGlobal(QPointF(3, 3)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(rows->viewport(), &press);
+    EXPECT_FALSE(Shown("Pnl_DevContent"));
+
+    Click(W("Btn_AddMacro"));
+    RightClick("LB_MacroName", -1);
+    EXPECT_FALSE(Shown("Pnl_DevMacro"));
+    RightClick("LB_MacroName", 0);
+    EXPECT_TRUE(Shown("Pnl_DevMacro"));
+}
+
+// The insert box puts delays, moves and repeat blocks before or after the selected row; OK stores
+// the macro in the library file, Cancel leaves it as it was, and a macro at its length limit
+// refuses with Str103 while the box stays open.
+TEST_F(MacroPageTest, TheInsertBoxAddsEventsAroundTheSelectedRow) {
+    Open();
+    New("Jump");
+    Fill(0, "00\n1 A CODE:8204\n2 A CODE:0204\n");
+    Select("LB_PCMacroName", 0);
+
+    struct Case {
+        int row;
+        int choice;  // the combo's index: delay front/back, key front/back, move front/back,
+                     // repeat start, repeat stop
+        const char* edit;
+        const char* value;
+        std::vector<QString> rows;
+    };
+    const Case cases[] = {
+        {0, 0, "Edt_InsertDelay", "70", {"70 ms", "A", "A"}},
+        {2, 1, "Edt_InsertDelay", "99999", {"70 ms", "A", "A", "65535 ms"}},
+        {1, 5, "edt_XAxisValue", "-3", {"70 ms", "A", "X: -3  Y: 12", "A", "65535 ms"}},
+        {1, 6, "edt_Repeat", "4", {"70 ms", "Rep-Start  4", "A", "X: -3  Y: 12", "A", "65535 ms"}},
+        {3,
+         7,
+         nullptr,
+         nullptr,
+         {"70 ms", "Rep-Start  4", "A", "X: -3  Y: 12", "Rep-Stop", "A", "65535 ms"}},
+    };
+    for (const Case& c : cases) {
+        OpenInsert(c.row, c.choice);
+        if (c.edit) W<QLineEdit>(c.edit)->setText(c.value);
+        Click(W("Btn_OK"));
+        EXPECT_FALSE(View().InsertBoxOpen()) << c.choice;
+        EXPECT_THAT(Rows(List("LB_macro")), ::testing::ElementsAreArray(c.rows)) << c.choice;
+    }
+    MacroLibraryEditor reread;
+    ASSERT_EQ(reread.Load(), "");
+    EXPECT_EQ(reread.Lines(0).Rows(), 7u);
+
+    // Cancel: nothing stays, the selection is back.
+    OpenInsert(2, 0);
+    Click(W("Btn_OK"));
+    ASSERT_EQ(List("LB_macro")->count(), 8);
+    EXPECT_FALSE(View().InsertBoxOpen());
+    OpenInsert(0, 1);
+    Click(W("Btn_Cancel"));
+    EXPECT_EQ(List("LB_macro")->count(), 8);
+    EXPECT_EQ(List("LB_macro")->currentRow(), 0);
+    EXPECT_TRUE(Shown("Gb_Delay"));
+    EXPECT_FALSE(Shown("Gb_Insert"));
+
+    // 84 delays make 252 bytes with the end: one more delay fits, then Str103.
+    std::string text = "00\n";
+    for (int i = 0; i < 83; ++i) text += "0 5\n";
+    Fill(0, text.c_str());
+    Select("LB_PCMacroName", 0);
+    OpenInsert(0, 0);
+    Click(W("Btn_OK"));
+    EXPECT_EQ(List("LB_macro")->count(), 84);
+    OpenInsert(0, 0);
+    Click(W("Btn_OK"));
+    EXPECT_TRUE(View().InsertBoxOpen());
+    ASSERT_FALSE(messages_.isEmpty());
+    EXPECT_EQ(messages_.back(), "Macro bin length out of range");
+    Click(W("Btn_Cancel"));
+    EXPECT_EQ(List("LB_macro")->count(), 84);
+}
+
+// Insert-recording puts the recorded keys after the selected row, in their order, and keeps every
+// row the macro had; the box's inputs wait while it runs.
+TEST_F(MacroPageTest, InsertRecordingAddsKeysAtTheRowAndNeverWipesTheMacro) {
+    TForm1& f = Open();
+    New("Jump");
+    Fill(0, "00\n0 40\n0 60\n");
+    Select("LB_PCMacroName", 0);
+    OpenInsert(0, 3);  // "Insert Key Back"
+    Click(W("IB_InsertNoDelay"));
+    Click(W("Btn_InsertStart"));
+    ASSERT_TRUE(View().Recording());
+    EXPECT_FALSE(W("CB_Insert")->isEnabled());
+    EXPECT_FALSE(W("Btn_OK")->isEnabled());
+    for (const auto& [type, k, text] : {std::tuple{QEvent::KeyPress, Qt::Key_B, "b"},
+                                        {QEvent::KeyRelease, Qt::Key_B, "b"},
+                                        {QEvent::KeyPress, Qt::Key_C, "c"},
+                                        {QEvent::KeyRelease, Qt::Key_C, "c"}}) {
+        QKeyEvent e(type, k, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(&f, &e);
+    }
+    Click(W("Btn_InsertStart"));  // stops; not recorded
+    ASSERT_FALSE(View().Recording());
+    EXPECT_TRUE(View().InsertBoxOpen());
+    EXPECT_THAT(Rows(List("LB_macro")), ElementsAre("40 ms", "B", "B", "C", "C", "60 ms"));
+    Click(W("Btn_OK"));
+    MacroLibraryEditor reread;
+    ASSERT_EQ(reread.Load(), "");
+    EXPECT_EQ(reread.Lines(0).Rows(), 6u);
 }
 
 }  // namespace

@@ -215,6 +215,7 @@ Table MacroPageRows(const MacroPageControls& c) {
     t.Add(c.delButton, "Btn_Del");
     t.Add(c.insertButton, "Btn_Insert");
     t.Add(c.editButton, "Btn_Edit");
+    t.Add(c.recordScopeLabel, "lbl_RecordScope");
     t.Add(c.pcMacroPanel, "Pnl_PCMacro");
     t.Add(c.devMacroPanel, "Pnl_DevMacro");
     t.Add(c.devContentPanel, "Pnl_DevContent");

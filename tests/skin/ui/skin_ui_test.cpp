@@ -299,7 +299,7 @@ TEST_F(SkinUiTest, HoverSwapsPictures) {
     // Text buttons: white on the highlight colour, then back to the kept colours.
     auto* del = C<SkinLabel>("Btn_Del");
     emit del->entered();
-    EXPECT_TRUE(del->styleSheet().contains("#ffffff"));
+    EXPECT_TRUE(del->styleSheet().contains("#ffffff")) << del->styleSheet().toStdString();
     emit del->left();
     EXPECT_TRUE(del->styleSheet().contains(skin->Values().MacroButtonFont.name()));
     EXPECT_TRUE(del->styleSheet().contains(skin->Values().MacroButtonBack.name()));
