@@ -1050,7 +1050,7 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
     views_.push_back(std::make_unique<EngineerPageView>(*this));
     views_.push_back(std::make_unique<MacroPageView>(*this));
-    views_.push_back(std::make_unique<LightPageView>(*this));
+    views_.push_back(std::make_unique<LightPageView>(*this, &keyEditor));
 }
 
 void TForm1::RedrawViews() {

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QPalette>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -54,12 +55,13 @@ std::array<QLineEdit*, 3> ColourEditsOf(const RgbEdits& e) {
 
 }  // namespace
 
-LightPageView::LightPageView(WindowServices& window)
+LightPageView::LightPageView(WindowServices& window, KeyEditor* keys)
     : window_(window),
-      editor_(window.Session().Image(), window.Session().Transfer(),
-              {window.Options().GunDisplayEnable, [&window](const DefaultInputs& in) {
-                   window.Session().Transfer().FactoryRestore(in);
-               }}) {
+      editor_(
+          window.Session().Image(), window.Session().Transfer(),
+          {window.Options().GunDisplayEnable,
+           [&window](const DefaultInputs& in) { window.Session().Transfer().FactoryRestore(in); }}),
+      keys_(keys) {
     const LightPageControls& page = Page(window_);
     for (int k = 1; k <= kEffectButtonCount; ++k) {
         SkinLabel* label = page.ledLabels[static_cast<std::size_t>(k - 1)];
@@ -172,6 +174,7 @@ void LightPageView::ShowPage() {
         }
         if (page.ledRadios[i]) page.ledRadios[i]->setChecked(k == v.selectedButton);
     }
+    CaptionButtons();
     DrawSpeedBar(v.speedLevel, v.speedBarEnabled);
     for (int k = 1; k <= kBaseColourCount; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
@@ -184,6 +187,48 @@ void LightPageView::ShowPage() {
         }
         if (page.colLabels[i]) page.colLabels[i]->setVisible(v.colourGroupsShown);
         if (page.colPictures[i]) page.colPictures[i]->setVisible(v.colourGroupsShown);
+    }
+}
+
+void LightPageView::CaptionButtons() {
+    const LightPageControls& page = Page(window_);
+    const LightView& v = editor_.View();
+    // The page picture itself: the label holds it only while the page is shown.
+    const QImage back =
+        window_.SkinOf().Picture(QStringLiteral("L%1_Back3").arg(window_.LangIndex())).toImage();
+    // The effect name starts right of the radio mark, as the picture's own names do.
+    constexpr int kTextLeft = 24;
+    for (int k = 1; k <= kEffectButtonCount; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        SkinLabel* button = page.ledLabels[i];
+        if (!button) continue;
+        QLabel*& caption = captions_[i];
+        if (!caption) {
+            caption = new QLabel(button->parentWidget());
+            caption->setObjectName(QStringLiteral("lbl_LED%1Name").arg(k));
+            caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+            caption->setAutoFillBackground(true);
+        }
+        const int code = EffectCodeOfButton(v.type, k);
+        // Every row is written over, a row without an effect of the type with nothing.
+        const bool shown = v.type != LightType::Rgb;
+        caption->setVisible(shown);
+        if (!shown) continue;
+        const QRect rect = button->geometry().adjusted(kTextLeft, 0, 0, 0);
+        caption->setGeometry(rect);
+        // The row's own colour, taken from the page picture beside the name.
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::Window, QColor(0x1B, 0x1F, 0x27));
+        if (page.pagePicture) {
+            const QPoint at =
+                rect.topLeft() - page.pagePicture->pos() + QPoint(-2, rect.height() / 2);
+            if (back.valid(at)) palette.setColor(QPalette::Window, back.pixelColor(at));
+        }
+        palette.setColor(QPalette::WindowText, QColor(0xDD, 0xE2, 0xEA));
+        caption->setPalette(palette);
+        caption->setFont(button->font());
+        caption->setText(code < 0 ? QString() : QString::fromStdString(EffectName(v.type, code)));
+        caption->raise();
     }
 }
 
@@ -309,7 +354,15 @@ void LightPageView::SwitchOptionsChosen() {
     o.adjustXY = on(op.axy);
     o.changeColour = on(op.cc);
     o.offset = OffsetOf(window_.Controls().engineerPage.gunTab.offSet);
-    Finish(editor_.SetSwitchKeyOptions(o));
+    // The key page's combination state does not read these codes: its choices stay as shown.
+    LightResult r;
+    const auto rewrite = [&] { r = editor_.SetSwitchKeyOptions(o); };
+    if (keys_) {
+        keys_->KeepStateThrough(rewrite);
+    } else {
+        rewrite();
+    }
+    Finish(r);
 }
 
 void LightPageView::Finish(const LightResult& result, QLineEdit* edit) {

@@ -5,9 +5,12 @@
 // both sides are redrawn from its view after every read and every edit.
 #pragma once
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QString>
+#include <array>
 
+#include "keys/key_editor.h"
 #include "settings/light_editor.h"
 #include "skin/ui/page_view.h"
 
@@ -15,12 +18,14 @@ namespace tkmv {
 
 class LightPageView : public PageView {
   public:
-    explicit LightPageView(WindowServices& window);
+    // `keys` is the key page's editor: the switch keys this view rewrites are buttons of its.
+    LightPageView(WindowServices& window, KeyEditor* keys = nullptr);
 
     LightEditor& Editor() { return editor_; }
 
     void ImageShown() override;
     void EngineerShown() override { Show(); }
+    void LanguageChanged() override { Show(); }
 
   private:
     void Show();
@@ -35,8 +40,14 @@ class LightPageView : public PageView {
     // After an edit: a clamped text back into its edit, every view redrawn from the image.
     void Finish(const LightResult& result, QLineEdit* edit = nullptr);
 
+    // The page picture names the RGB light's effects; for another type the name of the effect a
+    // button stands for is written over the row.
+    void CaptionButtons();
+
     WindowServices& window_;
     LightEditor editor_;
+    KeyEditor* keys_ = nullptr;
+    std::array<QLabel*, kEffectButtonCount> captions_{};
     bool showing_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "app/choosers.h"
@@ -109,6 +110,23 @@ TEST_F(LightPageTest, SpeedCellsAndEnableBoxes) {
     EXPECT_TRUE(W("lbl_LED6")->isHidden());
     EXPECT_EQ(W<QComboBox>("cb_BreMode")->itemText(5), "------");
     EXPECT_EQ(EffectMarks()[0], "RdS_E");
+}
+
+// The office-profile colour rewrites the switch key to the office profile (profile 2, button 11),
+// found by its code, and the profiles are saved.
+TEST_F(LightPageTest, ProfileColourRewritesTheSwitchKeys) {
+    Read();
+    form_->Btn_Engineer_0Click();
+    auto* colour = W<QComboBox>("cb_Profile1Color");
+    ASSERT_NE(colour, nullptr);
+    colour->setCurrentIndex(2);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(colour, &down);
+    ASSERT_EQ(colour->currentIndex(), 3);
+    const auto e = firmware_->Eeprom();
+    const std::size_t at = SlotOffset(2, 11);
+    EXPECT_EQ((KeyCode{e[at], e[at + 1], e[at + 2], e[at + 3]}), (KeyCode{0x07, 0x80, 0x30, 0x20}));
+    EXPECT_EQ(colour->currentIndex(), 3);
 }
 
 }  // namespace
