@@ -8,6 +8,7 @@
 
 #include "app/choosers.h"
 #include "app/ui/window_fixture.h"
+#include "image/image.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv::testing {
@@ -110,6 +111,27 @@ TEST_F(LightPageTest, SpeedCellsAndEnableBoxes) {
     EXPECT_TRUE(W("lbl_LED6")->isHidden());
     EXPECT_EQ(W<QComboBox>("cb_BreMode")->itemText(5), "------");
     EXPECT_EQ(EffectMarks()[0], "RdS_E");
+}
+
+// An NT light with four LEDs on "Fixed": the rows name the NT effects (the page picture names the
+// RGB ones), row 4 has none, and a click sends the effect with the type and count bits.
+TEST_F(LightPageTest, AnNtLightNamesItsEffects) {
+    ConfigImage img;
+    const auto bytes = DefaultImageBytes();
+    std::copy(bytes.begin(), bytes.end(), img.Bytes().begin());
+    img.SetByte(field::kBreMode.offset, 0xB4);
+    img.SetModeMask(0x37);
+    for (Section s : kAllSections) img.StoreSectionChecksum(s);
+    firmware_->SetEeprom(img.Bytes());
+    Read();
+    EXPECT_EQ(W<QLabel>("lbl_LED3Name")->text(), "Blend");
+    EXPECT_EQ(W<QLabel>("lbl_LED4Name")->text(), "");
+    EXPECT_EQ(W<QLabel>("lbl_LED5Name")->text(), "Fixed");
+    EXPECT_EQ(EffectMarks()[4], "RdS_E");
+    EXPECT_TRUE(W("lbl_LED4")->isHidden());
+    Click(W("lbl_LED6"));
+    EXPECT_THAT(Sent(), ElementsAre("out set-feature 40 05 00 A5 B5 00 00 01 ok"));
+    EXPECT_EQ(W<QComboBox>("cb_BreMode")->currentText(), "CPI Breath");
 }
 
 // The office-profile colour rewrites the switch key to the office profile (profile 2, button 11),
