@@ -39,6 +39,7 @@
 #include "macros/ui/macro_page_view.h"
 #include "settings/profile_switch.h"
 #include "settings/ui/pointer_view.h"
+#include "settings/ui/light_page_view.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
@@ -670,14 +671,6 @@ void TForm1::RefreshUI() {
     reportRateHz_ = tkmv::ReportRateHz(Image().RepRate());
     ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(Image().LEDMode())));
     cpiLevelCount_ = CpiLevelCountOf(Image().CPISteps());
-    // The two lists the profile switch sends from: button effect and profile colour.
-    const EngineerOperatorTabControls& op = controls_.engineerPage.operatorTab;
-    if (ButtonEffectPosition(Image().BtnEFT()) < op.btnEft->count())
-        op.btnEft->setCurrentIndex(ButtonEffectPosition(Image().BtnEFT()));
-    {
-        const int k = ProfileColorPosition(Image().ProfileColor());
-        if (k >= 0 && k < op.profileColor->count()) op.profileColor->setCurrentIndex(k);
-    }
     for (auto& view : views_) view->ImageShown();
     ShowCurrentCpiLevel(Image().CurrentCPI());
     // The page of the image's profile; another value keeps the shown page (its labels were
@@ -904,6 +897,17 @@ FileChooser& TForm1::Files() {
     return *files_;
 }
 
+ColourChooser& TForm1::Colours() {
+    if (!colours_) {
+        colours_ = std::make_unique<QtColourChooser>(
+            this, layered_, FontFamily(),
+            [this](QWidget* dialog, const std::function<int()>& exec) {
+                return RunModal(dialog, exec);
+            });
+    }
+    return *colours_;
+}
+
 std::optional<QString> TForm1::AskFile(bool save) {
     QFileDialog dialog(this);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
@@ -1055,6 +1059,7 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::make_unique<EngineerPageView>(*this));
     views_.push_back(std::make_unique<MacroPageView>(*this));
     views_.push_back(std::make_unique<PointerView>(*this, MakePointerSettings(options_)));
+    views_.push_back(std::make_unique<LightPageView>(*this, &keyEditor));
 }
 
 void TForm1::RedrawViews() {

@@ -109,6 +109,10 @@ constexpr std::size_t AdjustOffsetOffset(bool yAxis, int i) {
 constexpr std::size_t ComboKeyOffset(int n) {
     return kComboKeyBase + 4 * static_cast<std::size_t>(n - 1);
 }
+// Offset of base colour i (1..10): its red byte, green and blue follow.
+constexpr std::size_t BaseColourOffset(int i) {
+    return 57 + 3 * static_cast<std::size_t>(i - 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Checksums

@@ -429,6 +429,12 @@ EditResult KeyEditor::ToggleComboOption(int option, int profile) {
     return WriteVendor();
 }
 
+void KeyEditor::KeepStateThrough(const std::function<void()>& change) {
+    const bool kept = StateIsForImage();
+    change();
+    if (kept) comboMadeFor_ = CodesOfImage();
+}
+
 EditResult KeyEditor::SetLedModeFun(int item) {
     if (item < 0 || item > 1) return Ignored();
     combo_.ledModeFun = item;

@@ -139,6 +139,10 @@ class KeyEditor {
     // the gun mask) takes the chosen mask, then the profiles are saved.
     EditResult SetComboMasks(const ComboMaskChoices& masks, int gunMask);
     void SetComboOffset(int offset) { combo_.offset = offset & 0xFF; }
+    // Runs `change`, which rewrites button codes the combination state does not read (the light
+    // page's colours and options of the profile-switch keys): a state made for the image's codes
+    // stays made for them, so that the next redraw keeps the choices shown.
+    void KeepStateThrough(const std::function<void()>& change);
 
     // ---- Recoil offsets ----
     // Corrects the typed text of offset n (1..10) of axis X or Y as the edit shows it, and writes
