@@ -9,6 +9,7 @@ packages=(
   libpng-dev zlib1g-dev
   qt6-base-dev libgl-dev
   xvfb xauth fonts-noto-cjk
+  at-spi2-core python3-pyatspi dbus-daemon
   help2man appstream desktop-file-utils bash-completion man-db
 )
 if [ "${TKMV_WITH_E2E:-0}" = 1 ]; then
