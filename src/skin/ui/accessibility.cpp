@@ -51,7 +51,39 @@ constexpr Rule kRules[] = {
     {"^Img_FireColor(\\d)$", SkinRole::Auto, "Gun key %1 colour", "", "", ""},
     {"^Img_DPI(\\d)$", SkinRole::Auto, "CPI level %1", "", "", ""},
     {"^Img_Fire(\\d)$", SkinRole::Auto, "Weapon %1", "", "", ""},
+    {"^Btn_Web_\\d$", SkinRole::Auto, "Web site", "", "", ""},
 };
+
+// Names of the pages' native edits and lists, which show no caption of their own.
+struct NativeName {
+    const char* pattern;
+    const char* name;
+};
+constexpr NativeName kNativeNames[] = {
+    {"^Edt_Repeat(\\d)$", "Rapid fire %1 repeat count"},
+    {"^Edt_DelayTime(\\d)$", "Rapid fire %1 delay time"},
+    {"^LB_PCMacroName$", "PC macros"},
+    {"^LB_MacroName$", "Mouse macros"},
+    {"^LB_macro$", "Macro content"},
+    {"^Edt_Delay$", "Delay time"},
+    {"^Edt_InsertDelay$", "Insert delay time"},
+    {"^LB_FireMacroName$", "Fire macros"},
+    {"^LB_FireMacro$", "Fire macro content"},
+    {"^Edt_FireDelay$", "Fire macro delay time"},
+};
+
+void NameNativeControl(QWidget& w) {
+    if (!w.accessibleName().isEmpty()) return;
+    for (const NativeName& n : kNativeNames) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromLatin1(n.pattern)).match(w.objectName());
+        if (m.hasMatch()) {
+            w.setAccessibleName(
+                QString::fromLatin1(n.name).replace(QLatin1String("%1"), m.captured(1)));
+            return;
+        }
+    }
+}
 
 struct RuleMatch {
     const Rule* rule = nullptr;
@@ -570,6 +602,7 @@ void ArrangeTabOrder(const MainWindowControls& c) {
                 if (w->metaObject() == &QFrame::staticMetaObject) {
                     self(self, w);
                 } else {
+                    if (!qobject_cast<SkinLabel*>(w)) NameNativeControl(*w);
                     content.push_back(w);
                 }
             }

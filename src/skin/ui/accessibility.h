@@ -53,7 +53,8 @@ bool IsCovered(const QWidget& widget);
 bool PressSkinLabel(SkinLabel& label);
 
 // Sets the Tab order of the pages 1..5: the navigation bar (profiles, pages, files, resets,
-// languages, exit), then each page's own controls in the order they were built.
+// languages, exit), then each page's own controls in the order they were built. Names the pages'
+// native edits and lists that have no caption of their own.
 void ArrangeTabOrder(const MainWindowControls& controls);
 
 // Tells assistive technology that the names below `root` changed (after a language switch: the

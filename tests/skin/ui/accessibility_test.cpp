@@ -99,6 +99,13 @@ TEST_F(AccessibilityTest, ControlsReportTheirRoleAndTheShownTextAsName) {
         EXPECT_TRUE(Listed(w)) << c.control;
     }
     EXPECT_EQ(Name(W("Btn_Main_1")), "Office Mode");
+    // The macro lists are lists (of list items) with a name.
+    for (const char* list : {"LB_PCMacroName", "LB_MacroName", "LB_macro"}) {
+        EXPECT_EQ(Acc(W(list))->role(), QAccessible::List) << list;
+        EXPECT_FALSE(Name(W(list)).isEmpty()) << list;
+    }
+    EXPECT_EQ(Acc(W("Btn_NewMacro"))->role(), QAccessible::PushButton);
+    EXPECT_EQ(Acc(W("IB_RecDelay"))->role(), QAccessible::RadioButton);
     EXPECT_EQ(Name(W("Btn_Adv_1")), "Advanced");
 
     // The function menu entries are menu items in a pop-up menu.
