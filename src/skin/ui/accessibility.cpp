@@ -127,11 +127,11 @@ SkinLabel* PictureOf(const SkinLabel& caption) {
     const QString rest = cut > 0 ? name.mid(cut + 1) : QString();
     if (name.startsWith(QLatin1String("Img_")) || name.startsWith(QLatin1String("LED_")))
         return nullptr;
-    for (const QString& candidate : {QStringLiteral("Img_") + rest, QStringLiteral("LED_") + rest,
-                                     QStringLiteral("Img_") + name}) {
-        if (cut > 0 || candidate.endsWith(name)) {
-            if (SkinLabel* p = Sibling(caption, candidate)) return p;
-        }
+    QStringList candidates;
+    if (cut > 0) candidates << QStringLiteral("Img_") + rest << QStringLiteral("LED_") + rest;
+    candidates << QStringLiteral("Img_") + name;
+    for (const QString& candidate : candidates) {
+        if (SkinLabel* p = Sibling(caption, candidate)) return p;
     }
     return nullptr;
 }
