@@ -10,6 +10,7 @@ packages=(
   libglib2.0-dev gsettings-desktop-schemas
   qt6-base-dev libgl-dev libxcb-xinput-dev
   xvfb xauth fonts-noto-cjk
+  at-spi2-core python3-pyatspi dbus-daemon
   help2man appstream desktop-file-utils bash-completion man-db
 )
 if [ "${TKMV_WITH_E2E:-0}" = 1 ]; then

@@ -38,8 +38,9 @@
 #include "keys/ui/key_page_view.h"
 #include "macros/ui/macro_page_view.h"
 #include "settings/profile_switch.h"
-#include "settings/ui/pointer_view.h"
 #include "settings/ui/light_page_view.h"
+#include "settings/ui/pointer_view.h"
+#include "skin/ui/accessibility.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
@@ -300,6 +301,7 @@ void TForm1::FormCreate() {
         this, layered_, [this] { return WaitFrameCount(); },
         [this](int i) { return WaitFrame(i); });
     ConnectHandlers();
+    ArrangeTabOrder(controls_);
     InstallDragging();
     if (options_.virtualMouse) {
         auto* badge = new QLabel(QStringLiteral("VIRTUAL MOUSE"), this);
@@ -987,6 +989,7 @@ void TForm1::Btn_Lang_0Click(int n) {
     titleText_ = applied.TitleText;
     fontFamily_ = applied.FontFamily;
     for (auto& view : views_) view->LanguageChanged();
+    NotifySkinNamesChanged(this);
     // 5.
     insertList->setCurrentIndex(insertIndex);
     if (tray_) tray_->setToolTip(titleText_);

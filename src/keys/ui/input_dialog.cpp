@@ -31,7 +31,8 @@ class SkinCheckBox : public QCheckBox {
   public:
     SkinCheckBox(const QString& caption, Skin* skin, QWidget* parent)
         : QCheckBox(caption, parent), skin_(skin) {
-        setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab (the dialog's own order) and toggled with Space.
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_TranslucentBackground);
     }
@@ -62,6 +63,10 @@ class SkinCheckBox : public QCheckBox {
         p.setFont(font());
         p.drawText(QRect(kMark + kGap, 0, width() - kMark - kGap, height()),
                    Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (hasFocus()) {
+            p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
     }
 
   private:
@@ -364,9 +369,18 @@ bool InputDialog::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool InputDialog::focusNextPrevChild(bool next) {
-    std::vector<QLineEdit*> order;
+    // The edits, the check boxes, then the confirm, clear and close buttons.
+    std::vector<QWidget*> order;
     for (const Edit& e : edits_) {
         if (e.edit->isVisible() && e.edit->isEnabled()) order.push_back(e.edit);
+    }
+    for (const Placed& b : boxes_) {
+        if (b.widget->isVisible() && b.widget->focusPolicy() != Qt::NoFocus)
+            order.push_back(b.widget);
+    }
+    for (const Button* b : {&confirm_, &clear_, &close_}) {
+        if (b->caption && b->caption->isVisible() && b->caption->focusPolicy() != Qt::NoFocus)
+            order.push_back(b->caption);
     }
     if (order.empty()) return true;
     const auto at = std::find(order.begin(), order.end(), QApplication::focusWidget());

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include "skin/ui/accessibility.h"
 #include "skin/ui/page_builder.h"
 
 namespace tkmv {
@@ -55,6 +56,7 @@ SkinLabel* MakeCover(QWidget* page, const QString& name, QSize size) {
 MainWindowControls BuildMainWindowControls(QWidget* form) {
     if (!form) return {};
     if (const ControlsHolder* holder = HolderOf(form)) return holder->controls();
+    InstallSkinAccessibility();
 
     MainWindowControls c;
     ShellControls& shell = c.shell;

@@ -803,6 +803,7 @@ bool Skin::SetPicture(SkinLabel* label, const QString& pictureName) {
     QPixmap pixmap = Picture(pictureName);
     if (pixmap.isNull()) return false;
     label->setPixmap(pixmap);
+    label->setPictureName(pictureName);
     label->resize(pixmap.size());
     return true;
 }

@@ -1,13 +1,37 @@
 // SkinLabel: the building block of the skinned window. A label that shows a picture or a caption
 // on a transparent background and reports pointer activity as signals. Buttons, pictures and the
 // page covers of the main window are all SkinLabels.
+//
+// For the keyboard and assistive technology a label can also be focused and activated: Enter or
+// Space (and an assistive "press" action) do what a left click does. What a label is to a screen
+// reader (button, check box, slider, hidden decoration, ...) is worked out by the accessibility
+// layer (skin/ui/accessibility.h) from its name, its connections and its picture; a builder or view
+// states it here only where that cannot be known otherwise.
 #pragma once
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QString>
 
 namespace tkmv {
+
+class SkinLabel;
+
+// What a label is to the keyboard and to assistive technology. Auto: decided by the accessibility
+// layer.
+enum class SkinRole { Auto, Hidden, Text, Button, CheckBox, Radio, MenuItem, Slider };
+
+// Implemented by the accessibility layer (skin/ui/accessibility.cpp).
+// Whether the label takes the keyboard focus (a control that acts when clicked, shown).
+bool SkinLabelTakesFocus(const SkinLabel& label);
+// Moves the focus to the next (step > 0) or previous control of the label's group, or changes the
+// value of a bar; true when the key was used.
+bool SkinLabelArrow(SkinLabel& label, int key);
+// Paints the keyboard focus mark over the label.
+void PaintSkinFocusMark(SkinLabel& label);
 
 class SkinLabel : public QLabel {
     Q_OBJECT
@@ -28,6 +52,31 @@ class SkinLabel : public QLabel {
     // True while the pointer is over this label.
     bool isHovered() const { return hovered_; }
 
+    // The skin picture shown (set by Skin::SetPicture): its name tells a check or selection state
+    // ("CbS_E" checked, "RdS_D" not, "SetS_03" selected).
+    void setPictureName(const QString& name) { pictureName_ = name; }
+    const QString& pictureName() const { return pictureName_; }
+
+    // What the label is to a screen reader; Auto lets the accessibility layer decide.
+    void setSkinRole(SkinRole role) { role_ = role; }
+    SkinRole skinRole() const { return role_; }
+
+    // Whether anything listens to the label's pointer signals: it is then a control, not only a
+    // picture or a caption.
+    bool isClickable() const {
+        return isSignalConnected(QMetaMethod::fromSignal(&SkinLabel::clicked)) ||
+               isSignalConnected(QMetaMethod::fromSignal(&SkinLabel::pressed)) ||
+               isSignalConnected(QMetaMethod::fromSignal(&SkinLabel::released)) ||
+               isSignalConnected(QMetaMethod::fromSignal(&SkinLabel::doubleClicked));
+    }
+
+    // Does what a left click does: pressed, released, clicked.
+    void activate() {
+        emit pressed();
+        emit released();
+        emit clicked();
+    }
+
   signals:
     void clicked();
     void pressed();
@@ -37,6 +86,44 @@ class SkinLabel : public QLabel {
     void doubleClicked();
 
   protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+                if (!e->isAutoRepeat()) activate();
+                e->accept();
+                return;
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                if (SkinLabelArrow(*this, e->key())) {
+                    e->accept();
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+        QLabel::keyPressEvent(e);
+    }
+    void showEvent(QShowEvent* e) override {
+        QLabel::showEvent(e);
+        setFocusPolicy(SkinLabelTakesFocus(*this) ? Qt::TabFocus : Qt::NoFocus);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QLabel::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QLabel::focusOutEvent(e);
+        update();
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        if (hasFocus()) PaintSkinFocusMark(*this);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) {
             pressedDown_ = true;
@@ -76,6 +163,8 @@ class SkinLabel : public QLabel {
     }
 
   private:
+    QString pictureName_;
+    SkinRole role_ = SkinRole::Auto;
     bool cover_ = false;
     bool pressedDown_ = false;
     bool hovered_ = false;

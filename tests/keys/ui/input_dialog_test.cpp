@@ -253,6 +253,30 @@ TEST_F(DialogTest, FormCloseHandsNothingOver) {
     EXPECT_FALSE(delay.Result());
 }
 
+// Without a pointer: Tab goes from the edit to the confirm, clear and close buttons, and Enter on
+// a button does what its click does.
+TEST_F(DialogTest, TabReachesTheButtonsAndEnterPressesThem) {
+    owner_->activateWindow();
+    testing::SpinUntil([this] { return QApplication::activeWindow() == owner_.get(); }, 1000);
+    TForm5 delay(env_);
+    delay.Open();
+    auto* edit = Find<QLineEdit>(&delay, "Edt_EditTime");
+    Retype(edit, "40");
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        Key(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "-");
+    }
+    EXPECT_EQ(seen, (QStringList{"IB_Confirm", "IB_Cancel", "IB_Close", "Edt_EditTime"}));
+    Key(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "IB_Confirm");
+    Key(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(delay.IsFinished());
+    EXPECT_TRUE(delay.Confirmed());
+}
+
 // ---- TForm3 ----
 
 TEST_F(DialogTest, MacroNameFormTakesEightCharacters) {
@@ -660,12 +684,19 @@ TEST_F(DialogTest, TabStaysInsideTheForm) {
     if (QApplication::focusWidget() == nullptr) GTEST_SKIP() << "no keyboard focus here";
     // Opening puts the focus into the first edit.
     EXPECT_EQ(QApplication::focusWidget(), x);
+    // Tab goes through the edits and the form's buttons and comes back to the first edit.
     Key(x, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), y);
-    Key(y, Qt::Key_Tab);
+    for (const char* button : {"IB_Confirm", "IB_Cancel", "IB_Close"}) {
+        Key(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Find(&d, button));
+    }
+    Key(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), x);
     Key(x, Qt::Key_Backtab, 0, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), y);
+    EXPECT_EQ(QApplication::focusWidget(), Find(&d, "IB_Close"));
+    Key(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), x);
 }
 
 }  // namespace

@@ -1,0 +1,286 @@
+// The skinned window as a screen reader and a keyboard user meet it: roles, names, states and
+// actions of the skin's label controls, the decorations left out, the Tab order, the arrow keys
+// and the function menu without a pointer. On the virtual mouse with the built-in default image.
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <vector>
+
+#include "app/ui/window_fixture.h"
+#include "skin/ui/accessibility.h"
+
+namespace tkmv::testing {
+namespace {
+
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+QAccessibleInterface* Acc(QWidget* w) {
+    return w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+}
+
+QString Name(QWidget* w) {
+    QAccessibleInterface* a = Acc(w);
+    return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+void DoAction(QWidget* w, const QString& action) {
+    QAccessibleInterface* a = Acc(w);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->actionInterface(), nullptr);
+    ASSERT_TRUE(a->actionInterface()->actionNames().contains(action))
+        << w->objectName().toStdString() << " has no action " << action.toStdString();
+    a->actionInterface()->doAction(action);
+}
+
+// Whether the container's accessible children include the widget.
+bool Listed(QWidget* w) {
+    QAccessibleInterface* parent = Acc(w->parentWidget());
+    if (!parent) return false;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QAccessibleInterface* c = parent->child(i);
+        if (c && c->object() == w) return true;
+    }
+    return false;
+}
+
+class AccessibilityTest : public WindowTest {
+  protected:
+    TForm1& Read() {
+        TForm1& f = MakeForm();
+        Arrive();
+        f.activateWindow();
+        SpinUntil([&f] { return QApplication::activeWindow() == &f; }, 1000);
+        return f;
+    }
+    void FocusOn(const char* name) {
+        QWidget* w = W(name);
+        ASSERT_NE(w, nullptr) << name;
+        w->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w) << name << " takes no focus";
+    }
+    static void Key(int key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+    }
+    static QString Focused() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QStringLiteral("<nothing>");
+    }
+};
+
+TEST_F(AccessibilityTest, ControlsReportTheirRoleAndTheShownTextAsName) {
+    Read();
+    struct Case {
+        const char* control;
+        QAccessible::Role role;
+    };
+    const Case cases[] = {
+        {"Btn_Main_1", QAccessible::PushButton},  {"Btn_Adv_1", QAccessible::PushButton},
+        {"Btn_Lang2_1", QAccessible::PushButton}, {"Key1", QAccessible::PushButton},
+        {"Key12", QAccessible::PushButton},       {"IB_ComboKey1", QAccessible::CheckBox},
+        {"IB_ComboKey3", QAccessible::CheckBox},
+    };
+    for (const Case& c : cases) {
+        auto* w = W<SkinLabel>(c.control);
+        ASSERT_NE(w, nullptr) << c.control;
+        QAccessibleInterface* a = Acc(w);
+        ASSERT_NE(a, nullptr) << c.control;
+        EXPECT_EQ(a->role(), c.role) << c.control;
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << c.control;
+        EXPECT_EQ(a->text(QAccessible::Name), w->text().simplified()) << c.control;
+        EXPECT_TRUE(a->state().focusable) << c.control;
+        EXPECT_TRUE(Listed(w)) << c.control;
+    }
+    EXPECT_EQ(Name(W("Btn_Main_1")), "Office Mode");
+    // The macro lists are lists (of list items) with a name.
+    for (const char* list : {"LB_PCMacroName", "LB_MacroName", "LB_macro"}) {
+        EXPECT_EQ(Acc(W(list))->role(), QAccessible::List) << list;
+        EXPECT_FALSE(Name(W(list)).isEmpty()) << list;
+    }
+    EXPECT_EQ(Acc(W("Btn_NewMacro"))->role(), QAccessible::PushButton);
+    EXPECT_EQ(Acc(W("IB_RecDelay"))->role(), QAccessible::RadioButton);
+    EXPECT_EQ(Name(W("Btn_Adv_1")), "Advanced");
+
+    // The function menu entries are menu items in a pop-up menu.
+    const FunctionMenuControls& menus = form_->Controls().functionMenus;
+    ASSERT_FALSE(menus.main.entries.empty());
+    EXPECT_EQ(Acc(menus.main.entries.front().label)->role(), QAccessible::MenuItem);
+    EXPECT_EQ(Acc(menus.main.frame)->role(), QAccessible::PopupMenu);
+}
+
+TEST_F(AccessibilityTest, DecorationsCoversAndThePicturesUnderCaptionsAreHidden) {
+    Read();
+    for (const char* name : {"Img_Base_1", "Img_P1", "Img_Main_1", "Img_Key1", "Img_ComboKey1",
+                             "Disable_All_1", "Img_Lang1_1"}) {
+        QWidget* w = W(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(Listed(w)) << name;
+        EXPECT_TRUE(Acc(w)->state().invisible) << name;
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << name;
+    }
+    // The pages are listed; the hidden ones as invisible.
+    EXPECT_TRUE(Listed(W("gbPage1")));
+    EXPECT_TRUE(Listed(W("gbPage2")));
+    EXPECT_FALSE(Acc(W("gbPage1"))->state().invisible);
+    EXPECT_TRUE(Acc(W("gbPage2"))->state().invisible);
+}
+
+TEST_F(AccessibilityTest, StatesFollowThePicturesAndTheCover) {
+    TForm1& f = Read();
+    auto checked = [this](const char* name) { return bool(Acc(W(name))->state().checked); };
+    EXPECT_TRUE(checked("Btn_Main_1")) << "the shown profile";
+    EXPECT_FALSE(checked("Btn_Adv_1"));
+    EXPECT_TRUE(checked("IB_ComboKey2")) << "hold middle is on in the default image";
+    EXPECT_FALSE(checked("IB_ComboKey3"));
+    EXPECT_TRUE(Acc(W("IB_ComboKey3"))->state().checkable);
+
+    // Under the page cover a control is unavailable and its action does what a click does there:
+    // nothing.
+    f.ShowDisableAll();
+    EXPECT_TRUE(Acc(W("Key1"))->state().disabled);
+    DoAction(W("Key1"), QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(Visible("Pnl_Main"));
+    f.HideDisableAll();
+    EXPECT_FALSE(Acc(W("Key1"))->state().disabled);
+}
+
+TEST_F(AccessibilityTest, ActionsDoWhatAClickDoes) {
+    TForm1& f = Read();
+    DoAction(W("Btn_Adv_1"), QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(CheckedPageState(&f), 4);
+    EXPECT_TRUE(Visible("gbPage2"));
+    EXPECT_TRUE(Acc(W("Btn_Adv_2"))->state().checked);
+
+    DoAction(W("Btn_Main_2"), QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(Visible("gbPage1"));
+    const std::size_t before = Trace().size();
+    DoAction(W("IB_ComboKey3"), QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(Acc(W("IB_ComboKey3"))->state().checked);
+    EXPECT_THAT(SetFeatures(Trace(), before), Not(IsEmpty())) << "the option is sent";
+
+    DoAction(W("Key3"), QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(Visible("Pnl_Main"));
+}
+
+TEST_F(AccessibilityTest, NamesFollowTheLanguage) {
+    Read();
+    const QString office = Name(W("Btn_Main_1"));
+    DoAction(W("Btn_Lang2_1"), QAccessibleActionInterface::pressAction());
+    EXPECT_NE(Name(W("Btn_Main_1")), office);
+    EXPECT_EQ(Name(W("Btn_Main_1")), W<SkinLabel>("Btn_Main_1")->text().simplified());
+    EXPECT_TRUE(Acc(W("Btn_Lang2_1"))->state().checked);
+    DoAction(W("Btn_Lang1_1"), QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(Name(W("Btn_Main_1")), office);
+}
+
+TEST_F(AccessibilityTest, TabGoesThroughTheNavigationBarThenThePage) {
+    Read();
+    FocusOn("Btn_Main_1");
+    std::vector<QString> seen;
+    for (int i = 0; i < 40 && (seen.empty() || seen.back() != "Key2"); ++i) {
+        Key(Qt::Key_Tab);
+        seen.push_back(Focused());
+    }
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "Btn_Switch_1");
+    EXPECT_EQ(seen[1], "Btn_Fixed_1");
+    EXPECT_EQ(seen[2], "Btn_Adv_1");
+    const auto key1 = std::find(seen.begin(), seen.end(), QStringLiteral("Key1"));
+    ASSERT_NE(key1, seen.end()) << "the key labels follow the bar";
+    for (auto it = seen.begin(); it != key1; ++it) {
+        EXPECT_TRUE(it->startsWith("Btn_") && it->endsWith("_1")) << it->toStdString();
+    }
+    EXPECT_EQ(seen.back(), "Key2");
+}
+
+TEST_F(AccessibilityTest, KeysActivateAndArrowsMoveWithinAGroup) {
+    TForm1& f = Read();
+    FocusOn("Btn_Main_1");
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Focused(), "Btn_Switch_1");
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Focused(), "Btn_Main_1");
+    // The focused control shows a mark.
+    const QImage unfocused = W("Key1")->grab().toImage();
+    FocusOn("Key1");
+    const QImage focused = W("Key1")->grab().toImage();
+    EXPECT_NE(focused, unfocused);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Focused(), "Key2") << "the key labels are a group";
+    EXPECT_NE(W("Key1")->grab().toImage(), focused) << "the mark goes with the focus";
+
+    FocusOn("Btn_Adv_1");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(CheckedPageState(&f), 4);
+    FocusOn("Btn_Main_2");
+    Key(Qt::Key_Space);
+    EXPECT_EQ(CheckedPageState(&f), 1);
+}
+
+TEST_F(AccessibilityTest, TheFunctionMenuWorksWithoutAPointer) {
+    Read();
+    FocusOn("Key1");
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(Visible("Pnl_Main"));
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parentWidget(), W("Pnl_Main")) << Focused().toStdString();
+    Key(Qt::Key_Down);
+    EXPECT_NE(QApplication::focusWidget(), first);
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), W("Pnl_Main"));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Visible("Pnl_Main"));
+    SpinUntil([] { return Focused() == "Key1"; }, 500);
+    EXPECT_EQ(Focused(), "Key1") << "back to the key that opened the menu";
+}
+
+// A bar built as the pages build them: cells Img_Spd1..Img_Spd11 with number labels, lit up to
+// the value by the first cell's picture.
+TEST(SkinAccessibilityBars, ABarIsOneSliderNamedWithItsValue) {
+    EnsureApplication();
+    InstallSkinAccessibility();
+    QWidget page;
+    std::vector<SkinLabel*> cells;
+    std::vector<int> clicks;
+    for (int k = 1; k <= 11; ++k) {
+        auto* cell = new SkinLabel(&page);
+        cell->setObjectName(QStringLiteral("Img_Spd%1").arg(k));
+        cell->setGeometry(20 * k, 0, 18, 18);
+        cell->setPictureName(k <= 4 ? "SpdS_E" : "SpdS_D");
+        QObject::connect(cell, &SkinLabel::clicked, [&clicks, k] { clicks.push_back(k); });
+        cells.push_back(cell);
+        auto* label = new SkinLabel(&page);
+        label->setObjectName(QStringLiteral("lbl_Spd%1").arg(k));
+        label->setText(QString::number(k * 2));
+    }
+    auto* dpiCell = new SkinLabel(&page);
+    dpiCell->setObjectName("Img_DPI3_1");
+    auto* dpiValue = new SkinLabel(&page);
+    dpiValue->setObjectName("lbl_DPI3Value");
+    dpiValue->setText("2400");
+    page.show();
+
+    QAccessibleInterface* bar = Acc(cells[0]);
+    ASSERT_EQ(bar->role(), QAccessible::Slider);
+    EXPECT_EQ(bar->text(QAccessible::Name), "Pointer speed: 8");
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 4);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 11);
+    bar->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    bar->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    bar->valueInterface()->setCurrentValue(9);
+    EXPECT_EQ(clicks, (std::vector<int>{5, 3, 9}));
+    EXPECT_TRUE(Acc(cells[5])->state().invisible) << "a cell is a part of the bar";
+    EXPECT_TRUE(Acc(page.findChild<QWidget*>("lbl_Spd3"))->state().invisible);
+    EXPECT_EQ(Name(dpiCell), "CPI level 3: 2400");
+}
+
+}  // namespace
+}  // namespace tkmv::testing
