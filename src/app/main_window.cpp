@@ -37,6 +37,8 @@
 #include "keys/ui/key_page_view.h"
 #include "macros/ui/macro_page_view.h"
 #include "settings/profile_switch.h"
+#include "settings/ui/cpi_view.h"
+#include "settings/ui/rate_view.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
@@ -184,8 +186,6 @@ void TForm1::FormCreate() {
     }
 
     // 3. State.
-    cpiLevelCount_ = 8;
-    reportRateHz_ = 0;
     webEnable_ = false;
     Link().SetBusyReading(false);
     memType_.clear();
@@ -270,7 +270,9 @@ void TForm1::FormCreate() {
     views.noMouse = [this] { RefreshErrorAP(); };
     views.mouseRemoved = [this] { ClearDeviceViews(); };
     views.identity = [this](std::uint8_t m, std::uint8_t p) { ShowIdentityReadBack(m, p); };
-    views.cpiLevel = [this](std::uint8_t level) { ShowCurrentCpiLevel(level); };
+    views.cpiLevel = [this](std::uint8_t level) {
+        for (auto& view : views_) view->CpiLevelChanged(level);
+    };
     views.profile = [this](int profile) { ShowProfilePage(profile); };
     RegisterPageViews();
 
@@ -595,7 +597,6 @@ void TForm1::ClearDeviceViews() {
     controls_.functionMenus.nameList->clear();
     controls_.macroPage.macroList->clear();
     ledType_.clear();
-    reportRateHz_ = 0;
 }
 
 void TForm1::ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product) {
@@ -647,21 +648,10 @@ void TForm1::OnOperationEnd() {
     }
 }
 
-void TForm1::ShowCurrentCpiLevel(std::uint8_t level) {
-    const auto& levels = controls_.advancedPage.dpi;
-    for (const CpiLevelControls& l : levels) skin_->SetPicture(l.picture, "CbS_D");
-    if (level < levels.size()) {
-        levels[level].radio->setChecked(true);
-        skin_->SetPicture(levels[level].picture, "CbS_E");
-    }
-}
-
 // The shell's part of decoding the image into the window (RefreshUI); the pages add theirs with
 // AddImageView.
 void TForm1::RefreshUI() {
-    reportRateHz_ = tkmv::ReportRateHz(Image().RepRate());
     ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(Image().LEDMode())));
-    cpiLevelCount_ = CpiLevelCountOf(Image().CPISteps());
     // The two lists the profile switch sends from: button effect and profile colour.
     const EngineerOperatorTabControls& op = controls_.engineerPage.operatorTab;
     if (ButtonEffectPosition(Image().BtnEFT()) < op.btnEft->count())
@@ -671,7 +661,6 @@ void TForm1::RefreshUI() {
         if (k >= 0 && k < op.profileColor->count()) op.profileColor->setCurrentIndex(k);
     }
     for (auto& view : views_) view->ImageShown();
-    ShowCurrentCpiLevel(Image().CurrentCPI());
     // The page of the image's profile; another value keeps the shown page (its labels were
     // redrawn with the image).
     const int profile = Image().Profile();
@@ -896,6 +885,17 @@ FileChooser& TForm1::Files() {
     return *files_;
 }
 
+ColourChooser& TForm1::Colours() {
+    if (!colours_) {
+        colours_ = std::make_unique<QtColourChooser>(
+            this, layered_, FontFamily(),
+            [this](QWidget* dialog, const std::function<int()>& exec) {
+                return RunModal(dialog, exec);
+            });
+    }
+    return *colours_;
+}
+
 std::optional<QString> TForm1::AskFile(bool save) {
     QFileDialog dialog(this);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
@@ -1046,6 +1046,8 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
     views_.push_back(std::make_unique<EngineerPageView>(*this));
     views_.push_back(std::make_unique<MacroPageView>(*this));
+    views_.push_back(std::make_unique<CpiView>(*this));
+    views_.push_back(std::make_unique<RateView>(*this));
 }
 
 void TForm1::RedrawViews() {

@@ -148,7 +148,7 @@ void CpiView::Finish(const CpiResult& result) {
 
 void CpiView::ChooseColour(int level) {
     if (window_.Session().Link().BusyReading()) return;
-    const CpiLevelView& shown = editor_.View().levels[static_cast<std::size_t>(level - 1)];
+    const CpiLevelState& shown = editor_.View().levels[static_cast<std::size_t>(level - 1)];
     if (!shown.active) return;
     const std::optional<QColor> chosen =
         window_.Colours().Choose(QColor(shown.colour.r, shown.colour.g, shown.colour.b));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ class QWidget;
 
 namespace tkmv {
 
+class ColourChooser;
 class DeviceSession;
 class FileChooser;
 class Languages;
@@ -54,6 +56,8 @@ class WindowServices {
     virtual void ReportSkinError(const QString& message) = 0;
     // The window's file chooser (the Qt file dialog, run modally by the window).
     virtual FileChooser& Files() = 0;
+    // The window's colour chooser (the Qt colour dialog, run modally by the window).
+    virtual ColourChooser& Colours() = 0;
     // Opens the key page of the current profile (as its profile button does).
     virtual void ShowKeyPage() = 0;
     // Every view redraws from the image (after an edit that changes what several pages show).
@@ -74,6 +78,9 @@ class PageView {
     virtual void EngineerShown() {}
     // The support page was opened.
     virtual void SupportShown() {}
+    // The mouse's own button changed its CPI level (0..7; 0xFF when it could not be read). The
+    // image holds a level 0..7 already.
+    virtual void CpiLevelChanged(std::uint8_t /*level*/) {}
     // A click elsewhere, Escape, a page switch: close every pop-up of the view.
     virtual void CloseMenus() {}
 };
