@@ -103,7 +103,10 @@ void CpiEditor::Refresh() {
 }
 
 void CpiEditor::Retranslate() {
-    for (CpiLevelState& l : view_.levels) l.caption = l.cell > 0 ? ValueText(l.cell - 1) : "";
+    // A level that never showed a value keeps its empty caption.
+    for (CpiLevelState& l : view_.levels) {
+        if (!l.caption.empty() && l.cell > 0) l.caption = ValueText(l.cell - 1);
+    }
     view_.aimCaption = ValueText(view_.aimCell - 1);
 }
 

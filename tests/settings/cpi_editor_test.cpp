@@ -139,6 +139,10 @@ TEST(CpiEditorTest, ShowsTheImage) {
     EXPECT_EQ(v.aimCell, 9);
     EXPECT_EQ(v.aimCaption, "2400");
     EXPECT_TRUE(v.swatchesShown);
+    // A language change keeps a level that never showed a value without a caption.
+    r.editor.Retranslate();
+    EXPECT_EQ(v.levels[4].caption, "");
+    EXPECT_EQ(v.levels[3].caption, "800");
 }
 
 TEST(CpiEditorTest, RefreshEdgeCases) {

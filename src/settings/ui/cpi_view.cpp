@@ -174,21 +174,19 @@ void CpiView::Draw() {
         const std::size_t i = static_cast<std::size_t>(n - 1);
         const CpiLevelState& l = v.levels[i];
         const CpiLevelControls& row = page.dpi[i];
+        // An unused level's cells, mark and swatch take no edits (the editor refuses them); they
+        // keep their pictures, which a disabled picture would tint with the window's key colour.
         bar(row.cells, l.cell);
-        for (SkinLabel* c : row.cells) {
-            if (c) c->setEnabled(l.active);
-        }
         SetLabelColour(row.label,
                        l.active ? skin.Values().CpiSelected : skin.Values().CpiNotSelected);
         if (row.valueLabel) row.valueLabel->setText(QString::fromStdString(l.caption));
         if (row.picture) {
             skin.SetPicture(row.picture, v.current == n - 1 ? "CbS_E" : "CbS_D");
-            row.picture->setEnabled(l.active);
         }
         if (row.radio && v.current == n - 1) row.radio->setChecked(true);
         SetSwatch(row.colSwatch, l.colour);
         if (row.colSwatch) row.colSwatch->setVisible(v.swatchesShown);
-        if (row.colLabel) row.colLabel->setEnabled(l.active && v.swatchesShown);
+        if (row.colLabel) row.colLabel->setVisible(v.swatchesShown);
 
         // The engineer's row: level 1 always, the others while in use.
         const bool shown = n == 1 || l.active;

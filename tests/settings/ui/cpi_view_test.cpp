@@ -84,7 +84,8 @@ TEST_F(CpiViewTest, TheAdvancedPageShowsTheImage) {
                       .color(QPalette::WindowText),
                   f.SkinOf().Values().CpiNotSelected)
             << n;
-        EXPECT_FALSE(W(QStringLiteral("Img_DPI%1_1").arg(n).toLatin1())->isEnabled()) << n;
+        // Never given a value: the start picture, no caption.
+        EXPECT_EQ(Caption(QStringLiteral("lbl_DPI%1Value").arg(n).toLatin1()), "") << n;
     }
     const int current = f.Image().CurrentCPI();
     for (int n = 1; n <= 8; ++n) {
@@ -129,7 +130,6 @@ TEST_F(CpiViewTest, LevelLabelsAndMarkers) {
     Click(W("lbl_DPI5"));  // adds level 5, shown as current
     EXPECT_THAT(SetsSince(before),
                 ElementsAre("40 05 00 2B 04 00 00 01", "40 05 00 2B 04 00 00 01"));
-    EXPECT_TRUE(W("Img_DPI5_1")->isEnabled());
     EXPECT_EQ(Shows("Img_DPI5", {"CbS_E", "CbS_D"}), "CbS_E");
     EXPECT_EQ(W<QComboBox>("cb_CurrentCPI")->count(), 5);
     before = Trace().size();
