@@ -2,6 +2,7 @@
 // the window on the virtual mouse with the built-in default image 1 (levels 800, 1600, 3200,
 // 6400; the aiming key of the game profile at 800; 1000 Hz).
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -156,6 +157,38 @@ TEST_F(CpiViewTest, TheColourLabelOpensTheColourDialog) {
                             "40 05 00 59 56 00 00 01", "40 05 00 57 12 34 56 03"));
     EXPECT_EQ(W("cs_DPI1Col")->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(W<QLineEdit>("edt_CPI1B")->text(), "86");
+}
+
+TEST_F(CpiViewTest, TheEngineersCpiControls) {
+    TForm1& f = Read();
+    // A colour typed above 255 turns into "255" and is sent so; an emptied edit sends nothing.
+    auto* red = W<QLineEdit>("edt_CPI2R");
+    ASSERT_NE(red, nullptr);
+    std::size_t before = Trace().size();
+    red->selectAll();
+    for (QChar c : QStringLiteral("300")) {
+        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(red, &press);
+    }
+    EXPECT_EQ(red->text(), "255");
+    const auto sets = SetsSince(before);
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back(), "40 05 00 5A FF 00 00 01");
+    before = Trace().size();
+    red->selectAll();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(red, &del);
+    EXPECT_EQ(red->text(), "");  // left for the user to type into
+    EXPECT_THAT(SetsSince(before), IsEmpty());
+    // The level count shows and hides the engineer's rows.
+    auto* steps = W<QComboBox>("cb_CPISteps");
+    before = Trace().size();
+    emit steps->activated(1);
+    EXPECT_THAT(SetsSince(before), ElementsAre("40 05 00 2B 01 00 00 01"));
+    EXPECT_TRUE(W("cb_CPI2")->isVisibleTo(W("ts_Operator")));
+    EXPECT_FALSE(W("cb_CPI3")->isVisibleTo(W("ts_Operator")));
+    EXPECT_EQ(W<QComboBox>("cb_CurrentCPI")->count(), 2);
+    EXPECT_EQ(f.Image().CPISteps(), 1);
 }
 
 TEST_F(CpiViewTest, TheAimingBarRewritesTheAimingButton) {
