@@ -38,8 +38,10 @@
 #include "keys/ui/key_page_view.h"
 #include "macros/ui/macro_page_view.h"
 #include "settings/profile_switch.h"
+#include "settings/ui/cpi_view.h"
 #include "settings/ui/light_page_view.h"
 #include "settings/ui/pointer_view.h"
+#include "settings/ui/rate_view.h"
 #include "skin/ui/accessibility.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/pages.h"
@@ -194,8 +196,6 @@ void TForm1::FormCreate() {
     }
 
     // 3. State.
-    cpiLevelCount_ = 8;
-    reportRateHz_ = 0;
     webEnable_ = false;
     Link().SetBusyReading(false);
     memType_.clear();
@@ -280,7 +280,9 @@ void TForm1::FormCreate() {
     views.noMouse = [this] { RefreshErrorAP(); };
     views.mouseRemoved = [this] { ClearDeviceViews(); };
     views.identity = [this](std::uint8_t m, std::uint8_t p) { ShowIdentityReadBack(m, p); };
-    views.cpiLevel = [this](std::uint8_t level) { ShowCurrentCpiLevel(level); };
+    views.cpiLevel = [this](std::uint8_t level) {
+        for (auto& view : views_) view->CpiLevelChanged(level);
+    };
     views.profile = [this](int profile) { ShowProfilePage(profile); };
     RegisterPageViews();
 
@@ -606,7 +608,6 @@ void TForm1::ClearDeviceViews() {
     controls_.functionMenus.nameList->clear();
     controls_.macroPage.macroList->clear();
     ledType_.clear();
-    reportRateHz_ = 0;
 }
 
 void TForm1::ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product) {
@@ -658,23 +659,11 @@ void TForm1::OnOperationEnd() {
     }
 }
 
-void TForm1::ShowCurrentCpiLevel(std::uint8_t level) {
-    const auto& levels = controls_.advancedPage.dpi;
-    for (const CpiLevelControls& l : levels) skin_->SetPicture(l.picture, "CbS_D");
-    if (level < levels.size()) {
-        levels[level].radio->setChecked(true);
-        skin_->SetPicture(levels[level].picture, "CbS_E");
-    }
-}
-
 // The shell's part of decoding the image into the window (RefreshUI); the pages add theirs with
 // AddImageView.
 void TForm1::RefreshUI() {
-    reportRateHz_ = tkmv::ReportRateHz(Image().RepRate());
     ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(Image().LEDMode())));
-    cpiLevelCount_ = CpiLevelCountOf(Image().CPISteps());
     for (auto& view : views_) view->ImageShown();
-    ShowCurrentCpiLevel(Image().CurrentCPI());
     // The page of the image's profile; another value keeps the shown page (its labels were
     // redrawn with the image).
     const int profile = Image().Profile();
@@ -1063,6 +1052,8 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::make_unique<MacroPageView>(*this));
     views_.push_back(std::make_unique<PointerView>(*this, MakePointerSettings(options_)));
     views_.push_back(std::make_unique<LightPageView>(*this, &keyEditor));
+    views_.push_back(std::make_unique<CpiView>(*this));
+    views_.push_back(std::make_unique<RateView>(*this));
 }
 
 void TForm1::RedrawViews() {

@@ -71,8 +71,6 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     const QString& MemType() const { return memType_; }
     QString DevMemType() const { return QString::fromStdString(session_->Link().DevMemType()); }
     const QString& LedType() const { return ledType_; }
-    int ReportRateHz() const { return reportRateHz_; }
-    int CPILevelCount() const { return cpiLevelCount_; }
     const OrgOptions& Options() const override { return org_; }
     const QString& ExeDir() const { return exeDir_; }
     const QString& TitleText() const { return titleText_; }
@@ -157,6 +155,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void RedrawViews() override;
     // Replaces the window's file dialogs (tests answer them with a ScriptedFileChooser).
     void SetFileChooser(std::unique_ptr<FileChooser> chooser) { files_ = std::move(chooser); }
+    // Replaces the window's colour dialog (tests answer it with a ScriptedColourChooser).
     void SetColourChooser(std::unique_ptr<ColourChooser> chooser) { colours_ = std::move(chooser); }
 
     // ---- BusyUi ----
@@ -170,8 +169,6 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     // ---- Views of the session's device events (the image is up to date when they run) ----
     void ClearDeviceViews();
     void ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product);
-    // `level` 0..7 checks that level's picture; anything else shows none current.
-    void ShowCurrentCpiLevel(std::uint8_t level);
 
   signals:
     // The outermost device operation has ended.
@@ -235,8 +232,6 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     OrgOptions org_;
 
     int langIndex_ = 1;
-    int cpiLevelCount_ = 8;
-    int reportRateHz_ = 0;
     QString memType_;
     QString ledType_;
     QString exeDir_;

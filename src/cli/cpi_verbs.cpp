@@ -1,11 +1,293 @@
-// tkmvctl's commands for CPI levels, report rate and sensor orientation.
+// tkmvctl's commands for CPI levels, report rate and sensor orientation. Each calls the CPI or
+// rate editor as the advanced page's control does, so that it sends what the window sends.
+
+#include <memory>
 
 #include "cli/verbs.h"
+#include "settings/cpi_editor.h"
+#include "settings/rate_editor.h"
 
 namespace tkmv::cli {
 
+namespace {
+
+std::string ValueList() {
+    std::string list;
+    for (int i = 0; i < kCpiValueCount; ++i) {
+        if (i > 0) list += ", ";
+        list += std::to_string(CpiValueOfIndex(static_cast<std::uint8_t>(i)));
+    }
+    return list;
+}
+
+std::optional<long> ParseNumber(const std::string& text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// RRGGBB (an optional leading '#').
+std::optional<Colour> ParseColour(std::string text) {
+    if (!text.empty() && text[0] == '#') text.erase(0, 1);
+    if (text.size() != 6) return std::nullopt;
+    unsigned v = 0;
+    for (char c : text) {
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) return std::nullopt;
+        v = v * 16 + static_cast<unsigned>(d);
+    }
+    return Colour{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                  static_cast<std::uint8_t>(v)};
+}
+
+std::string ColourText(Colour c) {
+    return Hex2(c.r) + Hex2(c.g) + Hex2(c.b);
+}
+
+// The advanced page's CPI editor of this run, shown again after every read.
+CpiEditor& Cpi(Session& s) {
+    return s.EditorOf<CpiEditor>([](Session& session) {
+        CpiEditorContext context;
+        context.text = [&session](std::string_view key) {
+            return session.host().FirstLanguageText(key);
+        };
+        context.busyReading = [&session] { return session.link().BusyReading(); };
+        auto editor =
+            std::make_unique<CpiEditor>(session.image(), session.transfer(), std::move(context));
+        CpiEditor& e = *editor;
+        session.OnImageShown([&e] { e.Refresh(); });
+        e.Refresh();
+        return editor;
+    });
+}
+
+RateEditor& Rate(Session& s) {
+    return s.EditorOf<RateEditor>([](Session& session) {
+        return std::make_unique<RateEditor>(session.image(), session.transfer(),
+                                            [&session] { return session.link().BusyReading(); });
+    });
+}
+
+// The outcome of a CPI edit: a refusal or an unused level is a refused rule, a failed write an
+// I/O error.
+int CheckCpi(Session& s, const CpiResult& r, std::uint64_t failuresBefore,
+             const std::string& what) {
+    if (r.outcome == CpiResult::Outcome::Refused) {
+        s.Error(r.message + "; nothing was sent");
+        return kExitRuleRefused;
+    }
+    if (r.outcome == CpiResult::Outcome::Ignored) {
+        s.Error(what + ": nothing was sent");
+        return kExitRuleRefused;
+    }
+    s.MarkSent();
+    if (!r.sent || s.health().Failures() != failuresBefore) {
+        s.Error("the mouse did not take " + what + " (device I/O failure)");
+        return kExitDeviceIo;
+    }
+    return kExitOk;
+}
+
+void PrintCpi(Session& s) {
+    const ConfigImage& img = s.image();
+    const CpiState& v = Cpi(s).View();
+    s.Out() << "levels " << v.count << ", current "
+            << (v.current >= 0 ? std::to_string(v.current + 1) : std::string("none")) << "\n";
+    for (int n = 1; n <= kCpiLevelCount; ++n) {
+        const std::uint8_t index = img.CpiLevelIndex(n);
+        const std::string value =
+            index < kCpiValueCount ? std::to_string(CpiValueOfIndex(index)) : std::string("-");
+        s.Out() << "level " << n << "  " << value << std::string(6 - value.size(), ' ')
+                << ColourText(img.CpiColour(n));
+        if (n > v.count) s.Out() << "  (not in use)";
+        if (n == v.current + 1) s.Out() << "  current";
+        s.Out() << "\n";
+    }
+    s.Out() << "aim     " << v.aimCaption << "\n";
+    s.Out().flush();
+}
+
+int RunCpi(Session& s, const Command& c) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    CpiEditor& cpi = Cpi(s);
+    if (c.args.empty()) {
+        PrintCpi(s);
+        return kExitOk;
+    }
+    const std::string& what = c.args[0];
+    const int level = c.values.empty() ? 0 : static_cast<int>(c.values[0]);
+    const auto unused = [&](int n) {
+        s.Error("level " + std::to_string(n) + " is not in use (" +
+                std::to_string(cpi.View().count) +
+                " levels; 'cpi count' adds levels); nothing was sent");
+        return kExitRuleRefused;
+    };
+    const std::uint64_t before = s.health().Failures();
+    if (what == "count") {
+        code = CheckCpi(s, cpi.SetLevelCount(level), before, "the level count");
+        if (code == kExitOk) s.Out() << "levels " << cpi.View().count << std::endl;
+    } else if (what == "set") {
+        if (level > cpi.View().count) return unused(level);
+        const int index = static_cast<int>(c.values[1]);
+        code = CheckCpi(s, cpi.SetLevelValue(level, index), before, "the level's value");
+        if (code == kExitOk) {
+            s.Out() << "level " << level << " = "
+                    << CpiValueOfIndex(static_cast<std::uint8_t>(index)) << std::endl;
+        }
+    } else if (what == "current") {
+        if (level > cpi.View().count) return unused(level);
+        code = CheckCpi(s, cpi.SetCurrentLevel(level), before, "the current level");
+        if (code == kExitOk) s.Out() << "current level " << level << std::endl;
+    } else if (what == "colour") {
+        if (level > cpi.View().count) return unused(level);
+        const Colour colour{static_cast<std::uint8_t>(c.values[1] >> 16),
+                            static_cast<std::uint8_t>(c.values[1] >> 8),
+                            static_cast<std::uint8_t>(c.values[1])};
+        code = CheckCpi(s, cpi.SetColour(level, colour), before, "the level's colour");
+        if (code == kExitOk) {
+            s.Out() << "level " << level << " colour " << ColourText(colour) << std::endl;
+        }
+    } else if (what == "aim") {
+        const CpiResult r = cpi.SetAimValue(static_cast<int>(c.values[0]), false);
+        code = CheckCpi(s, r, before, "the aiming value");
+        if (code == kExitOk) {
+            s.ImageChangedBeneathKeys();
+            s.Out() << "aim " << cpi.View().aimCaption << std::endl;
+        }
+    }
+    return code;
+}
+
+int CheckCpiArgs(Command& c, Messages& m) {
+    if (c.args.empty()) return kExitOk;
+    const std::string& what = c.args[0];
+    const auto level = [&](const std::string& text) -> std::optional<int> {
+        return ParseIndex(text, kCpiLevelCount);
+    };
+    const auto cpiValue = [&](const std::string& text) -> std::optional<int> {
+        const std::optional<long> v = ParseNumber(text);
+        return v ? CpiIndexOfValue(*v) : std::nullopt;
+    };
+    if (what == "count" || what == "current") {
+        const std::optional<int> n = c.args.size() == 2 ? level(c.args[1]) : std::nullopt;
+        if (!n) return m.Usage("cpi " + what + " needs a LEVEL 1..8");
+        c.values = {*n};
+    } else if (what == "set") {
+        const std::optional<int> n = c.args.size() == 3 ? level(c.args[1]) : std::nullopt;
+        if (!n) return m.Usage("cpi set needs LEVEL (1..8) and CPI");
+        const std::optional<int> index = cpiValue(c.args[2]);
+        if (!index) return m.Usage("cpi set: CPI is one of " + ValueList());
+        c.values = {*n, *index};
+    } else if (what == "colour" || what == "color") {
+        const std::optional<int> n = c.args.size() == 3 ? level(c.args[1]) : std::nullopt;
+        if (!n) return m.Usage("cpi colour needs LEVEL (1..8) and RRGGBB");
+        const std::optional<Colour> colour = ParseColour(c.args[2]);
+        if (!colour) return m.Usage("cpi colour: the colour is six hexadecimal digits RRGGBB");
+        c.values = {*n, (long{colour->r} << 16) | (long{colour->g} << 8) | colour->b};
+        c.args[0] = "colour";
+    } else if (what == "aim") {
+        const std::optional<int> index = c.args.size() == 2 ? cpiValue(c.args[1]) : std::nullopt;
+        if (!index) return m.Usage("cpi aim needs a CPI: one of " + ValueList());
+        c.values = {*index};
+    } else {
+        return m.Usage("cpi: unknown '" + what + "' (count, set, current, colour, aim)");
+    }
+    return kExitOk;
+}
+
+// rate [125|250|500|1000], rotation [0|90|180|270]: without a value, print it.
+int CheckChoice(Command& c, Messages& m, std::optional<int> (*item)(long), const char* values) {
+    if (c.args.empty()) return kExitOk;
+    const std::optional<long> v = c.args.size() == 1 ? ParseNumber(c.args[0]) : std::nullopt;
+    const std::optional<int> i = v ? item(*v) : std::nullopt;
+    if (!i) return m.Usage(c.name + " takes one of " + values);
+    c.values = {*i};
+    return kExitOk;
+}
+
+int RunRate(Session& s, const Command& c) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    RateEditor& rate = Rate(s);
+    if (c.values.empty()) {
+        s.Out() << rate.View().rateHz << " Hz" << std::endl;
+        return kExitOk;
+    }
+    // A changed rate restarts the mouse; the read that follows is a new one.
+    s.session().ForgetLastRead();
+    const std::uint64_t before = s.health().Failures();
+    const RateResult r = rate.SetRate(static_cast<int>(c.values[0]));
+    s.MarkSent();
+    if (!r.sent || s.health().Failures() != before) {
+        s.Error("the mouse did not take the report rate (device I/O failure)");
+        return kExitDeviceIo;
+    }
+    if (r.restarted && !r.foundAgain) {
+        s.Error("the mouse was not found again after its restart");
+        return kExitDeviceIo;
+    }
+    s.Out() << "report rate " << kReportRates[static_cast<std::size_t>(c.values[0])] << " Hz"
+            << (r.restarted ? "; the mouse restarted and was read again" : "") << std::endl;
+    return kExitOk;
+}
+
+int RunRotation(Session& s, const Command& c) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    RateEditor& rate = Rate(s);
+    if (c.values.empty()) {
+        s.Out() << rate.View().rotationDegrees << " degrees" << std::endl;
+        return kExitOk;
+    }
+    const std::uint64_t before = s.health().Failures();
+    const RateResult r = rate.SetRotation(static_cast<int>(c.values[0]));
+    s.MarkSent();
+    if (!r.sent || s.health().Failures() != before) {
+        s.Error("the mouse did not take the sensor orientation (device I/O failure)");
+        return kExitDeviceIo;
+    }
+    s.Out() << "sensor rotation " << rate.View().rotationDegrees << " degrees" << std::endl;
+    return kExitOk;
+}
+
+}  // namespace
+
 std::vector<Verb> CpiVerbs() {
-    return {};
+    return {
+        {"cpi", CheckCpiArgs, RunCpi,
+         "  cpi                  print the CPI levels: count, each level's value and colour, the\n"
+         "                       current level and the aiming key's value\n"
+         "  cpi count N          use levels 1..N (1..8)\n"
+         "  cpi set LEVEL CPI    set a level's value (200, 400, 600, 800, 1000, 1200, 1600, 2000,\n"
+         "                       2400, 3200, 4800, 6400); the mouse re-applies its current level\n"
+         "  cpi current LEVEL    make a level in use the current one\n"
+         "  cpi colour LEVEL RRGGBB\n"
+         "                       set a level's colour (as the colour dialog does)\n"
+         "  cpi aim CPI          set the aiming key's value in every aiming-key button\n"},
+        {"rate",
+         [](Command& c, Messages& m) {
+             return CheckChoice(c, m, ReportRateItem, "125, 250, 500, 1000");
+         },
+         RunRate,
+         "  rate [125|250|500|1000]\n"
+         "                       print or set the USB report rate; a new rate restarts the mouse,\n"
+         "                       which is then found and read again\n"},
+        {"rotation",
+         [](Command& c, Messages& m) {
+             return CheckChoice(c, m, SensorRotationItem, "0, 90, 180, 270");
+         },
+         RunRotation,
+         "  rotation [0|90|180|270]\n"
+         "                       print or set the sensor orientation in degrees\n"},
+    };
 }
 
 }  // namespace tkmv::cli

@@ -145,6 +145,17 @@ int CpiLevelCountOf(std::uint8_t cpiSteps) {
     return std::min<int>(cpiSteps, 7) + 1;
 }
 
+BitField CpiLevelField(int level) {
+    const int n = InRange(level, 1, kCpiLevelCount) ? level : 1;
+    return {field::kCPISteps.offset + 1 + static_cast<std::size_t>(n - 1) / 2,
+            (n - 1) % 2 == 0 ? 0 : 4, 4};
+}
+
+std::size_t CpiColourOffset(int level) {
+    const int n = InRange(level, 1, kCpiLevelCount) ? level : 1;
+    return 87 + 3 * static_cast<std::size_t>(n - 1);
+}
+
 int ProfileColorPosition(std::uint8_t profileColor) {
     if (profileColor <= 9) return profileColor;
     return profileColor == 15 ? 10 : -1;

@@ -447,6 +447,10 @@ int CpiValueOfIndex(std::uint8_t index);
 int ReportRateHz(std::uint8_t repRate);
 // Number of CPI levels shown, 1..8, from `CPISteps`; a steps byte above 7 counts as 7.
 int CpiLevelCountOf(std::uint8_t cpiSteps);
+// The bits of CPI level n's value nibble (levels 2m-1 and 2m share a byte), and the offset of the
+// red byte of its colour (green and blue follow). A level outside 1..8 gives level 1's.
+BitField CpiLevelField(int level);
+std::size_t CpiColourOffset(int level);
 // List position of a profile colour nibble: 0..9 = colour 1..10 -> 0..9, 15 = user colour ->
 // 10; the unassigned values 10..14 (and anything above 15) give -1.
 int ProfileColorPosition(std::uint8_t profileColor);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,9 @@ class PageView {
     virtual void EngineerShown() {}
     // The support page was opened.
     virtual void SupportShown() {}
+    // The mouse's own button changed its CPI level (0..7; 0xFF when it could not be read). The
+    // image holds a level 0..7 already.
+    virtual void CpiLevelChanged(std::uint8_t /*level*/) {}
     // A click elsewhere, Escape, a page switch: close every pop-up of the view.
     virtual void CloseMenus() {}
 };

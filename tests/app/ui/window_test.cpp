@@ -80,7 +80,7 @@ TEST_F(WindowTest, StartsInTheNoDeviceStateWithItsFrame) {
     EXPECT_EQ(f.LangIndex(), 1);
     EXPECT_TRUE(f.NoDeviceMark());
     EXPECT_FALSE(f.BusyReading());
-    EXPECT_EQ(f.ReportRateHz(), 1000);  // the defaults are shown
+    EXPECT_TRUE(W<QRadioButton>("rb_Rep4")->isChecked());  // the defaults' 1000 Hz are shown
     EXPECT_EQ(f.DevTimer().interval(), 3500);
     EXPECT_TRUE(f.DevTimer().isActive());
     EXPECT_FALSE(f.Link().HandlesOpen());
@@ -173,7 +173,7 @@ TEST_F(WindowTest, RemovalShowsWaitingToReconnectAndCoversThePages) {
     EXPECT_TRUE(f.MessagesShown().last().startsWith("Waiting to reconnect device"));
     EXPECT_TRUE(f.NoDeviceMark());
     EXPECT_FALSE(f.Link().HandlesOpen());
-    EXPECT_EQ(f.ReportRateHz(), 0);  // cleared with the lost mouse
+    EXPECT_TRUE(W<QRadioButton>("rb_Rep4")->isChecked());  // the defaults' rate again
     for (int k = 1; k <= 5; ++k) {
         EXPECT_FALSE(W(QStringLiteral("Disable_All_%1").arg(k).toLatin1())->isHidden()) << k;
     }

@@ -1,0 +1,38 @@
+// The CPI view: the advanced page's level rows (label, value bar, caption, current-level mark,
+// colour swatch), the aiming-key bar, and the engineer page's CPI controls (level count, current
+// level, value lists, colour edits, aiming value). Both pages show the CPI editor's state; every
+// click, choice or typed colour goes to the editor, and the view redraws from its state.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/cpi_editor.h"
+#include "skin/ui/page_view.h"
+
+class QLineEdit;
+
+namespace tkmv {
+
+class CpiView : public PageView {
+  public:
+    explicit CpiView(WindowServices& window);
+
+    CpiEditor& Editor() { return editor_; }
+
+    void ImageShown() override;
+    void LanguageChanged() override;
+    void CpiLevelChanged(std::uint8_t level) override;
+
+  private:
+    void Connect();
+    void Draw();
+    void ChooseColour(int level);
+    // A refusal's message; a changed text back into its edit; then the redraw.
+    void Finish(const CpiResult& result);
+
+    WindowServices& window_;
+    CpiEditor editor_;
+    QLineEdit* typing_ = nullptr;  // the colour edit whose typed text is being applied
+};
+
+}  // namespace tkmv
