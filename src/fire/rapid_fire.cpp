@@ -75,8 +75,16 @@ int RapidFireEditor::KeyOfSlot(int p, int s) const {
     const KeyCode code = image_.SlotCode(p, s);
     if (code[0] != code_type::kRapidFire) return 0;
     const Known& k = known_[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(s - 1)];
-    if (k.code == code) return k.key;
-    return RecogniseFireKey(code, FireKeyDefsOfImage(image_));
+    const FireKeyDefs defs = FireKeyDefsOfImage(image_);
+    // The remembered key, while the button still holds the code it had then and that code still
+    // fits the key (a new read may have changed the definitions).
+    if (k.key != 0 && k.code == code) {
+        const FireKeyDef& d = defs[static_cast<std::size_t>(k.key - 1)];
+        FireKeyDefs only{};
+        only[0] = d;
+        if (RecogniseFireKey(code, only) == 1) return k.key;
+    }
+    return RecogniseFireKey(code, defs);
 }
 
 void RapidFireEditor::Remember() {
@@ -90,7 +98,6 @@ void RapidFireEditor::Remember() {
 }
 
 void RapidFireEditor::Refresh(int profile) {
-    known_ = {};
     Remember();
     const FireKeyDefs image = FireKeyDefsOfImage(image_);
     for (int n = 1; n <= kFireKeyCount; ++n) {

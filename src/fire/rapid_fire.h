@@ -50,9 +50,9 @@ class RapidFireEditor {
   public:
     RapidFireEditor(ConfigImage& image, SettingsWriter& writer);
 
-    // After a read, a load or a profile switch: every button is recognised again from the image,
-    // and the hold flags are taken from the buttons of `profile` (a key none of them carries shows
-    // its flag cleared).
+    // After a read, a load or a profile switch: every button whose code changed is recognised
+    // again from the image (the others keep the key they were known as), and the hold flags are
+    // taken from the buttons of `profile` (a key none of them carries shows its flag cleared).
     void Refresh(int profile);
 
     const FireKeyDefs& Defs() const { return defs_; }
