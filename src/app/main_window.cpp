@@ -30,6 +30,9 @@
 #include "app/modal_box.h"
 #include "app/single_instance.h"
 #include "engineer/ui/engineer_page_view.h"
+#include "fire/ui/fire_page_view.h"
+#include "fire/ui/gun_keys_view.h"
+#include "fire/ui/rapid_fire_view.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
@@ -896,6 +899,17 @@ FileChooser& TForm1::Files() {
     return *files_;
 }
 
+ColourChooser& TForm1::Colours() {
+    if (!colours_) {
+        colours_ = std::make_unique<QtColourChooser>(
+            this, layered_, FontFamily(),
+            [this](QWidget* dialog, const std::function<int()>& exec) {
+                return RunModal(dialog, exec);
+            });
+    }
+    return *colours_;
+}
+
 std::optional<QString> TForm1::AskFile(bool save) {
     QFileDialog dialog(this);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
@@ -1041,11 +1055,15 @@ void TForm1::closeEvent(QCloseEvent* e) {
 // One line a page: the view binds that page's controls to its editor.
 void TForm1::RegisterPageViews() {
     auto keys = std::make_unique<KeyPageView>(*this);
+    KeyPageView& keyPage = *keys;
     KeyEditor& keyEditor = keys->Editor();
     views_.push_back(std::move(keys));
     views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
     views_.push_back(std::make_unique<EngineerPageView>(*this));
     views_.push_back(std::make_unique<MacroPageView>(*this));
+    views_.push_back(std::make_unique<RapidFireView>(*this));
+    views_.push_back(std::make_unique<GunKeysView>(*this, keyEditor));
+    views_.push_back(std::make_unique<FirePageView>(*this, keyPage));
 }
 
 void TForm1::RedrawViews() {

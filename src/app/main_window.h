@@ -148,11 +148,14 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void CoverPages(bool covered) override { covered ? ShowDisableAll() : HideDisableAll(); }
     int RunModal(QWidget* dialog, const std::function<int()>& exec) override;
     FileChooser& Files() override;
+    ColourChooser& Colours() override;
     void ShowKeyPage() override { SwitchProfile(currentProfile_); }
     void ReportSkinError(const QString& message) override;
     void RedrawViews() override;
     // Replaces the window's file dialogs (tests answer them with a ScriptedFileChooser).
     void SetFileChooser(std::unique_ptr<FileChooser> chooser) { files_ = std::move(chooser); }
+    // Replaces the window's colour dialog (tests answer it with a ScriptedColourChooser).
+    void SetColourChooser(std::unique_ptr<ColourChooser> chooser) { colours_ = std::move(chooser); }
 
     // ---- BusyUi ----
     void ProcessMessages() override;
@@ -263,6 +266,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     MainWindowControls controls_;
     std::vector<std::unique_ptr<PageView>> views_;
     std::unique_ptr<FileChooser> files_;
+    std::unique_ptr<ColourChooser> colours_;
     QWidget* badge_ = nullptr;
 };
 

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace tkmv {
 
+class ColourChooser;
 class DeviceSession;
 class FileChooser;
 class Languages;
@@ -54,6 +55,8 @@ class WindowServices {
     virtual void ReportSkinError(const QString& message) = 0;
     // The window's file chooser (the Qt file dialog, run modally by the window).
     virtual FileChooser& Files() = 0;
+    // The window's colour chooser (the Qt colour dialog, run modally by the window).
+    virtual ColourChooser& Colours() = 0;
     // Opens the key page of the current profile (as its profile button does).
     virtual void ShowKeyPage() = 0;
     // Every view redraws from the image (after an edit that changes what several pages show).
