@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -96,6 +97,9 @@ FirePageView::FirePageView(WindowServices& window, KeyPageView& keyPage)
     if (c.fireConfirmButton) {
         QObject::connect(c.fireConfirmButton, &SkinLabel::clicked, c.fireConfirmButton,
                          [this] { Confirm(); });
+    }
+    if (QPushButton* import = window_.Controls().engineerPage.importGunMacroButton) {
+        QObject::connect(import, &QPushButton::clicked, import, [this] { ImportArea(); });
     }
     if (c.fireExitButton) {
         QObject::connect(c.fireExitButton, &SkinLabel::clicked, c.fireExitButton,
@@ -215,6 +219,21 @@ void FirePageView::Confirm() {
             label->setText(QString::fromStdString(r.caption));
         }
     }
+}
+
+void FirePageView::ImportArea() {
+    const std::optional<QString> path = window_.Files().Open(
+        {QStringLiteral("Import Fire Macro"), QStringLiteral("LoadFile(*.bin)"),
+         QStringLiteral("OpenDialog1"), QString()});
+    if (!path) return;
+    window_.CoverPages(true);
+    const std::string error = editor_.ImportFile(path->toStdString());
+    window_.CoverPages(false);
+    if (!error.empty()) {
+        window_.ShowMessageText(QString::fromStdString(error));
+        return;
+    }
+    Show();
 }
 
 void FirePageView::Exit() {

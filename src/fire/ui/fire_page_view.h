@@ -37,6 +37,9 @@ class FirePageView : public PageView {
     void PickColour(int stage);
     void Confirm();
     void Exit();
+    // Btn_ImportGunMacroClick: a recoil area file into the edit copy, the image and the mouse; a
+    // file that is too short changes nothing and is named in a message.
+    void ImportArea();
     void ShowOnlyThisPage();
 
     WindowServices& window_;

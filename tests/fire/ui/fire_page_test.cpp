@@ -144,5 +144,23 @@ TEST_F(FirePageTest, TheGunKeyListIsKeptInTheDataFolder) {
     EXPECT_EQ(names->count(), 0);
 }
 
+TEST_F(FirePageTest, TheEngineersImportRefusesAShortAreaFile) {
+    TForm1& f = Read();
+    auto chooser = std::make_unique<ScriptedFileChooser>();
+    ScriptedFileChooser& files = *chooser;
+    f.SetFileChooser(std::move(chooser));
+    const QString shortFile = QDir(dir_.path()).filePath("short.bin");
+    QFile out(shortFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(100, '\x11'));
+    out.close();
+    const auto before = firmware_->Eeprom();
+    files.Answer(shortFile);
+    W<QPushButton>("Btn_ImportGunMacro")->click();
+    EXPECT_EQ(firmware_->Eeprom(), before);
+    ASSERT_EQ(f.MessagesShown().size(), 1);
+    EXPECT_TRUE(f.MessagesShown().front().contains("480"));
+}
+
 }  // namespace
 }  // namespace tkmv::testing
