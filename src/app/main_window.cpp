@@ -31,6 +31,9 @@
 #include "app/modal_box.h"
 #include "app/single_instance.h"
 #include "engineer/ui/engineer_page_view.h"
+#include "fire/ui/fire_page_view.h"
+#include "fire/ui/gun_keys_view.h"
+#include "fire/ui/rapid_fire_view.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
@@ -1045,6 +1048,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
 // One line a page: the view binds that page's controls to its editor.
 void TForm1::RegisterPageViews() {
     auto keys = std::make_unique<KeyPageView>(*this);
+    KeyPageView& keyPage = *keys;
     KeyEditor& keyEditor = keys->Editor();
     views_.push_back(std::move(keys));
     views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
@@ -1054,6 +1058,9 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::make_unique<LightPageView>(*this, &keyEditor));
     views_.push_back(std::make_unique<CpiView>(*this));
     views_.push_back(std::make_unique<RateView>(*this));
+    views_.push_back(std::make_unique<RapidFireView>(*this));
+    views_.push_back(std::make_unique<GunKeysView>(*this, keyEditor));
+    views_.push_back(std::make_unique<FirePageView>(*this, keyPage));
 }
 
 void TForm1::RedrawViews() {

@@ -20,6 +20,7 @@
 #include "device/device_link.h"
 #include "device/report_trace.h"
 #include "engineer/engineer_editor.h"
+#include "fire/gun_key_list.h"
 #include "image/fields.h"
 #include "image/profile_file.h"
 #include "image/transfer/device_session.h"
@@ -254,6 +255,11 @@ class Session {
             KeyEditorContext context;
             context.text = [this](std::string_view key) { return host_.FirstLanguageText(key); };
             context.devMemI2C = [this] { return link().DevMemType() == "I2C"; };
+            // Gun keys read as the entries of the gun-key list when the user has one.
+            GunKeyList gunKeys;
+            if (gunKeys.Load(GunKeyListPath()).empty() && gunKeys.Present()) {
+                context.fireMacroFile = gunKeys.Entries();
+            }
             keys_ = std::make_unique<KeyEditor>(image(), transfer(), std::move(context));
         }
         return *keys_;

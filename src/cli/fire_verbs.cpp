@@ -1,11 +1,383 @@
-// tkmvctl's commands for rapid fire, recoil macros and gun keys.
+// tkmvctl's commands for rapid fire, recoil macros and gun keys. They call the editors the
+// advanced, recoil and engineer pages use, so each sends what the window sends.
+
+#include <sstream>
 
 #include "cli/verbs.h"
+#include "fire/gun_key_list.h"
+#include "fire/rapid_fire.h"
+#include "fire/recoil_editor.h"
+#include "keys/key_code.h"
+#include "macros/name_field.h"
+#include "skin/org_options.h"
 
 namespace tkmv::cli {
 
+namespace {
+
+// A whole decimal number in [min, max].
+std::optional<long> ParseNumber(const std::string& text, long min, long max) {
+    if (text.empty() || text.size() > 7) return std::nullopt;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return std::nullopt;
+    long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') v = -v;
+    if (v < min || v > max) return std::nullopt;
+    return v;
+}
+
+RapidFireEditor& RapidFire(Session& s) {
+    return s.EditorOf<RapidFireEditor>([](Session& session) {
+        auto editor = std::make_unique<RapidFireEditor>(session.image(), session.transfer());
+        RapidFireEditor* e = editor.get();
+        session.OnImageShown([e, &session] { e->Refresh(session.image().Profile() + 1); });
+        e->Refresh(session.image().Profile() + 1);
+        return editor;
+    });
+}
+
+RecoilEditor& Recoil(Session& s) {
+    return s.EditorOf<RecoilEditor>([](Session& session) {
+        RecoilContext context;
+        context.text = [&session](std::string_view key) {
+            return session.host().FirstLanguageText(key);
+        };
+        context.devMemI2C = [&session] { return session.link().DevMemType() == "I2C"; };
+        const OrgOptions org = LoadOrgOptions().options;
+        context.gun6Num = org.Gun6Num;
+        context.gun7Num = org.Gun7Num;
+        context.isGunKey = [&session](const KeyCode& code) {
+            return session.Keys().KindOf(code) == ButtonKind::GunKey;
+        };
+        auto editor =
+            std::make_unique<RecoilEditor>(session.image(), session.transfer(), std::move(context));
+        RecoilEditor* e = editor.get();
+        session.OnImageShown([e] { e->Refresh(); });
+        return editor;
+    });
+}
+
+std::string ColourText(const Colour& c) {
+    return Hex2(c.r) + Hex2(c.g) + Hex2(c.b);
+}
+
+void PrintPresets(Session& s, RecoilEditor& recoil, bool stages) {
+    for (int p = 1; p <= kWeaponPresetCount; ++p) {
+        recoil.ChoosePreset(p);
+        s.Out() << "preset " << p << ": " << recoil.PresetName(p) << " (code "
+                << FormatCode(recoil.PresetCode(p)).substr(0, 6) << ")\n";
+        if (!stages) continue;
+        int n = 1;
+        for (const RecoilStageView& v : recoil.Stages()) {
+            s.Out() << "  stage " << n++ << " (macro " << v.macro << "): count " << v.count
+                    << ", x " << v.x << ", y " << v.y << ", delay " << v.delay << " ms, offset "
+                    << v.xOffset << "/" << v.yOffset << ", colour " << ColourText(v.colour) << "\n";
+        }
+    }
+}
+
+int Connected(Session& s) {
+    int code = kExitOk;
+    if (s.Connect(code) != Session::Connection::Accepted) return code;
+    return kExitOk;
+}
+
+int Sent(Session& s, bool sent, std::uint64_t before, const std::string& what) {
+    s.MarkSent();
+    if (!sent || s.health().Failures() != before) {
+        s.Error("the mouse did not take " + what + " (device I/O failure)");
+        return kExitDeviceIo;
+    }
+    return kExitOk;
+}
+
+// ---- fire
+
+int CheckFire(Command& c, Messages& m) {
+    if (c.args.empty()) return kExitOk;
+    if (c.args[0] != "key" || (c.args.size() != 4 && c.args.size() != 5)) {
+        return m.Usage("fire takes nothing, or key N COUNT INTERVAL [hold|nohold]");
+    }
+    const std::optional<int> n = ParseIndex(c.args[1], kFireKeyCount);
+    if (!n) return m.Usage("fire key: N is 1, 2 or 3");
+    const std::optional<long> count = ParseNumber(c.args[2], 1, 15);
+    if (!count) return m.Usage("fire key: COUNT is 1..15");
+    const std::optional<long> interval = ParseNumber(c.args[3], 1, 4094);
+    if (!interval) return m.Usage("fire key: INTERVAL is 1..4094 (ms)");
+    long hold = -1;
+    if (c.args.size() == 5) {
+        if (c.args[4] != "hold" && c.args[4] != "nohold") {
+            return m.Usage("fire key: say hold or nohold");
+        }
+        hold = c.args[4] == "hold" ? 1 : 0;
+    }
+    c.values = {*n, *count, *interval, hold};
+    return kExitOk;
+}
+
+int RunFire(Session& s, const Command& c) {
+    if (const int code = Connected(s); code != kExitOk) return code;
+    RapidFireEditor& fire = RapidFire(s);
+    if (c.values.empty()) {
+        for (int n = 1; n <= kFireKeyCount; ++n) {
+            const FireKeyDef& d = fire.Defs()[static_cast<std::size_t>(n - 1)];
+            s.Out() << "Fire Key" << n << ": count " << d.repeat << ", interval " << d.interval
+                    << " ms, " << (d.hold ? "hold" : "nohold") << "\n";
+        }
+        PrintPresets(s, Recoil(s), false);
+        return kExitOk;
+    }
+    const int n = static_cast<int>(c.values[0]);
+    FireKeyDef d = fire.Defs()[static_cast<std::size_t>(n - 1)];
+    d.repeat = static_cast<int>(c.values[1]);
+    d.interval = static_cast<int>(c.values[2]);
+    if (c.values[3] >= 0) d.hold = c.values[3] == 1;
+    const std::uint64_t before = s.health().Failures();
+    const bool sent = fire.Apply(n, d);
+    s.ImageChangedBeneathKeys();
+    return Sent(s, sent, before, "Fire Key" + std::to_string(n));
+}
+
+// ---- recoil
+
+int CheckRecoil(Command& c, Messages& m) {
+    if (c.args.empty()) return kExitOk;
+    const std::string& op = c.args[0];
+    if (op == "set") {
+        if (c.args.size() != 7) return m.Usage("recoil set needs PRESET STAGE COUNT X Y DELAY");
+        const std::optional<int> p = ParseIndex(c.args[1], kWeaponPresetCount);
+        if (!p) return m.Usage("recoil set: PRESET is 1..7");
+        const std::optional<int> st =
+            ParseIndex(c.args[2], static_cast<int>(PresetMacros(*p).size()));
+        if (!st) {
+            return m.Usage("recoil set: preset " + std::to_string(*p) + " has " +
+                           std::to_string(PresetMacros(*p).size()) + " stage(s)");
+        }
+        const std::optional<long> count = ParseNumber(c.args[3], 0, 255);
+        const std::optional<long> x = ParseNumber(c.args[4], -128, 127);
+        const std::optional<long> y = ParseNumber(c.args[5], -128, 127);
+        const std::optional<long> delay = ParseNumber(c.args[6], 0, 65535);
+        if (!count || !x || !y || !delay) {
+            return m.Usage("recoil set: COUNT 0..255, X and Y -128..127, DELAY 0..65535");
+        }
+        c.values = {*p, *st, *count, *x, *y, *delay};
+        return kExitOk;
+    }
+    if (op == "confirm") {
+        if (c.args.size() < 2 || c.args.size() > 4) {
+            return m.Usage("recoil confirm needs PRESET [BUTTON] [keepleft]");
+        }
+        const std::optional<int> p = ParseIndex(c.args[1], kWeaponPresetCount);
+        if (!p) return m.Usage("recoil confirm: PRESET is 1..7");
+        long button = 0, keepLeft = 0;
+        for (std::size_t i = 2; i < c.args.size(); ++i) {
+            if (c.args[i] == "keepleft") {
+                keepLeft = 1;
+            } else if (const std::optional<int> b = ParseIndex(c.args[i], kSlotsPerProfile);
+                       b && button == 0) {
+                button = *b;
+            } else {
+                return m.Usage("recoil confirm: BUTTON is 1..12 (of the game profile)");
+            }
+        }
+        c.values = {*p, button, keepLeft};
+        return kExitOk;
+    }
+    if (op == "import" || op == "export") {
+        if (c.args.size() != 2) return m.Usage("recoil " + op + " needs FILE");
+        return kExitOk;
+    }
+    return m.Usage("recoil: unknown operation \"" + op + "\"");
+}
+
+int RunRecoil(Session& s, const Command& c) {
+    if (const int code = Connected(s); code != kExitOk) return code;
+    RecoilEditor& recoil = Recoil(s);
+    const int chosen = recoil.Preset();
+    if (c.args.empty()) {
+        PrintPresets(s, recoil, true);
+        recoil.ChoosePreset(chosen);
+        return kExitOk;
+    }
+    const std::string& op = c.args[0];
+    if (op == "set") {
+        const int stage = static_cast<int>(c.values[1]);
+        recoil.ChoosePreset(static_cast<int>(c.values[0]));
+        recoil.EditCount(stage, std::to_string(c.values[2]));
+        const std::string x = recoil.EditX(stage, std::to_string(c.values[3]));
+        const std::string y = recoil.EditY(stage, std::to_string(c.values[4]));
+        recoil.EditDelay(stage, std::to_string(c.values[5]));
+        if (x != std::to_string(c.values[3]) || y != std::to_string(c.values[4])) {
+            s.messages().Note("the steps were held inside -128..127 with their offsets: x " + x +
+                              ", y " + y);
+        }
+        s.messages().Note("kept until 'recoil confirm' (in the same batch) writes it");
+        return kExitOk;
+    }
+    if (op == "confirm") {
+        recoil.ChoosePreset(static_cast<int>(c.values[0]));
+        recoil.SetKeepLeftKey(c.values[2] == 1);
+        const std::optional<int> button =
+            c.values[1] > 0 ? std::optional<int>(static_cast<int>(c.values[1])) : std::nullopt;
+        const std::uint64_t before = s.health().Failures();
+        const ConfirmResult r = recoil.Confirm(2, button);
+        s.ImageChangedBeneathKeys();
+        s.Out() << r.caption << " " << FormatCode(r.code)
+                << (r.stored ? " on button " + std::to_string(*button) + " of profile 2" : "")
+                << "\n";
+        return Sent(s, r.sent, before, "the recoil macros");
+    }
+    if (op == "import") {
+        const std::uint64_t before = s.health().Failures();
+        if (const std::string error = recoil.ImportFile(c.args[1]); !error.empty()) {
+            s.Error(error + "; nothing changed");
+            return kExitBadFile;
+        }
+        return Sent(s, true, before, "the recoil area");
+    }
+    if (const std::string error = recoil.ExportFile(c.args[1]); !error.empty()) {
+        s.Error(error);
+        return kExitBadFile;
+    }
+    return kExitOk;
+}
+
+// ---- gunkeys
+
+int CheckGunKeys(Command& c, Messages& m) {
+    if (c.args.empty()) return kExitOk;
+    const std::string& op = c.args[0];
+    if (op == "add") {
+        if (c.args.size() != 3 && c.args.size() != 4) {
+            return m.Usage("gunkeys add needs START NUMBER [keepleft]");
+        }
+        const std::optional<int> start = ParseIndex(c.args[1], kGunKeyListSize);
+        const std::optional<int> number = ParseIndex(c.args[2], kGunKeyListSize);
+        if (!start || !number) return m.Usage("gunkeys add: START and NUMBER are 1..10");
+        if (*start + *number - 1 > kGunKeyListSize) {
+            return m.Usage("gunkeys add: the macros run past the tenth");
+        }
+        if (c.args.size() == 4 && c.args[3] != "keepleft") {
+            return m.Usage("gunkeys add: say keepleft or nothing");
+        }
+        c.values = {*start, *number, c.args.size() == 4 ? 1 : 0};
+        return kExitOk;
+    }
+    if (op == "delete") {
+        const std::optional<int> n =
+            c.args.size() == 2 ? ParseIndex(c.args[1], kGunKeyListSize) : std::nullopt;
+        if (!n) return m.Usage("gunkeys delete needs N (1..10)");
+        c.values = {*n};
+        return kExitOk;
+    }
+    if (op == "assign") {
+        if (c.args.size() != 4) return m.Usage("gunkeys assign needs N PROFILE BUTTON");
+        const std::optional<int> n = ParseIndex(c.args[1], kGunKeyListSize);
+        const std::optional<int> p = ParseIndex(c.args[2], kProfileCount);
+        const std::optional<int> b = ParseIndex(c.args[3], kSlotsPerProfile);
+        if (!n || !p || !b) return m.Usage("gunkeys assign: N 1..10, PROFILE 1..3, BUTTON 1..12");
+        c.values = {*n, *p, *b};
+        return kExitOk;
+    }
+    return m.Usage("gunkeys: unknown operation \"" + op + "\"");
+}
+
+std::string Describe(const KeyCode& code) {
+    const GunKeySpec spec = GunKeySpecOf(code);
+    if (spec.colourMode) return "colour " + std::to_string(code[1] & 0x0F);
+    std::ostringstream out;
+    out << "macros " << spec.start + 1 << ".." << spec.start + spec.number
+        << (spec.keepLeftKey ? ", keeps the left key" : "");
+    return out.str();
+}
+
+int RunGunKeys(Session& s, const Command& c) {
+    GunKeyList list;
+    const std::filesystem::path path = GunKeyListPath();
+    if (const std::string error = list.Load(path); !error.empty()) {
+        s.Error(error);
+        return kExitBadFile;
+    }
+    const std::string op = c.args.empty() ? "" : c.args[0];
+    if (op.empty()) {
+        s.Out() << "# " << path.string() << (list.Present() ? "" : " (none)") << "\n";
+        int n = 1;
+        for (const std::string& name : list.Names()) {
+            const KeyCode code = *list.Entry(n++);
+            s.Out() << name << ": " << FormatCode(code) << " (" << Describe(code) << ")\n";
+        }
+        return kExitOk;
+    }
+    if (op == "assign") {
+        if (const int code = Connected(s); code != kExitOk) return code;
+        const std::optional<KeyCode> entry = list.Entry(static_cast<int>(c.values[0]));
+        if (!entry) {
+            s.Error("the gun-key list has no entry " + std::to_string(c.values[0]));
+            return kExitRuleRefused;
+        }
+        KeyEditor& keys = s.Keys();
+        keys.Context().fireMacroFile = list.Entries();
+        const std::uint64_t before = s.health().Failures();
+        const EditResult r =
+            keys.AssignCode(KeyTarget{KeyTarget::Kind::Engineer, static_cast<int>(c.values[1]),
+                                      static_cast<int>(c.values[2])},
+                            *entry);
+        if (r.outcome == EditResult::Outcome::Refused) {
+            s.Error(r.message + "; nothing was sent");
+            return kExitRuleRefused;
+        }
+        return CheckSent(s, r, before, "the gun key");
+    }
+    if (op == "add") {
+        GunKeySpec spec;
+        spec.start = static_cast<int>(c.values[0]) - 1;
+        spec.number = static_cast<int>(c.values[1]);
+        spec.keepLeftKey = c.values[2] == 1;
+        if (!list.Add(GunKeyCodeOf(spec))) {
+            s.Error("the gun-key list holds ten entries already");
+            return kExitRuleRefused;
+        }
+    } else if (!list.Remove(static_cast<int>(c.values[0]))) {
+        s.Error("the gun-key list has no entry " + std::to_string(c.values[0]));
+        return kExitRuleRefused;
+    }
+    if (const std::string error = list.Save(path); !error.empty()) {
+        s.Error(error);
+        return kExitBadFile;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
 std::vector<Verb> FireVerbs() {
-    return {};
+    return {
+        {"fire", CheckFire, RunFire,
+         "  fire                       the three rapid-fire keys and the weapon presets\n"
+         "  fire key N COUNT INTERVAL [hold|nohold]\n"
+         "                             sets rapid-fire key N (1..3): COUNT 1..15 shots every\n"
+         "                             INTERVAL ms (1..4094); its buttons follow\n"},
+        {"recoil", CheckRecoil, RunRecoil,
+         "  recoil                     the weapon presets with their stages\n"
+         "  recoil set PRESET STAGE COUNT X Y DELAY\n"
+         "                             edits a stage; kept until recoil confirm (use a batch)\n"
+         "  recoil confirm PRESET [BUTTON] [keepleft]\n"
+         "                             writes the recoil macros; BUTTON (1..12 of the game\n"
+         "                             profile) gets the preset\n"
+         "  recoil import FILE         takes a recoil area file (480 bytes) into the mouse\n"
+         "  recoil export FILE         writes the recoil area file\n"},
+        {"gunkeys", CheckGunKeys, RunGunKeys,
+         "  gunkeys                    the gun-key list (Fire Macro.bin in the data folder)\n"
+         "  gunkeys add START NUMBER [keepleft]\n"
+         "                             adds a gun key running NUMBER macros from macro START\n"
+         "  gunkeys delete N           removes gun key N\n"
+         "  gunkeys assign N PROFILE BUTTON\n"
+         "                             gives the button gun key N\n"},
+    };
 }
 
 }  // namespace tkmv::cli

@@ -51,6 +51,11 @@ class SettingsWriter {
     virtual bool WriteXData(std::uint16_t /*address*/, std::uint8_t /*value*/) { return false; }
     // EEPROM store of the patch code header and area as the image holds them.
     virtual bool StorePatchCode() { return false; }
+    // EEPROM store of the fire macro area as the image holds it.
+    virtual bool StoreFireMacroArea() { return false; }
+    // Reads the mouse's user section and adopts it into the image (a CPI level or profile the
+    // mouse changed by its own buttons); false when nothing was adopted.
+    virtual bool ReadBackUserSection() { return false; }
 };
 
 }  // namespace tkmv

@@ -137,7 +137,7 @@ class ImageTransfer : public SettingsWriter {
     bool RestartAndReFind() override;
     // Reads the user section of the working copy and adopts it, but only when the read command
     // was accepted and something other than 0xFF bytes arrived.
-    bool ReadBackUserSection();
+    bool ReadBackUserSection() override;
     // Direct XDATA access of the controller (40 02 hi lo 00 01 00 00 and a fetch; 40 01 hi lo vv
     // 00 00 00). Sent to an accepted mouse only, and not while the image is being shown.
     std::optional<std::uint8_t> ReadXData(std::uint16_t address) override;
@@ -153,7 +153,7 @@ class ImageTransfer : public SettingsWriter {
     bool StorePatchCode() override;
     // Fire macro area 1536..2047 as the in-memory piece holds it (join the name and body tables
     // into it first when they were edited).
-    bool StoreFireMacroArea();
+    bool StoreFireMacroArea() override;
     // Snapshot of the identity and rapid-fire block, then its EEPROM write.
     bool StoreIdentityBlock() override;
     // EEPROM write of the identity send copy as it stands.

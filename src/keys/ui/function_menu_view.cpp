@@ -316,6 +316,12 @@ void FunctionMenuView::OpenLevel3(const Entry& opener, QWidget* target) {
 void FunctionMenuView::Clicked(const Entry& e) {
     if (!open_) return;
     const bool userDefined = e.label->objectName() == QLatin1String("Key_Assembly");
+    if (e.id == kFireMacro && e.label->objectName() == QLatin1String("Key_FireMacro")) {
+        const KeyTarget target = target_;
+        Close();
+        if (handlers_.fireMacro) handlers_.fireMacro(target);
+        return;
+    }
     // Openers act by hovering; Key_FireMacro and the lists act elsewhere.
     if (!userDefined &&
         (e.role == Role::Opener || e.role == Role::CloseAll || e.id < menu::Key_Left)) {

@@ -39,6 +39,9 @@ KeyPageView::KeyPageView(WindowServices& window)
     handlers.chosen = [this](const KeyTarget& t, int id) { Choose(t, id); };
     handlers.userDefined = [this](const KeyTarget& t) { AssignUserDefined(t); };
     handlers.macroChosen = [this](const KeyTarget& t, int row) { AssignMacro(t, row); };
+    handlers.fireMacro = [this](const KeyTarget& t) {
+        if (fireMacro_) fireMacro_(t);
+    };
     menus_ = std::make_unique<FunctionMenuView>(window_, std::move(handlers));
     engineerKeys_ = std::make_unique<EngineerKeysView>(
         window_, editor_, [this](QWidget* editor) { menus_->OpenAtEngineerEditor(editor); });

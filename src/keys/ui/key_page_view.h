@@ -3,6 +3,7 @@
 // the key editor of the core.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "keys/key_editor.h"
@@ -17,6 +18,10 @@ class KeyPageView : public PageView {
     explicit KeyPageView(WindowServices& window);
 
     KeyEditor& Editor() { return editor_; }
+    // What the button menu's fire macro entry opens (the recoil page).
+    void SetFireMacroOpener(std::function<void(const KeyTarget&)> open) {
+        fireMacro_ = std::move(open);
+    }
 
     void ImageShown() override;
     void ProfileShown(int profile) override;
@@ -46,6 +51,7 @@ class KeyPageView : public PageView {
     KeyEditor editor_;
     std::unique_ptr<FunctionMenuView> menus_;
     std::unique_ptr<EngineerKeysView> engineerKeys_;
+    std::function<void(const KeyTarget&)> fireMacro_;
 };
 
 }  // namespace tkmv

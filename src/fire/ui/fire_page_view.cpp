@@ -1,0 +1,244 @@
+#include "fire/ui/fire_page_view.h"
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+
+#include "app/choosers.h"
+#include "image/transfer/device_session.h"
+#include "skin/language.h"
+#include "skin/org_options.h"
+#include "skin/ui/pages.h"
+#include "skin/ui/skin.h"
+
+namespace tkmv {
+
+namespace {
+
+constexpr int kRecoilPage = 6;
+
+RecoilContext ContextOf(WindowServices& window, KeyEditor& keys) {
+    RecoilContext c;
+    c.text = [&window](std::string_view key) { return window.Langs().LanguageText(key); };
+    c.devMemI2C = [&window] { return window.Session().Link().DevMemType() == "I2C"; };
+    c.gun6Num = window.Options().Gun6Num;
+    c.gun7Num = window.Options().Gun7Num;
+    c.isGunKey = [&keys](const KeyCode& code) { return keys.KindOf(code) == ButtonKind::GunKey; };
+    return c;
+}
+
+void SetNumber(QLineEdit* edit, int value) {
+    if (!edit) return;
+    const QSignalBlocker block(edit);
+    edit->setText(QString::number(value));
+}
+
+void Paint(QFrame* swatch, const Colour& c) {
+    if (!swatch) return;
+    QPalette p = swatch->palette();
+    p.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
+    swatch->setPalette(p);
+}
+
+}  // namespace
+
+FirePageView::FirePageView(WindowServices& window, KeyPageView& keyPage)
+    : window_(window),
+      keys_(keyPage.Editor()),
+      editor_(window.Session().Image(), window.Session().Transfer(),
+              ContextOf(window, keyPage.Editor())) {
+    keyPage.SetFireMacroOpener([this](const KeyTarget& t) { OpenFor(t); });
+    const FirePageControls& c = window_.Controls().firePage;
+    for (int p = 1; p <= kWeaponPresetCount; ++p) {
+        for (SkinLabel* w : {c.fireButtons[static_cast<std::size_t>(p - 1)],
+                             c.firePictures[static_cast<std::size_t>(p - 1)]}) {
+            if (!w) continue;
+            w->setCursor(Qt::PointingHandCursor);
+            QObject::connect(w, &SkinLabel::clicked, w, [this, p] { Choose(p); });
+        }
+    }
+    for (SkinLabel* w : {c.fireSelLeftLabel, c.fireSelLeftPicture}) {
+        if (!w) continue;
+        QObject::connect(w, &SkinLabel::clicked, w, [this] {
+            editor_.SetKeepLeftKey(!editor_.KeepLeftKey());
+            ShowKeepLeftKey();
+        });
+    }
+    const auto* counts = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"));
+    const auto* steps = new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,3}"));
+    const auto* delays = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"));
+    for (int s = 1; s <= 3; ++s) {
+        const std::size_t i = static_cast<std::size_t>(s - 1);
+        const auto bind = [this, s](QLineEdit* edit, const QValidator* validator,
+                                    std::string (RecoilEditor::*edit_fn)(int, const std::string&)) {
+            if (!edit) return;
+            edit->setValidator(validator);
+            QObject::connect(edit, &QLineEdit::textEdited, edit,
+                             [this, s, edit, edit_fn](const QString& text) {
+                                 if (showing_) return;
+                                 Edited(edit, (editor_.*edit_fn)(s, text.toStdString()));
+                             });
+        };
+        bind(c.fireCntEdits[i], counts, &RecoilEditor::EditCount);
+        bind(c.fireXEdits[i], steps, &RecoilEditor::EditX);
+        bind(c.fireYEdits[i], steps, &RecoilEditor::EditY);
+        bind(c.fireXOffsetEdits[i], steps, &RecoilEditor::EditXOffset);
+        bind(c.fireYOffsetEdits[i], steps, &RecoilEditor::EditYOffset);
+        bind(c.fireTimeEdits[i], delays, &RecoilEditor::EditDelay);
+        if (SkinLabel* option = c.fireColorOptions[i]) {
+            option->setCursor(Qt::PointingHandCursor);
+            QObject::connect(option, &SkinLabel::clicked, option, [this, s] { PickColour(s); });
+        }
+    }
+    if (c.fireConfirmButton) {
+        QObject::connect(c.fireConfirmButton, &SkinLabel::clicked, c.fireConfirmButton,
+                         [this] { Confirm(); });
+    }
+    if (QPushButton* import = window_.Controls().engineerPage.importGunMacroButton) {
+        QObject::connect(import, &QPushButton::clicked, import, [this] { ImportArea(); });
+    }
+    if (c.fireExitButton) {
+        QObject::connect(c.fireExitButton, &SkinLabel::clicked, c.fireExitButton,
+                         [this] { Exit(); });
+    }
+    Show();
+}
+
+void FirePageView::OpenFor(const KeyTarget& target) {
+    target_ = target;
+    ShowOnlyThisPage();
+    Choose(1);
+}
+
+void FirePageView::ShowOnlyThisPage() {
+    const ShellControls& shell = window_.Controls().shell;
+    for (int k = 1; k <= static_cast<int>(shell.pages.size()); ++k) {
+        if (QFrame* page = shell.Page(k)) page->setVisible(k == kRecoilPage);
+    }
+    window_.SkinOf().SyncPagePictures();
+}
+
+void FirePageView::ImageShown() {
+    editor_.Refresh();
+    Show();
+}
+
+void FirePageView::LanguageChanged() {
+    Show();
+}
+
+void FirePageView::Choose(int preset) {
+    editor_.ChoosePreset(preset);
+    Show();
+}
+
+void FirePageView::Show() {
+    showing_ = true;
+    const FirePageControls& c = window_.Controls().firePage;
+    Skin& skin = window_.SkinOf();
+    const int preset = editor_.Preset();
+    for (int p = 1; p <= kWeaponPresetCount; ++p) {
+        const std::size_t i = static_cast<std::size_t>(p - 1);
+        if (c.fireButtons[i]) {
+            c.fireButtons[i]->setText(QString::fromStdString(editor_.PresetName(p)));
+        }
+        if (c.firePictures[i]) {
+            skin.SetPicture(c.firePictures[i],
+                            QStringLiteral("Gun%1_0%2").arg(p).arg(p == preset ? 2 : 1));
+        }
+    }
+    const std::vector<RecoilStageView> stages = editor_.Stages();
+    for (int s = 1; s <= 3; ++s) {
+        const std::size_t i = static_cast<std::size_t>(s - 1);
+        const bool shown = s <= static_cast<int>(stages.size());
+        const RecoilStageView v = shown ? stages[i] : RecoilStageView{};
+        for (QLineEdit* edit : {c.fireCntEdits[i], c.fireXEdits[i], c.fireYEdits[i],
+                                c.fireXOffsetEdits[i], c.fireYOffsetEdits[i], c.fireTimeEdits[i]}) {
+            if (edit && s > 1) edit->setVisible(shown);
+        }
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 c.fireColorPictures[i], c.fireColorSwatches[i], c.fireColorOptions[i]}) {
+            if (w && s > 1) w->setVisible(shown);
+        }
+        SetNumber(c.fireCntEdits[i], v.count);
+        SetNumber(c.fireXEdits[i], v.x);
+        SetNumber(c.fireYEdits[i], v.y);
+        SetNumber(c.fireXOffsetEdits[i], v.xOffset);
+        SetNumber(c.fireYOffsetEdits[i], v.yOffset);
+        SetNumber(c.fireTimeEdits[i], v.delay);
+        Paint(c.fireColorSwatches[i], v.colour);
+    }
+    ShowKeepLeftKey();
+    showing_ = false;
+}
+
+void FirePageView::ShowKeepLeftKey() {
+    const FirePageControls& c = window_.Controls().firePage;
+    if (c.fireSelLeftPicture) {
+        window_.SkinOf().SetPicture(c.fireSelLeftPicture,
+                                    editor_.KeepLeftKey() ? "CbS_E" : "CbS_D");
+    }
+}
+
+void FirePageView::Edited(QLineEdit* edit, const std::string& corrected) {
+    const QString text = QString::fromStdString(corrected);
+    if (edit->text() == text) return;
+    const QSignalBlocker block(edit);
+    edit->setText(text);
+}
+
+void FirePageView::PickColour(int stage) {
+    const std::vector<RecoilStageView> stages = editor_.Stages();
+    if (stage < 1 || stage > static_cast<int>(stages.size())) return;
+    const Colour now = stages[static_cast<std::size_t>(stage - 1)].colour;
+    const std::optional<QColor> chosen = window_.Colours().Choose(QColor(now.r, now.g, now.b));
+    if (!chosen) return;
+    editor_.SetColour(stage, Colour{static_cast<std::uint8_t>(chosen->red()),
+                                    static_cast<std::uint8_t>(chosen->green()),
+                                    static_cast<std::uint8_t>(chosen->blue())});
+    window_.RedrawViews();
+}
+
+void FirePageView::Confirm() {
+    const int profile = window_.CurrentProfile();
+    const std::optional<int> button = target_ && target_->kind == KeyTarget::Kind::KeyPage
+                                          ? std::optional<int>(target_->slot)
+                                          : std::nullopt;
+    const ConfirmResult r = editor_.Confirm(profile, button);
+    target_.reset();
+    window_.ShowKeyPage();
+    window_.RedrawViews();
+    // In the other profiles the button is only named (the mouse keeps its function).
+    if (button && !r.stored) {
+        if (SkinLabel* label =
+                window_.Controls().keyPage.keys[static_cast<std::size_t>(*button - 1)]) {
+            label->setText(QString::fromStdString(r.caption));
+        }
+    }
+}
+
+void FirePageView::ImportArea() {
+    const std::optional<QString> path = window_.Files().Open(
+        {QStringLiteral("Import Fire Macro"), QStringLiteral("LoadFile(*.bin)"),
+         QStringLiteral("OpenDialog1"), QString()});
+    if (!path) return;
+    window_.CoverPages(true);
+    const std::string error = editor_.ImportFile(path->toStdString());
+    window_.CoverPages(false);
+    if (!error.empty()) {
+        window_.ShowMessageText(QString::fromStdString(error));
+        return;
+    }
+    Show();
+}
+
+void FirePageView::Exit() {
+    target_.reset();
+    window_.ShowKeyPage();
+}
+
+}  // namespace tkmv

@@ -1,0 +1,52 @@
+// The recoil page's view (gbPage6): the seven weapon cards, the stage fields, the stage colours,
+// keep-left-key, Confirm and Exit, bound to the recoil editor of the core. The page is opened
+// from the button menu's fire macro entry for one button of the key page.
+#pragma once
+
+#include <optional>
+
+#include "fire/recoil_editor.h"
+#include "keys/key_editor.h"
+#include "keys/ui/key_page_view.h"
+#include "skin/ui/page_view.h"
+
+class QLineEdit;
+
+namespace tkmv {
+
+class FirePageView : public PageView {
+  public:
+    // The key page's fire macro entry opens this page; gun keys are known by the key page
+    // editor's rule.
+    FirePageView(WindowServices& window, KeyPageView& keyPage);
+
+    RecoilEditor& Editor() { return editor_; }
+
+    // Key_FireMacroClick: the page opens for `target` with preset 1 chosen.
+    void OpenFor(const KeyTarget& target);
+
+    void ImageShown() override;
+    void LanguageChanged() override;
+
+  private:
+    // Everything the page shows, from the editor; no edit handler runs meanwhile.
+    void Show();
+    void ShowKeepLeftKey();
+    void Choose(int preset);
+    void Edited(QLineEdit* edit, const std::string& corrected);
+    void PickColour(int stage);
+    void Confirm();
+    void Exit();
+    // Btn_ImportGunMacroClick: a recoil area file into the edit copy, the image and the mouse; a
+    // file that is too short changes nothing and is named in a message.
+    void ImportArea();
+    void ShowOnlyThisPage();
+
+    WindowServices& window_;
+    KeyEditor& keys_;
+    RecoilEditor editor_;
+    std::optional<KeyTarget> target_;
+    bool showing_ = false;
+};
+
+}  // namespace tkmv

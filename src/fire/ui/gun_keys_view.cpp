@@ -1,0 +1,112 @@
+#include "fire/ui/gun_keys_view.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "skin/ui/pages.h"
+
+namespace tkmv {
+
+namespace {
+
+void Fill(QComboBox* box, const QStringList& items, int current) {
+    if (!box) return;
+    if (box->count() == 0) box->addItems(items);
+    if (box->currentIndex() < 0) box->setCurrentIndex(current);
+}
+
+int Item(const QComboBox* box) {
+    return box ? std::max(0, box->currentIndex()) : 0;
+}
+
+}  // namespace
+
+GunKeysView::GunKeysView(WindowServices& window, KeyEditor& keys) : window_(window), keys_(keys) {
+    if (const std::string error = list_.Load(GunKeyListPath()); !error.empty()) {
+        window_.ReportSkinError(QString::fromStdString(error));
+    }
+    if (list_.Present()) keys_.Context().fireMacroFile = list_.Entries();
+
+    const EngineerGunTabControls& g = window_.Controls().engineerPage.gunTab;
+    QStringList numbers, starts, colours;
+    for (int n = 1; n <= kGunKeyListSize; ++n) numbers << QString::number(n);
+    for (int n = 0; n < kGunKeyListSize; ++n) starts << QString::number(n);
+    for (int n = 1; n <= 9; ++n) colours << QString::number(n);
+    colours << QStringLiteral("User Color");
+    const QStringList onOff{QStringLiteral("Disable"), QStringLiteral("Enable")};
+    Fill(g.sosType, onOff, 0);
+    Fill(g.sosLb, onOff, 0);
+    Fill(g.sosNumber, numbers, 0);
+    Fill(g.sosStartIndex, starts, 0);
+    Fill(g.sosColor, colours, 0);
+    if (g.addScript)
+        QObject::connect(g.addScript, &QPushButton::clicked, g.addScript, [this] { Add(); });
+    if (g.delScript) {
+        QObject::connect(g.delScript, &QPushButton::clicked, g.delScript, [this] { Delete(); });
+    }
+    if (g.scriptNameList) {
+        QObject::connect(g.scriptNameList, &QListWidget::itemClicked, g.scriptNameList,
+                         [this](QListWidgetItem* item) {
+                             Load(window_.Controls().engineerPage.gunTab.scriptNameList->row(item));
+                         });
+    }
+    ShowList(list_.Count());
+}
+
+void GunKeysView::ShowList(int select) {
+    const MainWindowControls& c = window_.Controls();
+    for (QListWidget* list : {c.engineerPage.gunTab.scriptNameList, c.functionMenus.scriptList}) {
+        if (!list) continue;
+        list->clear();
+        for (const std::string& name : list_.Names()) list->addItem(QString::fromStdString(name));
+    }
+    if (QListWidget* names = c.engineerPage.gunTab.scriptNameList) {
+        if (select >= 1 && select <= names->count()) names->setCurrentRow(select - 1);
+    }
+}
+
+void GunKeysView::Add() {
+    const EngineerGunTabControls& g = window_.Controls().engineerPage.gunTab;
+    GunKeySpec spec;
+    spec.colourMode = Item(g.sosType) == 1;
+    spec.keepLeftKey = Item(g.sosLb) == 1;
+    spec.start = Item(g.sosStartIndex);
+    spec.number = Item(g.sosNumber) + 1;
+    spec.colourItem = Item(g.sosColor) + 1;
+    if (!list_.Add(GunKeyCodeOf(spec))) return;
+    Save();
+    ShowList(list_.Count());
+}
+
+void GunKeysView::Delete() {
+    const QListWidget* names = window_.Controls().engineerPage.gunTab.scriptNameList;
+    if (!names || names->currentRow() < 0) return;
+    const std::optional<int> next = list_.Remove(names->currentRow() + 1);
+    if (!next) return;
+    Save();
+    ShowList(*next);
+}
+
+void GunKeysView::Load(int row) {
+    const std::optional<KeyCode> code = list_.Entry(row + 1);
+    if (!code) return;
+    const GunKeySpec spec = GunKeySpecOf(*code);
+    const EngineerGunTabControls& g = window_.Controls().engineerPage.gunTab;
+    if (g.sosType) g.sosType->setCurrentIndex(spec.colourMode ? 1 : 0);
+    if (g.sosLb) g.sosLb->setCurrentIndex(spec.keepLeftKey ? 1 : 0);
+    if (g.sosStartIndex) g.sosStartIndex->setCurrentIndex(spec.start);
+    if (g.sosNumber) g.sosNumber->setCurrentIndex(spec.number - 1);
+    if (g.sosColor && spec.colourMode) g.sosColor->setCurrentIndex(spec.colourItem - 1);
+}
+
+void GunKeysView::Save() {
+    if (const std::string error = list_.Save(GunKeyListPath()); !error.empty()) {
+        window_.ShowMessageText(QString::fromStdString(error));
+        return;
+    }
+    keys_.Context().fireMacroFile = list_.Entries();
+    window_.RedrawViews();
+}
+
+}  // namespace tkmv

@@ -1,0 +1,32 @@
+// The engineer page's gun-key list (group gbSOS): the entries of "Fire Macro.bin", adding and
+// deleting them, and loading one back into the group's choices. The key page's editor is told
+// the list's codes so that buttons carrying them read as "Fire Macro" + N.
+#pragma once
+
+#include "fire/gun_key_list.h"
+#include "keys/key_editor.h"
+#include "skin/ui/page_view.h"
+
+namespace tkmv {
+
+class GunKeysView : public PageView {
+  public:
+    GunKeysView(WindowServices& window, KeyEditor& keys);
+
+    const GunKeyList& List() const { return list_; }
+
+    void EngineerShown() override { ShowList(list_.Count()); }
+
+  private:
+    void ShowList(int select);
+    void Add();
+    void Delete();
+    void Load(int row);
+    void Save();
+
+    WindowServices& window_;
+    KeyEditor& keys_;
+    GunKeyList list_;
+};
+
+}  // namespace tkmv

@@ -1,0 +1,32 @@
+// The rapid-fire keys' two views: the advanced page's repeat, interval and hold controls and the
+// engineer page's group gbFireMode, bound to the rapid-fire editor of the core.
+#pragma once
+
+#include "fire/rapid_fire.h"
+#include "skin/ui/page_view.h"
+
+namespace tkmv {
+
+class RapidFireView : public PageView {
+  public:
+    explicit RapidFireView(WindowServices& window);
+
+    RapidFireEditor& Editor() { return editor_; }
+
+    void ImageShown() override;
+    void ProfileShown(int profile) override;
+    void EngineerShown() override;
+
+  private:
+    void Show();
+    // After an edit: the other views redraw (the key labels follow the new codes); this one keeps
+    // its hold flags as edited.
+    void Finish();
+
+    WindowServices& window_;
+    RapidFireEditor editor_;
+    bool editing_ = false;
+    bool showing_ = false;
+};
+
+}  // namespace tkmv
