@@ -151,8 +151,11 @@ bool DeviceLink::VendorInterfaceListed(std::uint16_t vendorId, std::uint16_t pro
 }
 
 void DeviceLink::WaitSteps(int steps, Clock::Duration step) {
-    for (int i = 0; i < steps; ++i) {
-        clock_.SleepFor(step);
+    // Timed by the clock rather than by counting sleeps: on a busy machine a 10 ms sleep can
+    // take twice that, and the wait must not grow with it.
+    const Clock::TimePoint until = clock_.Now() + steps * step;
+    for (Clock::TimePoint now = clock_.Now(); now < until; now = clock_.Now()) {
+        clock_.SleepFor(std::min(step, until - now));
         ui_.ProcessMessages();
     }
 }

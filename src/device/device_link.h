@@ -84,6 +84,10 @@ class DeviceLink {
     // The reaction to a lost or missing mouse.
     void InitDeviceLost();
 
+    // The backend's announcements of interfaces arriving and leaving (nullptr when it has none).
+    // Owners run the poll at once when it tells of a change.
+    DeviceWatch* Watch() { return backend_.Watch(); }
+
     // ---- Command set ----
     bool SendCommand(std::uint8_t cmd, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                      std::uint8_t p3 = 0, std::uint8_t p4 = 0);
