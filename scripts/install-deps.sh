@@ -6,7 +6,7 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpng-dev zlib1g-dev
+  libpng-dev zlib1g-dev libudev-dev
   libglib2.0-dev gsettings-desktop-schemas
   qt6-base-dev libgl-dev libxcb-xinput-dev
   xvfb xauth fonts-noto-cjk

@@ -103,6 +103,25 @@ int main(int argc, char** argv) {
         probe = std::make_unique<FirstPaintProbe>(started, std::string(p) == "quit");
         form.installEventFilter(probe.get());
     }
+    // TKMV_PLUG_PROBE_MS=N (with --virtual): the virtual mouse is unplugged at start and plugged
+    // in N ms later; the wall-clock times of the plug and of the first image read from it being
+    // shown go to standard error (tools/perf/arrival_figures.sh).
+    if (const char* p = std::getenv("TKMV_PLUG_PROBE_MS"); p && *p && firmware) {
+        firmware->Unplug();
+        QTimer::singleShot(std::atoi(p), &form, [&firmware] {
+            std::fprintf(stderr, "plugged-epoch-ms %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            firmware->Plug();
+        });
+        QObject::connect(&form, &tkmv::TForm1::deviceOperationFinished, &form, [&form] {
+            static bool shown = false;
+            if (shown || form.Link().ImageReadsStarted() == 0) return;
+            shown = true;
+            std::fprintf(stderr, "image-shown-epoch-ms %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stderr);
+        });
+    }
     form.show();
     const int rc = app.exec();
     form.removeEventFilter(probe.get());

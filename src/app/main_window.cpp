@@ -160,6 +160,7 @@ TForm1::TForm1(HidBackend& backend, Clock& clock, TForm1Options options, QWidget
 }
 
 TForm1::~TForm1() {
+    if (DeviceWatch* watch = Link().Watch()) watch->SetObserver(nullptr);
     // The listener must end before the link it reads through goes away.
     if (prime_) prime_->Stop();
     prime_.reset();
@@ -333,12 +334,20 @@ void TForm1::FormCreate() {
     // 21. The language handler uncovers page 1; the other covers stay until the first read.
     Btn_Lang_0Click(langIndex_);
 
+    // Devices arriving and leaving, as the system announces them or the listener finds its
+    // mouse gone, run the poll at once; the timer stays as the fallback.
+    const auto deviceChanged = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { OnDeviceChange(); }, Qt::QueuedConnection);
+    };
+
     // 22. The status listener.
     if (options_.startListener) {
         prime_ = std::make_unique<TPrimeThread>(Link(), clock_, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { OnListenerQueued(); }, Qt::QueuedConnection);
         });
+        if (options_.startPollTimer) prime_->SetGoneObserver(deviceChanged);
         prime_->Start();
     }
 
@@ -346,7 +355,10 @@ void TForm1::FormCreate() {
     devTimer_.setObjectName(QStringLiteral("DevTimer"));
     devTimer_.setInterval(kDevTimerIntervalMs);
     connect(&devTimer_, &QTimer::timeout, this, &TForm1::DevTimerTimer);
-    if (options_.startPollTimer) devTimer_.start();
+    if (options_.startPollTimer) {
+        devTimer_.start();
+        if (DeviceWatch* watch = Link().Watch()) watch->SetObserver(deviceChanged);
+    }
 
     // 23.
     update();
@@ -638,6 +650,18 @@ void TForm1::SetPollTimerEnabled(bool enabled) {
     }
 }
 
+void TForm1::OnDeviceChange() {
+    if (closing_) return;
+    if (opDepth_ > 0 || modalDepth_ > 0 || Link().InTransfer()) {
+        pendingDeviceChange_ = true;
+        return;
+    }
+    // The changes themselves are not needed: the poll counts the interfaces.
+    if (DeviceWatch* watch = Link().Watch()) watch->TakeChanges();
+    // While the poll is switched off (the identity box is open) its next tick looks.
+    if (devTimer_.isActive()) DevTimerTimer();
+}
+
 void TForm1::OnListenerQueued() {
     if (!prime_ || closing_) return;
     if (opDepth_ > 0 || modalDepth_ > 0) {
@@ -655,6 +679,11 @@ void TForm1::OnOperationEnd() {
         pendingDrain_ = false;
         QMetaObject::invokeMethod(
             this, [this] { OnListenerQueued(); }, Qt::QueuedConnection);
+    }
+    if (pendingDeviceChange_) {
+        pendingDeviceChange_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { OnDeviceChange(); }, Qt::QueuedConnection);
     }
     if (closeRequested_) {
         closeRequested_ = false;

@@ -213,6 +213,8 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void PlaceBadge();
     void FlushSkinErrors();
     void OnListenerQueued();
+    // The watch or the listener told of a device arriving or leaving: poll at once.
+    void OnDeviceChange();
     void OnOperationEnd();
     QString LanguageQText(const char* key);
     std::optional<QString> AskFile(bool save);
@@ -246,6 +248,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     int opDepth_ = 0;
     int modalDepth_ = 0;
     bool pendingDrain_ = false;
+    bool pendingDeviceChange_ = false;
     bool closeRequested_ = false;
     bool closing_ = false;
 

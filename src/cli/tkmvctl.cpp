@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "cli/cli_session.h"
 #include "cli/script.h"
@@ -736,11 +737,23 @@ int CmdWatch(Session& s, long count, std::optional<double> timeoutSeconds) {
     std::mutex mutex;
     std::condition_variable wake;
     bool notified = false;
+    bool deviceChanged = false;
     TPrimeThread listener(link, clock, [&] {
         std::lock_guard lock(mutex);
         notified = true;
         wake.notify_one();
     });
+    // Devices arriving and leaving (the system's announcements, or the listener finding the mouse
+    // gone) run the poll at once, as in the window; the 3.5 s poll stays as the fallback.
+    const auto onDeviceChange = [&] {
+        std::lock_guard lock(mutex);
+        deviceChanged = true;
+        notified = true;
+        wake.notify_one();
+    };
+    listener.SetGoneObserver(onDeviceChange);
+    DeviceWatch* watch = link.Watch();
+    if (watch) watch->SetObserver(onDeviceChange);
     s.host().watching = true;
     s.messages().Note("watching " + s.InterfacePath() + " (Ctrl-C ends)");
     listener.Start();
@@ -756,7 +769,13 @@ int CmdWatch(Session& s, long count, std::optional<double> timeoutSeconds) {
         listener.DrainRefreshes();
         if (count > 0 && s.host().events >= count) break;
         if (deadline && clock.Now() >= *deadline) break;
-        if (link.DevTimerEnabled() && clock.Now() >= nextPoll) {
+        bool changed = false;
+        {
+            std::lock_guard lock(mutex);
+            changed = std::exchange(deviceChanged, false);
+        }
+        if (changed && watch) watch->TakeChanges();
+        if (link.DevTimerEnabled() && (changed || clock.Now() >= nextPoll)) {
             link.DevTimerTimer();
             nextPoll = clock.Now() + pollInterval;
         }
@@ -764,6 +783,7 @@ int CmdWatch(Session& s, long count, std::optional<double> timeoutSeconds) {
         wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return notified; });
         notified = false;
     }
+    if (watch) watch->SetObserver(nullptr);
     listener.Stop();
     listener.DrainRefreshes();
     s.host().watching = false;

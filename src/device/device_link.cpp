@@ -137,8 +137,12 @@ std::array<std::pair<std::uint16_t, std::uint16_t>, 2> DeviceLink::SearchTable()
 
 bool DeviceLink::InterfaceStillPresent() {
     if (connVendor_ == 0 || connProduct_ == 0) return false;
+    return VendorInterfaceListed(connVendor_, connProduct_);
+}
+
+bool DeviceLink::VendorInterfaceListed(std::uint16_t vendorId, std::uint16_t productId) {
     for (const HidInterfaceInfo& info : backend_.Enumerate()) {
-        if (info.vendorId == connVendor_ && info.productId == connProduct_ &&
+        if (info.vendorId == vendorId && info.productId == productId &&
             info.featureReportLength == kFeatureReportLength) {
             return true;
         }
@@ -147,10 +151,52 @@ bool DeviceLink::InterfaceStillPresent() {
 }
 
 void DeviceLink::WaitSteps(int steps, Clock::Duration step) {
-    for (int i = 0; i < steps; ++i) {
-        clock_.SleepFor(step);
+    // Timed by the clock rather than by counting sleeps: on a busy machine a 10 ms sleep can
+    // take twice that, and the wait must not grow with it.
+    const Clock::TimePoint until = clock_.Now() + steps * step;
+    for (Clock::TimePoint now = clock_.Now(); now < until; now = clock_.Now()) {
+        clock_.SleepFor(std::min(step, until - now));
         ui_.ProcessMessages();
     }
+}
+
+std::vector<DeviceChange> DeviceLink::Pause(Clock::TimePoint until) {
+    DeviceWatch* watch = backend_.Watch();
+    for (Clock::TimePoint now = clock_.Now(); now < until; now = clock_.Now()) {
+        clock_.SleepFor(std::min(kWaitStep, until - now));
+        ui_.ProcessMessages();
+        if (!watch) continue;
+        std::vector<DeviceChange> changes = watch->TakeChanges();
+        if (!changes.empty()) return changes;
+    }
+    return {};
+}
+
+bool DeviceLink::AwaitRestartedMouse(Clock::TimePoint deadline) {
+    const auto [vid, pid] = SearchTable()[0];
+    if (vid == 0 || pid == 0) return false;
+    // First the mouse's old interface must go (a removal, or its absence from a scan); then a
+    // new one must come and answer the device information command.
+    bool gone = false;
+    Clock::TimePoint nextScan = clock_.Now();
+    while (clock_.Now() < deadline) {
+        bool look = clock_.Now() >= nextScan;
+        for (const DeviceChange& change : Pause(std::min(deadline, nextScan))) {
+            look = true;
+            if (change.kind == DeviceChange::Kind::Removed) gone = true;
+        }
+        if (!look && clock_.Now() < nextScan) continue;
+        nextScan = clock_.Now() + kScanInterval;
+        if (!gone) gone = !InterfaceStillPresent();
+        if (!gone) continue;
+        if (!VendorInterfaceListed(vid, pid)) continue;
+        InvalidateHandles();
+        if (OpenDevice(vid, pid) && HandlesOpen()) {
+            ReadDevInfo();
+            return true;
+        }
+    }
+    return false;
 }
 
 void DeviceLink::DevTimerTimer() {
@@ -179,17 +225,30 @@ void DeviceLink::DevTimerTimer() {
             InvalidateHandles();
         }
     } else {
-        WaitSteps(21, Clock::Duration{100});
-        for (const auto& [vid, pid] : SearchTable()) {
-            if (vid == 0 || pid == 0) continue;
-            if (OpenDevice(vid, pid)) {
-                ReadDevInfo();
-                break;
-            }
-            InitDeviceLost();
-        }
+        OpenArrival();
     }
     devicePresentCount_ = current;
+}
+
+void DeviceLink::OpenArrival() {
+    // The arrival wait is a bound, not a cost: the mouse is opened as soon as its interface
+    // answers the device information command. Until the bound, an interface that is missing or
+    // does not answer yet is tried again shortly (and at once when the watch tells of a change);
+    // at the bound it is opened as it is, and a missing mouse is the no-device state.
+    const Clock::TimePoint deadline = clock_.Now() + kArrivalBound;
+    for (;;) {
+        const bool last = clock_.Now() >= deadline;
+        for (const auto& [vid, pid] : SearchTable()) {
+            if (vid == 0 || pid == 0) continue;
+            if (OpenDevice(vid, pid) && (HandlesOpen() || last)) {
+                ReadDevInfo();
+                return;
+            }
+            if (last) InitDeviceLost();
+        }
+        if (last) return;
+        Pause(std::min(deadline, clock_.Now() + kArrivalRetry));
+    }
 }
 
 void DeviceLink::ReFindDev() {
@@ -397,10 +456,12 @@ void DeviceLink::ResetAndReFind() {
     TransferScope scope(*this);
     const int readsBefore = imageReads_;
     WaitSteps(101, Clock::Duration{10});
+    // Changes from before the restart say nothing about it.
+    if (DeviceWatch* watch = backend_.Watch()) watch->TakeChanges();
     SendCommand(kCmdReset);
-    WaitSteps(601, Clock::Duration{10});
-    WaitSteps(1001, Clock::Duration{10});
-    ReFindDev();
+    // The 16 s after the restart command are a bound: the mouse is read again as soon as it is
+    // back and answers. One that takes longer is still looked for once at the bound.
+    if (!AwaitRestartedMouse(clock_.Now() + kRestartBound)) ReFindDev();
     if (imageReads_ == readsBefore) {
         // No image was read (the mouse did not come back, or was refused): nothing else would
         // undo what the caller set up for the transfer, so leave the busy state here and let the

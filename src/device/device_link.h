@@ -9,10 +9,12 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_events.h"
+#include "device/device_watch.h"
 #include "device/hid_backend.h"
 
 namespace tkmv {
@@ -72,7 +74,8 @@ class DeviceLink {
     // Opens the vendor interface with these IDs and feature report length 8 (the last qualifying
     // interface wins) and fills the handles and the connection record.
     bool OpenDevice(std::uint16_t vendorId, std::uint16_t productId);
-    // The 3500 ms poll: five double counts, then arrival or removal.
+    // The 3500 ms poll: five double counts, then arrival or removal. Also run at once when the
+    // backend's watch tells of a change.
     void DevTimerTimer();
     // Forgets the connection and searches again at once.
     void ReFindDev();
@@ -80,6 +83,10 @@ class DeviceLink {
     void ReadDevInfo();
     // The reaction to a lost or missing mouse.
     void InitDeviceLost();
+
+    // The backend's announcements of interfaces arriving and leaving (nullptr when it has none).
+    // Owners run the poll at once when it tells of a change.
+    DeviceWatch* Watch() { return backend_.Watch(); }
 
     // ---- Command set ----
     bool SendCommand(std::uint8_t cmd, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
@@ -108,8 +115,19 @@ class DeviceLink {
     bool ReadEepromShown(std::uint16_t address, std::span<std::uint8_t> out);
     std::uint8_t ReadRegister(std::uint16_t address);
     bool WriteRegister(std::uint16_t address, std::uint8_t value);
-    // Waits about 1 s, restarts the mouse (command 0x0E), waits about 16 s and searches again.
+    // Waits about 1 s, restarts the mouse (command 0x0E), then waits for it to leave and come back
+    // and reads it again as soon as it answers; at most about 16 s, then it searches once more.
     void ResetAndReFind();
+
+    // Bounds of the waits for a mouse: after an arrival (retried every kArrivalRetry until the
+    // mouse answers) and after the restart command (601 + 1001 steps of 10 ms).
+    static constexpr Clock::Duration kArrivalBound{2100};
+    static constexpr Clock::Duration kArrivalRetry{50};
+    static constexpr Clock::Duration kRestartBound{16020};
+    // Steps of every wait (window messages are processed after each), and how often a wait
+    // looks at the interface list when the watch tells nothing.
+    static constexpr Clock::Duration kWaitStep{10};
+    static constexpr Clock::Duration kScanInterval{50};
 
     // D0..D6 of the last successful fetch (0xFF where a fetch failed).
     const std::array<std::uint8_t, 7>& Answer() const { return answer_; }
@@ -177,6 +195,16 @@ class DeviceLink {
     // The device search table: (vendor ID, product ID) pairs; a pair with a zero ID is skipped.
     std::array<std::pair<std::uint16_t, std::uint16_t>, 2> SearchTable() const;
     bool InterfaceStillPresent();
+    // An interface with these IDs and 8-byte feature reports is listed.
+    bool VendorInterfaceListed(std::uint16_t vendorId, std::uint16_t productId);
+    // The arrival part of the poll: opens the mouse once it answers, within kArrivalBound.
+    void OpenArrival();
+    // After the restart command: true once the mouse left, came back, answered and ReadDevInfo
+    // ran; false when `deadline` came first.
+    bool AwaitRestartedMouse(Clock::TimePoint deadline);
+    // Waits in kWaitStep steps (processing window messages after each) until `until`, or until
+    // the watch tells of changes, which it returns.
+    std::vector<DeviceChange> Pause(Clock::TimePoint until);
     // Sends one command report with the overlay shown before it and hidden after it.
     bool WriteWorkingReport(const std::array<std::uint8_t, 8>& report);
     void WaitSteps(int steps, Clock::Duration step);

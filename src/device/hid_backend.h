@@ -9,6 +9,8 @@
 
 namespace tkmv {
 
+class DeviceWatch;
+
 // One HID interface present on the system.
 struct HidInterfaceInfo {
     std::string path;  // what Open() takes (e.g. "/dev/hidraw3")
@@ -58,6 +60,9 @@ class HidBackend {
     virtual int CountOpenable() = 0;
     // Opens an interface; nullptr when the system refuses.
     virtual std::unique_ptr<HidHandle> Open(const std::string& path, HidAccess access) = 0;
+    // The system's announcements of interfaces arriving and leaving, owned by the backend; nullptr
+    // when there are none (the link then finds changes by scanning alone).
+    virtual DeviceWatch* Watch() { return nullptr; }
 };
 
 }  // namespace tkmv

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "device/report_descriptor.h"
+#include "device/udev_watch.h"
 
 namespace tkmv {
 namespace {
@@ -289,6 +290,15 @@ std::unique_ptr<HidHandle> HidrawBackend::Open(const std::string& path, HidAcces
         return nullptr;
     }
     return std::make_unique<HidrawHandle>(fd, wakeFd, std::move(info), usesReportIds);
+}
+
+DeviceWatch* HidrawBackend::Watch() {
+    std::lock_guard lock(watchMutex_);
+    if (!watchTried_) {
+        watchTried_ = true;
+        if (sysfsRoot_ == "/sys") watch_ = UdevWatch::Create(devRoot_);
+    }
+    return watch_.get();
 }
 
 }  // namespace tkmv

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "device/device_watch.h"
 #include "device/hid_backend.h"
 
 namespace tkmv {
@@ -33,6 +35,9 @@ class HidrawBackend : public HidBackend {
     std::vector<HidInterfaceInfo> Enumerate() override;
     int CountOpenable() override;
     std::unique_ptr<HidHandle> Open(const std::string& path, HidAccess access) override;
+    // The udev monitor of hidraw arrivals and removals, made on first use; nullptr when there is
+    // none, and for a sysfs tree other than the system's (tests).
+    DeviceWatch* Watch() override;
 
   private:
     struct Entry {
@@ -46,6 +51,9 @@ class HidrawBackend : public HidBackend {
 
     std::string sysfsRoot_;
     std::string devRoot_;
+    std::mutex watchMutex_;
+    bool watchTried_ = false;
+    std::unique_ptr<DeviceWatch> watch_;
 };
 
 // Parses the HID_ID line of a HID device's uevent text ("HID_ID=0003:0000D1E4:00004A62").

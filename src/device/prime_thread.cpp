@@ -84,7 +84,12 @@ void TPrimeThread::Run() {
         const HidReadStatus status = handle->ReadInput(buffer, length);
         if (status == HidReadStatus::Woken) continue;
         if (status != HidReadStatus::Ok) {
-            // A lost mouse: wait until the link opens a new handle (or a while, then retry).
+            // A lost mouse: tell the owner (once per handle), then wait until the link opens a
+            // new handle (or a while, then retry).
+            if (status == HidReadStatus::Gone && handle.get() != goneHandle_) {
+                goneHandle_ = handle.get();
+                if (onGone_) onGone_();
+            }
             handle.reset();
             WaitForHandleChange(generation);
             continue;

@@ -35,6 +35,10 @@ class TPrimeThread {
     void Start();
     // Ends the thread: wakes a blocked read and joins. Safe to call more than once.
     void Stop();
+    // Called from the listener thread when the read handle reports the mouse gone (unplugged or
+    // restarting), so that the owner looks for the change at once instead of at the next poll.
+    // Set it before Start().
+    void SetGoneObserver(std::function<void()> onGone) { onGone_ = std::move(onGone); }
 
     // Runs the queued refreshes in order on the calling (owner's) thread, unless the link is in
     // the middle of a transfer; returns the number run.
@@ -59,6 +63,8 @@ class TPrimeThread {
     DeviceLink& link_;
     Clock& clock_;
     std::function<void()> notifyOwner_;
+    std::function<void()> onGone_;
+    const HidHandle* goneHandle_ = nullptr;  // the last handle reported gone (listener thread)
 
     std::thread thread_;
     std::atomic<bool> terminate_{false};

@@ -99,6 +99,7 @@ class TracingBackend : public HidBackend {
     std::vector<HidInterfaceInfo> Enumerate() override;
     int CountOpenable() override;
     std::unique_ptr<HidHandle> Open(const std::string& path, HidAccess access) override;
+    DeviceWatch* Watch() override { return inner_->Watch(); }
 
     HidBackend& Inner() { return *inner_; }
     TraceWriter& Writer() { return *writer_; }

@@ -82,7 +82,8 @@ void VirtualMouseFirmware::PowerUpLocked() {
 void VirtualMouseFirmware::RestartLocked() {
     ++generation_;
     ++restarts_;
-    absentUntil_ = clock_.Now() + restartDelay_;
+    absentUntil_ = restartDelay_ < Clock::Duration::zero() ? Clock::TimePoint::max()
+                                                           : clock_.Now() + restartDelay_;
     PowerUpLocked();
 }
 
@@ -364,8 +365,9 @@ void VirtualMouseFirmware::Unplug() {
 void VirtualMouseFirmware::Plug() {
     {
         std::lock_guard lock(mutex_);
-        if (unplugged_) {
+        if (unplugged_ || absentUntil_ == Clock::TimePoint::max()) {
             unplugged_ = false;
+            absentUntil_ = {};  // plugged in again: a restart that never ended is over
             ++generation_;
             PowerUpLocked();
         }

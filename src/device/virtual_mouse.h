@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/clock.h"
+#include "device/device_watch.h"
 #include "device/hid_backend.h"
 
 namespace tkmv {
@@ -101,8 +102,10 @@ class VirtualMouseFirmware {
     // ---- Life ----
     void Unplug();
     void Plug();
-    // Restart as command 0x0E does: the mouse leaves the list for the restart delay.
+    // Restart as command 0x0E does: the mouse's interfaces leave the list and come back, as a new
+    // device, when the restart delay is over (1 s unless set; kNeverBack: not until Plug()).
     void Restart();
+    static constexpr Clock::Duration kNeverBack{-1};
     void SetRestartDelay(Clock::Duration delay);
     int RestartCount() const;
 
@@ -150,7 +153,7 @@ class VirtualMouseFirmware {
 
     bool unplugged_ = false;
     Clock::TimePoint absentUntil_{};
-    Clock::Duration restartDelay_{2000};
+    Clock::Duration restartDelay_{1000};
     std::uint64_t generation_ = 1;
     int restarts_ = 0;
 
@@ -193,6 +196,8 @@ class VirtualMouseBackend : public HidBackend {
     void RemoveOtherDevice(const std::string& path);
     // The system refuses read/write access to the mouse (the read handle stays invalid).
     void SetRefuseReadWrite(bool refuse);
+    // The mouse's plugging and re-enumeration as arrivals and removals (VirtualMouseWatch).
+    DeviceWatch* Watch() override;
 
     VirtualMouseFirmware& Firmware() { return firmware_; }
 
@@ -208,6 +213,7 @@ class VirtualMouseBackend : public HidBackend {
     std::condition_variable changed_;
     std::vector<Other> others_;
     bool refuseReadWrite_ = false;
+    std::unique_ptr<DeviceWatch> watch_;  // last: its thread uses the members above
 };
 
 }  // namespace tkmv

@@ -247,6 +247,32 @@ TEST_F(TkmvctlTest, WatchPrintsOneLinePerStatusEvent) {
     EXPECT_EQ(out.str(), "cpi 4\nprofile 2\n");
 }
 
+TEST_F(TkmvctlTest, WatchTakesUpTheMouseLeavingAndComingBackWithoutWaitingForThePoll) {
+    // The fake clock stands still, so the 3.5 s poll never comes: only the announcements of the
+    // mouse's own watch (and the listener finding its handle gone) can run the poll.
+    std::thread plugger([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        mouse.Unplug();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        mouse.Plug();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        stop = true;
+    });
+    EXPECT_EQ(Ctl({"watch"}), kExitOk);
+    plugger.join();
+    EXPECT_NE(err.str().find("Waiting to reconnect device"), std::string::npos) << err.str();
+    // Read when the tool started, and again when the mouse came back.
+    int wholeReads = 0;
+    for (const VirtualReport& r : mouse.Reports()) {
+        const std::array<std::uint8_t, 6> read{0x40, 0x09, 0x00, 0x00, 0x08, 0x00};
+        if (r.kind == VirtualReport::Kind::SetFeature &&
+            std::equal(read.begin(), read.end(), r.bytes.begin())) {
+            ++wholeReads;
+        }
+    }
+    EXPECT_EQ(wholeReads, 2);
+}
+
 TEST_F(TkmvctlTest, WatchEndsWhenStopped) {
     stop = false;
     std::thread stopper([this] {

@@ -225,15 +225,20 @@ TEST_F(CommandSetTest, ResetAndReFindWaitsOnTheClockAndReadsTheMouseAgain) {
     link.ResetAndReFind();
 
     const auto sleeps = clock.Sleeps();
-    EXPECT_EQ(sleeps.size(), 101u + 601u + 1001u);
     EXPECT_TRUE(
         std::all_of(sleeps.begin(), sleeps.end(), [](auto d) { return d == Clock::Duration{10}; }));
-    // The restart command goes out after the first 101 steps.
+    // The restart command goes out after the first 101 steps (seen at the next step); the mouse is
+    // read again as soon as it is back (after its restart delay of 1 s), not after the 16 s bound.
     EXPECT_EQ(resetAt - start, Clock::Duration{1020});
+    const auto restartedAt = start + Clock::Duration{1010};
+    EXPECT_GE(clock.Now() - restartedAt, Clock::Duration{1000});
+    EXPECT_LE(clock.Now() - restartedAt, Clock::Duration{1000} + DeviceLink::kWaitStep);
     EXPECT_EQ(mouse.RestartCount(), 1);
-    const auto wire = Wire();
-    ASSERT_FALSE(wire.empty());
-    EXPECT_EQ(wire[0], "S 40 0E 00 00 00 00 00 00");
+    // On the wire: the restart, then what ReFindDev sends (open, device information, identity).
+    EXPECT_THAT(Wire(), ElementsAre("S 40 0E 00 00 00 00 00 00", "S 40 0D 00 00 00 00 00 00",
+                                    "G 41 21 3A C0 08 00 00 00", "S 40 0D 00 00 00 00 00 00",
+                                    "G 41 21 3A C0 08 00 00 00", "S 40 09 01 E4 00 0C 00 00",
+                                    ::testing::StartsWith("G 41 12 34"), ::testing::_));
     EXPECT_TRUE(link.Accepted());
     EXPECT_EQ(host.Events().back(), "MouseAccepted");
 }

@@ -180,11 +180,8 @@ TEST_F(DiscoveryTest, ReadDevInfoReadsTheIdentityBlockWithoutOverlay) {
 
 TEST_F(DiscoveryTest, FirstPollFindsAndReadsTheMouse) {
     link.DevTimerTimer();
-    const auto sleeps = clock.Sleeps();
-    EXPECT_EQ(sleeps.size(), 21u);
-    EXPECT_TRUE(std::all_of(sleeps.begin(), sleeps.end(),
-                            [](auto d) { return d == Clock::Duration{100}; }));
-    EXPECT_EQ(host.processed, 21);
+    // The mouse answers at once: the arrival wait is not sat out.
+    EXPECT_TRUE(clock.Sleeps().empty());
     EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "MouseAccepted"));
     EXPECT_EQ(link.DevicePresentCount(), 2);
     EXPECT_TRUE(link.Accepted());
@@ -288,6 +285,11 @@ TEST(PollAgreementTest, ChangeNeedsTwoAgreeingRounds) {
 }
 
 TEST_F(DiscoveryTest, PollTickDuringTheArrivalWaitIsTurnedAway) {
+    // The mouse's data path answers only 300 ms after the arrival, so the poll waits.
+    VirtualMouseFaults late;
+    late.failAllFetches = true;
+    mouse.SetFaults(late);
+    const auto start = clock.Now();
     int nested = 0;
     host.onProcess = [&] {
         if (nested++ == 0) {
@@ -296,10 +298,12 @@ TEST_F(DiscoveryTest, PollTickDuringTheArrivalWaitIsTurnedAway) {
             link.DevTimerTimer();
             EXPECT_EQ(mouse.Reports().size(), before);
         }
+        if (clock.Now() - start >= Clock::Duration{300}) mouse.SetFaults({});
     };
     link.DevTimerTimer();
-    EXPECT_EQ(clock.Sleeps().size(), 21u);  // the nested tick did not wait
     EXPECT_THAT(host.Events(), ElementsAre("Identity 18 52", "MouseAccepted"));
+    EXPECT_GE(clock.Now() - start, Clock::Duration{300});
+    EXPECT_LE(clock.Now() - start, Clock::Duration{300} + DeviceLink::kArrivalRetry);
 }
 
 TEST_F(DiscoveryTest, ReFindDev) {

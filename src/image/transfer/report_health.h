@@ -24,6 +24,7 @@ class ReportHealthBackend : public HidBackend {
     std::vector<HidInterfaceInfo> Enumerate() override;
     int CountOpenable() override;
     std::unique_ptr<HidHandle> Open(const std::string& path, HidAccess access) override;
+    DeviceWatch* Watch() override { return inner_.Watch(); }
 
     // Feature reports (set or get) that failed through handles opened here, since construction.
     std::uint64_t Failures() const { return failures_->load(); }

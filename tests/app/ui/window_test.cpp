@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -202,6 +203,42 @@ TEST_F(WindowTest, ARefusedIdentityShowsTheBoxWithThePollStopped) {
     // Navigation stays a no-operation with the no-device mark.
     Click(W("Btn_Adv_1"));
     EXPECT_EQ(VisiblePage(&f), 1);
+}
+
+TEST_F(WindowTest, AnArrivalTheSystemAnnouncesIsTakenUpWithoutWaitingForThePoll) {
+    struct Case {
+        const char* name;
+        std::optional<std::array<std::uint8_t, 2>> identity;  // a refused mouse
+    };
+    for (const Case& c : {Case{"accepted mouse", std::nullopt},
+                          Case{"refused mouse", std::array<std::uint8_t, 2>{0x33, 0x44}}}) {
+        SCOPED_TRACE(c.name);
+        VirtualMouseFaults faults;
+        faults.identity = c.identity;
+        firmware_->SetFaults(faults);
+        firmware_->Unplug();
+        TForm1& f = MakeForm(/*pollTimer=*/true);
+        firmware_->Plug();
+        // The watch tells of the arrival within a few tens of milliseconds; the poll's first
+        // tick is 3.5 s away.
+        QElapsedTimer waited;
+        waited.start();
+        const auto done = [&] { return !f.NoDeviceMark() || !f.MessagesShown().isEmpty(); };
+        while (!done() && waited.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(done());
+        EXPECT_LT(waited.elapsed(), 3000);
+        if (c.identity) {
+            EXPECT_EQ(f.MessagesShown(),
+                      QStringList{QStringLiteral("The mouse manufacturer or product id error")});
+            EXPECT_TRUE(f.NoDeviceMark());
+        } else {
+            EXPECT_FALSE(f.NoDeviceMark());
+            EXPECT_TRUE(f.MessagesShown().isEmpty());
+        }
+        form_.reset();
+    }
 }
 
 struct ProfileCase {
@@ -401,9 +438,15 @@ TEST_F(WindowTest, InputPollAndCloseWaitForTheRunningOperation) {
     TForm1& f = MakeForm();
     bool posted = false;
     int nestedPolls = 0;
+    // The mouse's data path answers only after a moment, so the arrival waits; the click and the
+    // second tick come in during that wait.
+    VirtualMouseFaults silent;
+    silent.failAllFetches = true;
+    firmware_->SetFaults(silent);
     clock_.SetSleepHook([&](Clock::TimePoint) {
         if (posted) return;
         posted = true;
+        firmware_->SetFaults({});
         PostClick(W("Btn_Fixed_1"));
         const std::size_t before = Trace().size();
         f.DevTimerTimer();  // a second tick inside the arrival wait
