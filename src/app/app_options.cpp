@@ -31,6 +31,7 @@ AppOptions ParseAppOptions(const QStringList& args) {
                 break;
             }
             o.trace = args[++i].toStdString();
+            if (o.trace->empty()) o.error = "--trace needs a file name";
         } else if (a.startsWith(QLatin1String("--trace="))) {
             o.trace = a.mid(8).toStdString();
             if (o.trace->empty()) o.error = "--trace= needs a file name";

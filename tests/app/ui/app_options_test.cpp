@@ -29,6 +29,7 @@ TEST(AppOptions, ParsesTheCommandLine) {
         {{"--virtual", "--trace=t.txt"}, true, "", "t.txt", false},
         {{"--trace"}, false, "", std::nullopt, true},
         {{"--trace="}, false, "", "", true},
+        {{"--trace", ""}, false, "", "", true},
         {{"--bogus"}, false, "", std::nullopt, true},
     };
     for (const Case& c : cases) {
