@@ -2,6 +2,7 @@
 
 #include "device/hidraw_backend.h"
 #include "device/report_trace.h"
+#include "device/timeout_backend.h"
 #include "image/profile_file.h"
 
 namespace tkmv {
@@ -65,6 +66,8 @@ std::unique_ptr<HidBackend> MakeBackend(const AppOptions& options, Clock& clock,
     } else {
         backend = std::make_unique<HidrawBackend>();
     }
+    // A mouse that stops answering ends the call with a failure, not a hung window.
+    backend = std::make_unique<TimeoutBackend>(std::move(backend));
     std::string traceError;
     backend = MaybeWrapWithTrace(std::move(backend), options.trace, &traceError);
     if (!traceError.empty()) {

@@ -19,6 +19,7 @@
 #include "cli/tkmvctl.h"
 #include "device/device_link.h"
 #include "device/report_trace.h"
+#include "device/timeout_backend.h"
 #include "engineer/engineer_editor.h"
 #include "image/fields.h"
 #include "image/profile_file.h"
@@ -219,6 +220,8 @@ class Session {
                 return false;
             }
         }
+        // A mouse that stops answering ends the call with a failure, not a hung tkmvctl.
+        base = std::make_unique<TimeoutBackend>(std::move(base), env_.featureTimeout);
         std::string error;
         backend_ = MaybeWrapWithTrace(std::move(base), o.trace, &error);
         if (!error.empty()) {

@@ -112,7 +112,19 @@ bool VirtualMouseFirmware::HandleReport(VirtualReport::Kind kind,
     bool changed = false;
     bool save = false;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (reportIndex_ == faults_.hangAtReport && PresentLocked()) {
+            // A mouse that stops answering: the report blocks, then fails.
+            const std::uint64_t hungIn = generation_;
+            ++reportIndex_;
+            ++hung_;
+            hangChanged_.wait(lock,
+                              [&] { return faults_.hangAtReport < 0 || generation_ != hungIn; });
+            --hung_;
+            hangChanged_.notify_all();
+            Record(kind, report, false);
+            return false;
+        }
         const std::uint64_t generation = generation_;
         ok = handle();
         Record(kind, report, ok);
@@ -378,6 +390,7 @@ void VirtualMouseFirmware::Unplug() {
         unplugged_ = true;
         ++generation_;
     }
+    hangChanged_.notify_all();
     SaveBacking();
     Notify();
 }
@@ -435,10 +448,28 @@ std::uint8_t VirtualMouseFirmware::Register(std::uint16_t address) const {
 }
 
 void VirtualMouseFirmware::SetFaults(const VirtualMouseFaults& faults) {
-    std::lock_guard lock(mutex_);
-    faults_ = faults;
-    reportIndex_ = 0;
-    fetchIndex_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        faults_ = faults;
+        reportIndex_ = 0;
+        fetchIndex_ = 0;
+    }
+    hangChanged_.notify_all();
+}
+
+void VirtualMouseFirmware::ReleaseHungReports() {
+    {
+        std::lock_guard lock(mutex_);
+        faults_.hangAtReport = -1;
+    }
+    hangChanged_.notify_all();
+}
+
+VirtualMouseFirmware::~VirtualMouseFirmware() {
+    std::unique_lock lock(mutex_);
+    faults_.hangAtReport = -1;
+    hangChanged_.notify_all();
+    hangChanged_.wait(lock, [&] { return hung_ == 0; });
 }
 
 VirtualMouseFaults VirtualMouseFirmware::Faults() const {

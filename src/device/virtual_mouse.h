@@ -35,6 +35,8 @@ struct VirtualMouseFaults {
     std::optional<std::array<std::uint8_t, 2>> identity;    // read back for EEPROM 484..485
     std::optional<std::array<std::uint8_t, 7>> deviceInfo;  // answer of command 0x0D
     std::uint16_t featureReportLength = 8;                  // length the vendor interface declares
+    long hangAtReport = -1;  // index of the feature report that never returns (a mouse that
+                             // stops answering): it blocks until ReleaseHungReports or an unplug
 };
 
 // Firmware emulator of a mouse with the TKMV745x controller: a 2048-byte EEPROM, the 256-byte
@@ -58,6 +60,8 @@ class VirtualMouseFirmware {
     // what it holds (an erased EEPROM when it is empty). The programs pass the built-in default
     // image 1 (DefaultImageBytes in image/profile_file.h).
     explicit VirtualMouseFirmware(Clock& clock, std::span<const std::uint8_t> defaultEeprom = {});
+    // Releases hung reports and waits until they have left.
+    ~VirtualMouseFirmware();
 
     // ---- EEPROM file ----
     // Loads the EEPROM from a file of exactly 2048 bytes and restarts the mouse; on any problem
@@ -124,6 +128,8 @@ class VirtualMouseFirmware {
     std::array<std::uint8_t, 256> Working() const;
     std::uint8_t Register(std::uint16_t address) const;
     void SetFaults(const VirtualMouseFaults& faults);
+    // Lets reports blocked by `hangAtReport` return (failed); the fault is cleared.
+    void ReleaseHungReports();
     VirtualMouseFaults Faults() const;
     // The reports seen and sent, oldest first: the last kReportRecordLimit of them, so that a
     // mouse that runs for long (tkmvctl watch, the window) does not grow without end.
@@ -178,6 +184,8 @@ class VirtualMouseFirmware {
     VirtualMouseFaults faults_;
     long reportIndex_ = 0;
     long fetchIndex_ = 0;
+    int hung_ = 0;  // reports blocked by hangAtReport
+    std::condition_variable hangChanged_;
 
     std::vector<std::array<std::uint8_t, 4>> input_;
     bool recording_ = true;

@@ -126,3 +126,81 @@ TEST_F(HostFilesTest, AnUnplugDuringTheDeviceInformationIsAnIoFailure) {
 
 }  // namespace
 }  // namespace tkmv::cli
+
+namespace tkmv::cli {
+namespace {
+
+// Every write sequence, unplugged at each of its reports, and a mouse that stops answering:
+// always an I/O failure (exit 1) with a message, never a success, another code or a hang.
+class FaultsAtEveryStepTest : public TkmvctlTest {};
+
+TEST_F(FaultsAtEveryStepTest, UnplugAtEveryReportOfEveryWriteSequence) {
+    const std::vector<std::vector<std::string>> commands{
+        {"set", "StepTime", "20"},            // a single field
+        {"set", "Profile2Key3", "02001500"},  // the profile sections
+        {"set", "ComboKey1", "0E000000"},     // the vendor section, then the profiles
+        {"set", "ProdID", "255"},             // the identity store
+        {"set", "RepRate", "2"},              // the restart and the new search and read
+        {"reset", "2"},                       // a reset to defaults
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[1]);
+        const ImageBytes before = mouse.Eeprom();
+        ASSERT_EQ(Ctl(command), kExitOk) << err.str();
+        const std::size_t reports = mouse.Reports().size() - kConnectReports;
+        for (std::size_t at = 0; at < reports; ++at) {
+            mouse.SetEeprom(before);
+            VirtualMouseFaults vanish;
+            vanish.disappearAtReport = static_cast<long>(kConnectReports + at);
+            mouse.SetFaults(vanish);
+            const int code = Ctl(command);
+            EXPECT_EQ(code, kExitDeviceIo) << "unplugged at report " << at << ": " << err.str();
+            EXPECT_NE(err.str(), "") << at;
+            mouse.Plug();
+            mouse.SetFaults({});
+        }
+        mouse.SetEeprom(before);
+    }
+}
+
+TEST_F(FaultsAtEveryStepTest, UnplugAtEveryReportOfTheConnection) {
+    for (std::size_t at = 0; at < kConnectReports; ++at) {
+        VirtualMouseFaults vanish;
+        vanish.disappearAtReport = static_cast<long>(at);
+        mouse.SetFaults(vanish);
+        const int code = Ctl({"get", "StepTime"});
+        EXPECT_TRUE(code == kExitDeviceIo || code == kExitNoMouse)
+            << "unplugged at report " << at << ": exit " << code << " " << err.str();
+        EXPECT_EQ(out.str(), "") << at;
+        mouse.Plug();
+        mouse.SetFaults({});
+    }
+}
+
+TEST_F(FaultsAtEveryStepTest, AMouseThatStopsAnsweringIsAnErrorInBoundedTime) {
+    env.featureTimeout = std::chrono::milliseconds(50);
+    const struct {
+        std::vector<std::string> command;
+        std::size_t at;  // the report that never returns, counted from the start
+    } cases[] = {
+        {{"info"}, 3},                                 // the device information's answer
+        {{"get", "StepTime"}, kConnectReports - 100},  // a fetch of the whole read
+        {{"set", "Profile2Key3", "02001500"}, kConnectReports + 5},
+        {{"set", "ComboKey1", "0E000000"}, kConnectReports + 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command[0] + " " + std::to_string(c.at));
+        VirtualMouseFaults hang;
+        hang.hangAtReport = static_cast<long>(c.at);
+        mouse.SetFaults(hang);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Ctl(c.command), kExitDeviceIo) << err.str();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_NE(err.str().find("device I/O failure"), std::string::npos) << err.str();
+        mouse.ReleaseHungReports();
+        mouse.SetFaults({});
+    }
+}
+
+}  // namespace
+}  // namespace tkmv::cli

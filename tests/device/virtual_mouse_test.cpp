@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "device/timeout_backend.h"
 #include "device_fixture.h"
 #include "image/profile_file.h"
 
@@ -258,6 +259,44 @@ TEST_F(VirtualMouseTest, InjectedFaults) {
     EXPECT_EQ(backend.CountOpenable(), 0);
     mouse.Plug();
     EXPECT_TRUE(mouse.Present());
+}
+
+}  // namespace
+}  // namespace tkmv::testing
+
+namespace tkmv::testing {
+namespace {
+
+TEST(TimeoutBackendTest, AReportThatNeverReturnsFailsAfterTheLimitAndKillsTheHandle) {
+    FakeClock clock;
+    VirtualMouseFirmware mouse(clock);
+    TimeoutBackend backend(std::make_unique<VirtualMouseBackend>(mouse),
+                           std::chrono::milliseconds(50));
+    auto handle = backend.Open(VirtualMouseBackend::kVendorPath, HidAccess::None);
+    ASSERT_NE(handle, nullptr);
+    VirtualMouseFaults faults;
+    faults.hangAtReport = 2;
+    mouse.SetFaults(faults);
+    const std::array<std::uint8_t, 8> info{0x40, 0x0D, 0, 0, 0, 0, 0, 0};
+    std::array<std::uint8_t, 8> answer{0x41};
+    ASSERT_TRUE(handle->SetFeature(info));
+    ASSERT_TRUE(handle->GetFeature(answer));
+    EXPECT_EQ(answer[2], 0x3A);
+    const auto start = std::chrono::steady_clock::now();
+    std::array<std::uint8_t, 8> late{0x41};
+    EXPECT_FALSE(handle->SetFeature(info));  // report 2 hangs
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_FALSE(handle->GetFeature(late));  // dead: fails at once
+    EXPECT_EQ(late[1], 0x00);
+    std::size_t length = 0;
+    std::array<std::uint8_t, 4> in{};
+    EXPECT_EQ(handle->ReadInput(in, length), HidReadStatus::Gone);
+    handle.reset();  // while the report still hangs
+    mouse.ReleaseHungReports();
+    // A new handle works again.
+    auto next = backend.Open(VirtualMouseBackend::kVendorPath, HidAccess::None);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->SetFeature(info));
 }
 
 }  // namespace
