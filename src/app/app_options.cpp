@@ -2,6 +2,7 @@
 
 #include "device/hidraw_backend.h"
 #include "device/report_trace.h"
+#include "device/timeout_backend.h"
 #include "image/profile_file.h"
 
 namespace tkmv {
@@ -31,6 +32,7 @@ AppOptions ParseAppOptions(const QStringList& args) {
                 break;
             }
             o.trace = args[++i].toStdString();
+            if (o.trace->empty()) o.error = "--trace needs a file name";
         } else if (a.startsWith(QLatin1String("--trace="))) {
             o.trace = a.mid(8).toStdString();
             if (o.trace->empty()) o.error = "--trace= needs a file name";
@@ -64,6 +66,8 @@ std::unique_ptr<HidBackend> MakeBackend(const AppOptions& options, Clock& clock,
     } else {
         backend = std::make_unique<HidrawBackend>();
     }
+    // A mouse that stops answering ends the call with a failure, not a hung window.
+    backend = std::make_unique<TimeoutBackend>(std::move(backend));
     std::string traceError;
     backend = MaybeWrapWithTrace(std::move(backend), options.trace, &traceError);
     if (!traceError.empty()) {

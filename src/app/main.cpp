@@ -13,6 +13,7 @@
 #include "app/app_options.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "device/report_trace.h"
 
 namespace {
 
@@ -122,8 +123,37 @@ int main(int argc, char** argv) {
             std::fflush(stderr);
         });
     }
+    // The virtual mouse's EEPROM file: working-copy writes are saved within half a second (stores
+    // and restarts at once); a save that fails is shown, and the last save at the end decides the
+    // exit code.
+    QTimer flush;
+    if (firmware && !options.eepromFile.empty()) {
+        firmware->SetSaveFailureObserver([&form](const std::string& why) {
+            const QString text = QStringLiteral("The virtual mouse's EEPROM file was not saved: ") +
+                                 QString::fromStdString(why);
+            QMetaObject::invokeMethod(
+                &form, [&form, text] { form.RefreshFormMessagDialog(text); }, Qt::QueuedConnection);
+        });
+        QObject::connect(&flush, &QTimer::timeout, [&firmware] { firmware->FlushBackingFile(); });
+        flush.start(500);
+    }
     form.show();
-    const int rc = app.exec();
+    int rc = app.exec();
     form.removeEventFilter(probe.get());
+    flush.stop();
+    if (firmware && !options.eepromFile.empty()) {
+        firmware->SetSaveFailureObserver(nullptr);
+        if (const std::string why = firmware->FlushBackingFile(); !why.empty()) {
+            std::fprintf(stderr, "tkmv745x: the EEPROM file does not hold the last changes: %s\n",
+                         why.c_str());
+            if (rc == 0) rc = tkmv::kExitBadFile;
+        }
+    }
+    if (auto* traced = dynamic_cast<tkmv::TracingBackend*>(backend.get())) {
+        if (const std::string why = traced->Writer().Error(); !why.empty()) {
+            std::fprintf(stderr, "tkmv745x: the report trace is incomplete: %s\n", why.c_str());
+            if (rc == 0) rc = tkmv::kExitBadFile;
+        }
+    }
     return rc;
 }

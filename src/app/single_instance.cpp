@@ -73,14 +73,27 @@ QString SingleInstance::ServerName(const QString& key) {
         .arg(QString::number(getuid()), QString::fromLatin1(hash));
 }
 
+QString SingleInstance::Folder() {
+    // The user's runtime folder is theirs alone: no other user can take the socket's name there.
+    // Without a usable one (not set, not a private folder of this user), the shared temporary
+    // folder, where the name holds the user's id.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (!runtime.isEmpty() && ::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::getuid() && (st.st_mode & 077) == 0) {
+        return QFile::decodeName(runtime);
+    }
+    return QDir::tempPath();
+}
+
 QByteArray SingleInstance::SocketPath() const {
-    return QFile::encodeName(QDir(QDir::tempPath()).filePath(name_));
+    return QFile::encodeName(QDir(Folder()).filePath(name_));
 }
 
 bool SingleInstance::ActivateRunningInstance(int timeoutMs) {
     // Two starts at the same moment: the lock lets one of them look and listen first, so the
     // other finds it instead of taking its socket over as a stale one.
-    QLockFile lock(QDir(QDir::tempPath()).filePath(name_ + QStringLiteral(".lock")));
+    QLockFile lock(QDir(Folder()).filePath(name_ + QStringLiteral(".lock")));
     lock.setStaleLockTime(10000);
     lock.tryLock(2 * timeoutMs + 1000);
     const QByteArray path = SocketPath();

@@ -29,6 +29,9 @@ class SingleInstance : public QObject {
     bool ActivateRunningInstance(int timeoutMs = 1000);
 
     bool Listening() const;
+    // The socket's path: in $XDG_RUNTIME_DIR when that is a private folder of the user, else in
+    // the temporary folder.
+    QByteArray SocketPath() const;
 
   signals:
     // A later start asked this instance to show its window.
@@ -36,7 +39,7 @@ class SingleInstance : public QObject {
 
   private:
     void OnNewConnection();
-    QByteArray SocketPath() const;
+    static QString Folder();
 
     QString name_;
     int server_ = -1;                 // listening socket, -1 when not listening

@@ -19,6 +19,7 @@
 #include "cli/tkmvctl.h"
 #include "device/device_link.h"
 #include "device/report_trace.h"
+#include "device/timeout_backend.h"
 #include "engineer/engineer_editor.h"
 #include "fire/gun_key_list.h"
 #include "image/fields.h"
@@ -169,7 +170,27 @@ class Session {
         macros_.reset();
         engineer_.reset();
         session_.reset();
-        if (mouse_ && !virtualFile_.empty()) mouse_->SaveEepromFile(virtualFile_);
+    }
+
+    // Ends the run: the EEPROM file of the virtual mouse gets the last changes, and the trace is
+    // checked. A file that could not be written is an error: the run's exit code when it had
+    // none.
+    int Finish(int code) {
+        auto fail = [&](const std::string& text) {
+            Error(text);
+            if (code == kExitOk) code = kExitBadFile;
+        };
+        if (mouse_ && !virtualFile_.empty()) {
+            if (const std::string why = mouse_->FlushBackingFile(); !why.empty()) {
+                fail("the EEPROM file \"" + virtualFile_ + "\" does not hold the changes: " + why);
+            }
+        }
+        if (trace_) {
+            if (const std::string why = trace_->Error(); !why.empty()) {
+                fail("the report trace is incomplete: " + why);
+            }
+        }
+        return code;
     }
 
     // Builds the backend chain; false (with the exit code) when a file is unusable.
@@ -200,6 +221,8 @@ class Session {
                 return false;
             }
         }
+        // A mouse that stops answering ends the call with a failure, not a hung tkmvctl.
+        base = std::make_unique<TimeoutBackend>(std::move(base), env_.featureTimeout);
         std::string error;
         backend_ = MaybeWrapWithTrace(std::move(base), o.trace, &error);
         if (!error.empty()) {
@@ -207,6 +230,8 @@ class Session {
             code = kExitBadFile;
             return false;
         }
+        if (auto* traced = dynamic_cast<TracingBackend*>(backend_.get()))
+            trace_ = &traced->Writer();
         health_ = std::make_unique<ReportHealthBackend>(*backend_);
         session_ = std::make_unique<DeviceSession>(*health_, host_, *env_.clock);
         session_->Transfer().Hooks().reportFailures = [this] { return health_->Failures(); };
@@ -324,8 +349,12 @@ class Session {
             code = kExitNoMouse;
             return Connection::Failed;
         }
+        const std::uint64_t failuresBefore = health_->Failures();
         session_->Link().ReadDevInfo();
         session_->Link().SetDevicePresentCount(session_->Link().CountPresentDevices());
+        // An exchange that failed (the mouse vanished, a report was refused) says nothing about
+        // what the mouse is.
+        const bool exchangeFailed = health_->Failures() != failuresBefore;
         if (!session_->Link().HandlesOpen()) {
             Error("the mouse's interface does not take commands");
             code = kExitDeviceIo;
@@ -339,6 +368,11 @@ class Session {
                 return Connection::Failed;
             }
             return Connection::Accepted;
+        }
+        if (exchangeFailed) {
+            Error("the mouse did not finish the device information exchange (device I/O failure)");
+            code = kExitDeviceIo;
+            return Connection::Failed;
         }
         code = kExitRefused;
         if (session_->Link().DevMemType() != "I2C") {
@@ -382,6 +416,7 @@ class Session {
     VirtualMouseFirmware* mouse_ = nullptr;
     std::string virtualFile_;
     std::unique_ptr<HidBackend> backend_;
+    TraceWriter* trace_ = nullptr;  // owned by backend_
     std::unique_ptr<ReportHealthBackend> health_;
     CliHost host_;
     std::unique_ptr<DeviceSession> session_;

@@ -835,8 +835,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
                 return false;
             }
             o.trace = args[++i];
+            if (o.trace->empty()) {
+                code = m.Usage("--trace needs a file name");
+                return false;
+            }
         } else if (a.rfind("--trace=", 0) == 0) {
             o.trace = a.substr(8);
+            if (o.trace->empty()) {
+                code = m.Usage("--trace= needs a file name");
+                return false;
+            }
         } else if (a == "--library") {
             if (i + 1 >= args.size()) {
                 code = m.Usage("--library needs a file name");
@@ -1104,9 +1112,11 @@ int RunBatch(const Options& o, Environment& env, Messages& m) {
         if (code == kExitOk) continue;
         if (m.Count() == errors)
             m.Error(c.name + " failed (exit code " + std::to_string(code) + ")");
-        return code;
+        m.SetLine(0);
+        return session ? session->Finish(code) : code;
     }
-    return kExitOk;
+    m.SetLine(0);
+    return session ? session->Finish(kExitOk) : kExitOk;
 }
 
 }  // namespace
@@ -1279,7 +1289,7 @@ int Run(const std::vector<std::string>& args, Environment& env) {
 
     Session s(env, m);
     if (!s.Open(o, code)) return code;
-    return RunCommand(s, c);
+    return s.Finish(RunCommand(s, c));
 }
 
 }  // namespace tkmv::cli

@@ -5,6 +5,7 @@
 // the real clock, hidraw, signals).
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -42,6 +43,8 @@ struct Environment {
     // When set, --virtual uses this mouse (tests) instead of making one; an EEPROM file given
     // with --virtual=FILE is still loaded into it and kept up to date.
     VirtualMouseFirmware* virtualMouse = nullptr;
+    // How long a feature report may take before the mouse counts as not answering.
+    std::chrono::milliseconds featureTimeout{3000};
     // `watch` ends once this becomes true (set by the SIGINT/SIGTERM handler, or by a test).
     const std::atomic<bool>* stop = nullptr;
 };

@@ -27,6 +27,7 @@ TPrimeThread::~TPrimeThread() {
 void TPrimeThread::Start() {
     if (thread_.joinable()) return;
     terminate_ = false;
+    finished_ = false;  // a listener started again after a stop runs until the next stop
     link_.SetHandleObserver(
         [this] {
             {

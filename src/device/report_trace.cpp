@@ -274,9 +274,20 @@ void TraceWriter::WriteLine(const std::string& text) {
     while (done < line.size()) {
         const ssize_t n = write(fd_, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a full disk must not disturb the device link
+        if (n <= 0) {
+            // A full disk must not disturb the device link; the owner learns of it at the end.
+            if (error_.empty()) {
+                error_ = "cannot write " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+            }
+            return;
+        }
         done += static_cast<std::size_t>(n);
     }
+}
+
+std::string TraceWriter::Error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
 }
 
 void TraceWriter::Report(TraceDirection direction, TraceKind kind,

@@ -78,14 +78,18 @@ class TraceWriter {
     // Writes "# <time> <text>".
     void Comment(std::string_view text);
     const std::string& Path() const { return path_; }
+    // The first write that failed (full disk...), with the system's reason; empty while every
+    // line was written. Later lines are still tried.
+    std::string Error() const;
 
   private:
     TraceWriter(int fd, std::string path);
     void WriteLine(const std::string& line);
     std::uint64_t ElapsedUs() const;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     int fd_;
+    std::string error_;  // guarded by mutex_
     std::string path_;
     std::chrono::steady_clock::time_point start_;
 };

@@ -1,11 +1,11 @@
 #include "device/virtual_mouse.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+#include <utility>
+
+#include "files/host_file.h"
 
 namespace tkmv {
 
@@ -29,23 +29,16 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "cannot open " + path);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        SetError(error, "cannot read " + path);
-        return false;
-    }
-    if (bytes.size() != VirtualMouseFirmware::kEepromSize) {
-        SetError(error, path + " holds " + std::to_string(bytes.size()) +
-                            " bytes; an EEPROM file holds exactly 2048 bytes");
-        return false;
-    }
-    return true;
+// Sections of the working copy whose checksum the controller keeps valid when the host writes
+// single bytes into them: start, size (the checksum is the last byte).
+constexpr std::array<std::pair<std::size_t, std::size_t>, 4> kWorkingSections{
+    {{0, 164}, {164, 28}, {192, 49}, {241, 49}}};
+
+std::uint8_t SectionChecksumOf(std::span<const std::uint8_t> bytes, std::size_t start,
+                               std::size_t size) {
+    unsigned sum = 0;
+    for (std::size_t i = start; i + 1 < start + size; ++i) sum += bytes[i];
+    return static_cast<std::uint8_t>((sum & 0xFF) ^ 0x5A);
 }
 
 }  // namespace
@@ -80,6 +73,8 @@ void VirtualMouseFirmware::PowerUpLocked() {
 }
 
 void VirtualMouseFirmware::RestartLocked() {
+    // The EEPROM the mouse powers up from is the one in the file.
+    saveAfterReport_ = true;
     ++generation_;
     ++restarts_;
     absentUntil_ = restartDelay_ < Clock::Duration::zero() ? Clock::TimePoint::max()
@@ -116,13 +111,28 @@ bool VirtualMouseFirmware::HandleReport(VirtualReport::Kind kind,
                                         const std::function<bool()>& handle) {
     bool ok = false;
     bool changed = false;
+    bool save = false;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (reportIndex_ == faults_.hangAtReport && PresentLocked()) {
+            // A mouse that stops answering: the report blocks, then fails.
+            const std::uint64_t hungIn = generation_;
+            ++reportIndex_;
+            ++hung_;
+            hangChanged_.wait(lock,
+                              [&] { return faults_.hangAtReport < 0 || generation_ != hungIn; });
+            --hung_;
+            hangChanged_.notify_all();
+            Record(kind, report, false);
+            return false;
+        }
         const std::uint64_t generation = generation_;
         ok = handle();
         Record(kind, report, ok);
         changed = generation != generation_;
+        save = std::exchange(saveAfterReport_, false);
     }
+    if (save) SaveBacking();
     if (changed) Notify();
     return ok;
 }
@@ -155,7 +165,9 @@ bool VirtualMouseFirmware::SetFeatureLocked(std::span<const std::uint8_t> report
         }
         writeAddress_ += count;
         writeRemaining_ -= count;
-        if (writeRemaining_ == 0) SaveBackingLocked();
+        backingDirty_ = true;
+        // A completed store is kept in the file at once (after the report, outside the lock).
+        if (writeRemaining_ == 0) saveAfterReport_ = true;
         return true;
     }
     if (report[0] != 0x40) return false;
@@ -213,11 +225,30 @@ bool VirtualMouseFirmware::SetFeatureLocked(std::span<const std::uint8_t> report
 void VirtualMouseFirmware::WriteWorkingLocked(std::uint8_t address,
                                               std::span<const std::uint8_t> bytes) {
     const std::uint8_t oldProfile = working_[kProfileByte] & 0x0F;
+    std::array<bool, 256> written{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::size_t at = (address + i) % working_.size();
         working_[at] = bytes[i];
+        written[at] = true;
         if (at >= 4 && at <= 8) registers_[kOptionRegisters[at - 4]] = bytes[i];
     }
+    // The controller writes the working copy through to its EEPROM, so that a change lasts over a
+    // restart (a new report rate takes effect only then). A section the host changed byte by byte
+    // keeps a valid checksum; a write that carries the checksum byte itself stores it as sent.
+    for (std::size_t at = 0; at < written.size(); ++at) {
+        if (written[at]) eeprom_[at] = working_[at];
+    }
+    for (const auto& [start, size] : kWorkingSections) {
+        const std::size_t checksum = start + size - 1;
+        const bool touched = std::any_of(
+            written.begin() + static_cast<std::ptrdiff_t>(start),
+            written.begin() + static_cast<std::ptrdiff_t>(std::min(checksum, written.size())),
+            [](bool w) { return w; });
+        if (!touched || (checksum < written.size() && written[checksum])) continue;
+        eeprom_[checksum] = SectionChecksumOf(eeprom_, start, size);
+        if (checksum < working_.size()) working_[checksum] = eeprom_[checksum];
+    }
+    if (std::any_of(written.begin(), written.end(), [](bool w) { return w; })) backingDirty_ = true;
     // Selecting a profile loads its stored keys: the part of the profile sections inside the
     // working copy is reloaded from the EEPROM.
     const std::uint8_t newProfile = working_[kProfileByte] & 0x0F;
@@ -315,16 +346,17 @@ void VirtualMouseFirmware::UserByteLocked(std::size_t offset, std::uint8_t value
     eeprom_[offset] = value;
     eeprom_[kUserChecksum] = UserChecksum(eeprom_);
     working_[kUserChecksum] = UserChecksum(working_);
+    backingDirty_ = true;
 }
 
 void VirtualMouseFirmware::PressCpiButton(std::uint8_t kind, std::uint8_t level, bool release) {
     {
         std::lock_guard lock(mutex_);
         UserByteLocked(kCurrentCpi, level);
-        SaveBackingLocked();
         input_.push_back({0x42, 0x00, 0x00, kind});
         if (release) input_.push_back({0x42, 0x00, 0x00, 0x00});
     }
+    SaveBacking();
     Notify();
 }
 
@@ -334,10 +366,10 @@ void VirtualMouseFirmware::PressProfileButton(std::uint8_t profile, bool release
         const auto value =
             static_cast<std::uint8_t>((working_[kProfileByte] & 0xF0) | (profile & 0x0F));
         UserByteLocked(kProfileByte, value);
-        SaveBackingLocked();
         input_.push_back({0x42, 0x00, 0x00, 0x08});
         if (release) input_.push_back({0x42, 0x00, 0x00, 0x00});
     }
+    SaveBacking();
     Notify();
 }
 
@@ -359,6 +391,8 @@ void VirtualMouseFirmware::Unplug() {
         unplugged_ = true;
         ++generation_;
     }
+    hangChanged_.notify_all();
+    SaveBacking();
     Notify();
 }
 
@@ -401,6 +435,7 @@ std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize> VirtualMouseFirmware
 void VirtualMouseFirmware::SetEeprom(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(mutex_);
     std::copy_n(bytes.begin(), std::min(bytes.size(), eeprom_.size()), eeprom_.begin());
+    backingDirty_ = true;
     PowerUpLocked();
 }
 
@@ -415,10 +450,28 @@ std::uint8_t VirtualMouseFirmware::Register(std::uint16_t address) const {
 }
 
 void VirtualMouseFirmware::SetFaults(const VirtualMouseFaults& faults) {
-    std::lock_guard lock(mutex_);
-    faults_ = faults;
-    reportIndex_ = 0;
-    fetchIndex_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        faults_ = faults;
+        reportIndex_ = 0;
+        fetchIndex_ = 0;
+    }
+    hangChanged_.notify_all();
+}
+
+void VirtualMouseFirmware::ReleaseHungReports() {
+    {
+        std::lock_guard lock(mutex_);
+        faults_.hangAtReport = -1;
+    }
+    hangChanged_.notify_all();
+}
+
+VirtualMouseFirmware::~VirtualMouseFirmware() {
+    std::unique_lock lock(mutex_);
+    faults_.hangAtReport = -1;
+    hangChanged_.notify_all();
+    hangChanged_.wait(lock, [&] { return hung_ == 0; });
 }
 
 VirtualMouseFaults VirtualMouseFirmware::Faults() const {
@@ -442,13 +495,36 @@ void VirtualMouseFirmware::SetRecording(bool on) {
     if (!on) reports_.clear();
 }
 
+bool VirtualMouseFirmware::ReadEepromFile(const std::string& path,
+                                          std::array<std::uint8_t, kEepromSize>& bytes,
+                                          std::string* error) {
+    std::vector<std::uint8_t> data;
+    const HostFileStatus read = ReadHostFile(path, kEepromSize, data);
+    if (read.error == HostFileError::TooLarge) {
+        SetError(error, "\"" + path + "\" is larger than an EEPROM image (2048 bytes)");
+        return false;
+    }
+    if (!read.ok()) {
+        SetError(error, read.message);
+        return false;
+    }
+    if (data.size() != kEepromSize) {
+        SetError(error, "\"" + path + "\" holds " + std::to_string(data.size()) +
+                            " bytes; an EEPROM file holds exactly 2048 bytes");
+        return false;
+    }
+    std::copy(data.begin(), data.end(), bytes.begin());
+    return true;
+}
+
 bool VirtualMouseFirmware::LoadEepromFile(const std::string& path, std::string* error) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, error)) return false;
+    std::array<std::uint8_t, kEepromSize> bytes{};
+    if (!ReadEepromFile(path, bytes, error)) return false;
     {
         std::lock_guard lock(mutex_);
-        std::copy(bytes.begin(), bytes.end(), eeprom_.begin());
+        eeprom_ = bytes;
         RestartLocked();
+        saveAfterReport_ = false;
         absentUntil_ = clock_.Now();  // a fresh power-up: present at once
     }
     Notify();
@@ -461,55 +537,77 @@ bool VirtualMouseFirmware::SaveEepromFile(const std::string& path, std::string* 
         std::lock_guard lock(mutex_);
         copy = eeprom_;
     }
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            SetError(error, "cannot write " + temp);
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(copy.data()),
-                  static_cast<std::streamsize>(copy.size()));
-        out.flush();
-        if (!out) {
-            SetError(error, "cannot write " + temp);
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        SetError(error, "cannot replace " + path + ": " + ec.message());
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    const std::string why = WriteFileAtomically(path, copy);
+    if (why.empty()) return true;
+    SetError(error, why);
+    return false;
 }
 
 bool VirtualMouseFirmware::SetBackingFile(const std::string& path, std::string* error) {
-    if (!path.empty() && std::filesystem::exists(path)) {
-        if (!LoadEepromFile(path, error)) return false;
+    std::array<std::uint8_t, kEepromSize> bytes{};
+    bool load = false;
+    if (!path.empty()) {
+        // A missing file is made by the first save; anything else must be a whole EEPROM image.
+        std::error_code ec;
+        const bool missing =
+            !std::filesystem::exists(path, ec) && ec != std::errc::permission_denied;
+        if (!missing) {
+            if (!ReadEepromFile(path, bytes, error)) return false;
+            load = true;
+        }
+        if (std::string why = CheckWritable(path, kEepromSize); !why.empty()) {
+            SetError(error, why);
+            return false;
+        }
     }
-    std::lock_guard lock(mutex_);
-    backingFile_ = path;
+    {
+        std::lock_guard lock(mutex_);
+        if (load) {
+            eeprom_ = bytes;
+            RestartLocked();
+            absentUntil_ = clock_.Now();
+        }
+        saveAfterReport_ = false;
+        backingDirty_ = false;
+        backingFile_ = path;
+    }
+    if (load) Notify();
     return true;
 }
 
-void VirtualMouseFirmware::SaveBackingLocked() {
-    if (backingFile_.empty()) return;
-    // Called with the lock held: write the file directly from the current EEPROM.
-    const std::string temp = backingFile_ + ".tmp";
+std::string VirtualMouseFirmware::FlushBackingFile() {
+    std::lock_guard saving(saveMutex_);
+    std::string path;
+    std::array<std::uint8_t, kEepromSize> copy;
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out.write(reinterpret_cast<const char*>(eeprom_.data()),
-                  static_cast<std::streamsize>(eeprom_.size()));
-        if (!out.flush()) return;
+        std::lock_guard lock(mutex_);
+        if (backingFile_.empty() || !backingDirty_) return {};
+        path = backingFile_;
+        copy = eeprom_;
+        backingDirty_ = false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, backingFile_, ec);
+    std::string why = WriteFileAtomically(path, copy);
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard lock(mutex_);
+        if (!why.empty()) backingDirty_ = true;  // the next flush tries again
+        // The observer hears of the first failure after a success, not of every retry.
+        const bool tell = !why.empty() && saveFailed_.empty();
+        saveFailed_ = why;
+        if (tell) observer = saveFailureObserver_;
+    }
+    if (observer) observer(why);
+    return why;
+}
+
+void VirtualMouseFirmware::SaveBacking() {
+    FlushBackingFile();
+}
+
+void VirtualMouseFirmware::SetSaveFailureObserver(
+    std::function<void(const std::string&)> observer) {
+    std::lock_guard lock(mutex_);
+    saveFailureObserver_ = std::move(observer);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -36,11 +36,15 @@ struct VirtualMouseFaults {
     std::optional<std::array<std::uint8_t, 2>> identity;    // read back for EEPROM 484..485
     std::optional<std::array<std::uint8_t, 7>> deviceInfo;  // answer of command 0x0D
     std::uint16_t featureReportLength = 8;                  // length the vendor interface declares
+    long hangAtReport = -1;  // index of the feature report that never returns (a mouse that
+                             // stops answering): it blocks until ReleaseHungReports or an unplug
 };
 
 // Firmware emulator of a mouse with the TKMV745x controller: a 2048-byte EEPROM, the 256-byte
 // working copy of its start, a 64 KiB register space, the feature-report commands 0x01, 0x02,
-// 0x05, 0x06, 0x07, 0x09, 0x0D and 0x0E, and the 4-byte status input reports 0x42. It knows
+// 0x05, 0x06, 0x07, 0x09, 0x0D and 0x0E, and the 4-byte status input reports 0x42. Writes into
+// the working copy (command 0x05) take effect at once and are written through to the EEPROM, with
+// the checksums of the sections they change kept valid, so that they last over a restart. It knows
 // nothing of how it is reached: VirtualMouseBackend puts it behind HidBackend, and other wrappers
 // (a /dev/uhid device) can drive it through HandleSetFeature, HandleGetFeature and
 // TakeInputReport. All methods are thread-safe.
@@ -57,16 +61,28 @@ class VirtualMouseFirmware {
     // what it holds (an erased EEPROM when it is empty). The programs pass the built-in default
     // image 1 (DefaultImageBytes in image/profile_file.h).
     explicit VirtualMouseFirmware(Clock& clock, std::span<const std::uint8_t> defaultEeprom = {});
+    // Releases hung reports and waits until they have left.
+    ~VirtualMouseFirmware();
 
     // ---- EEPROM file ----
     // Loads the EEPROM from a file of exactly 2048 bytes and restarts the mouse; on any problem
-    // nothing changes and `error` says why.
+    // (missing, not a regular file, unreadable, another size) nothing changes and `error` says why.
     bool LoadEepromFile(const std::string& path, std::string* error = nullptr);
-    // Saves the EEPROM atomically (temporary file, then rename).
+    // Saves the EEPROM atomically (WriteFileAtomically).
     bool SaveEepromFile(const std::string& path, std::string* error = nullptr) const;
-    // Keeps the EEPROM in this file: loads it when it exists (a file of another size is refused and
-    // left alone), then saves after every completed EEPROM change. Empty path: no file.
+    // Keeps the EEPROM in this file, as a real mouse keeps it over a power cycle: loads it when it
+    // exists (refused, and left alone, when it is not a whole EEPROM image) and refuses a file
+    // that could not be written later (missing or read-only folder, read-only file, full disk).
+    // The EEPROM is then saved at once after every completed EEPROM store, restart, unplug and
+    // button press; working-copy writes (written through to the EEPROM) are saved with the next
+    // of these or by FlushBackingFile. Empty path: no file.
     bool SetBackingFile(const std::string& path, std::string* error = nullptr);
+    // Saves the EEPROM into the file now when it changed since the last save; the error text of
+    // a failed save (the change stays unsaved and the next flush tries again), empty otherwise.
+    std::string FlushBackingFile();
+    // Called (outside the mouse's lock) when a save of the file fails after the last one
+    // succeeded, with the error text.
+    void SetSaveFailureObserver(std::function<void(const std::string&)> observer);
 
     // ---- USB side ----
     // A set feature report (report ID in byte 0, 8 bytes). False when the mouse refuses it.
@@ -115,6 +131,8 @@ class VirtualMouseFirmware {
     std::array<std::uint8_t, 256> Working() const;
     std::uint8_t Register(std::uint16_t address) const;
     void SetFaults(const VirtualMouseFaults& faults);
+    // Lets reports blocked by `hangAtReport` return (failed); the fault is cleared.
+    void ReleaseHungReports();
     VirtualMouseFaults Faults() const;
     // The reports seen and sent, oldest first: the last kReportRecordLimit of them, so that a
     // mouse that runs for long (tkmvctl watch, the window) does not grow without end.
@@ -132,7 +150,9 @@ class VirtualMouseFirmware {
     bool PresentLocked() const;
     void WriteWorkingLocked(std::uint8_t address, std::span<const std::uint8_t> bytes);
     void UserByteLocked(std::size_t offset, std::uint8_t value);
-    void SaveBackingLocked();
+    void SaveBacking();
+    static bool ReadEepromFile(const std::string& path,
+                               std::array<std::uint8_t, kEepromSize>& bytes, std::string* error);
     void Notify();
     // Runs `handle` under the lock, records the report (as it stands afterwards) and tells the
     // observer when the mouse left or came back meanwhile.
@@ -167,11 +187,18 @@ class VirtualMouseFirmware {
     VirtualMouseFaults faults_;
     long reportIndex_ = 0;
     long fetchIndex_ = 0;
+    int hung_ = 0;  // reports blocked by hangAtReport
+    std::condition_variable hangChanged_;
 
     std::vector<std::array<std::uint8_t, 4>> input_;
     bool recording_ = true;
     std::deque<VirtualReport> reports_;
     std::string backingFile_;
+    bool backingDirty_ = false;     // the EEPROM changed since the file was saved
+    bool saveAfterReport_ = false;  // the report being handled ends with a save
+    std::string saveFailed_;        // error of the last save, empty when it succeeded
+    std::mutex saveMutex_;          // one save at a time, so that an older copy never wins
+    std::function<void(const std::string&)> saveFailureObserver_;
     std::function<void()> observer_;
 };
 

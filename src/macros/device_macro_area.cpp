@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "macros/file_bytes.h"
+#include "files/host_file.h"
 
 namespace tkmv {
 
@@ -217,7 +217,7 @@ std::string LoadMacroAreaFile(const std::filesystem::path& path, MacroAreaSpan a
     // The area is the file's first 512 bytes; a larger file is still refused beyond a sane size.
     constexpr std::size_t kLargestAreaFile = 1 << 20;
     std::vector<std::uint8_t> bytes;
-    if (std::string error = ReadFileBytes(path, kLargestAreaFile, bytes); !error.empty()) {
+    if (std::string error = ReadHostFile(path, kLargestAreaFile, bytes).message; !error.empty()) {
         return error;
     }
     if (bytes.size() < kMacroAreaSize) {

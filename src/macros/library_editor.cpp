@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "macros/file_bytes.h"
+#include "files/host_file.h"
 
 namespace tkmv {
 
@@ -173,7 +173,7 @@ MacroResult MacroLibraryEditor::ImportOne(const std::filesystem::path& file) {
 
 MacroResult MacroLibraryEditor::ImportAll(const std::filesystem::path& file) {
     std::vector<std::uint8_t> bytes;
-    if (std::string error = ReadFileBytes(file, kLibraryFileSize, bytes); !error.empty())
+    if (std::string error = ReadHostFile(file, kLibraryFileSize, bytes).message; !error.empty())
         return MacroResult::Refused(error);
     MacroLibrary next;
     if (std::string error = next.SetBytes(bytes); !error.empty()) {

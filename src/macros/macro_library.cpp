@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "macros/file_bytes.h"
+#include "files/host_file.h"
 #include "resources/resources.h"
 
 namespace tkmv {
@@ -87,7 +87,7 @@ std::string MacroLibrary::SetBytes(std::span<const std::uint8_t> bytes) {
 
 std::string MacroLibrary::Load(const std::filesystem::path& path) {
     std::vector<std::uint8_t> bytes;
-    if (std::string error = ReadFileBytes(path, kLibraryFileSize, bytes); !error.empty()) {
+    if (std::string error = ReadHostFile(path, kLibraryFileSize, bytes).message; !error.empty()) {
         return error;
     }
     if (std::string error = SetBytes(bytes); !error.empty()) {
@@ -167,7 +167,7 @@ LibraryImportResult MacroLibrary::ImportOne(const LibraryRecord& record, std::si
 
 std::string LoadLibraryRecordFile(const std::filesystem::path& path, LibraryRecord& record) {
     std::vector<std::uint8_t> bytes;
-    if (std::string error = ReadFileBytes(path, kLibraryRecordSize, bytes); !error.empty()) {
+    if (std::string error = ReadHostFile(path, kLibraryRecordSize, bytes).message; !error.empty()) {
         return error;
     }
     if (bytes.size() != kLibraryRecordSize) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -200,6 +202,20 @@ TEST_F(ListenerTest, ListenerFollowsANewReadHandle) {
 TEST_F(ListenerTest, StopsCleanlyWhileBlockedOrIdle) {
     listener.Stop();  // blocked in a read on the open handle
     listener.Stop();  // twice is harmless
+
+    // Started again, it reads again, and stops again while blocked in its next read.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::uint64_t seen = listener.ReportsSeen();
+        listener.Start();
+        Queue({0x00});
+        WaitForReports(seen + 1);
+        auto stopped = std::async(std::launch::async, [this] { listener.Stop(); });
+        if (stopped.wait_for(kPatience) != std::future_status::ready) {
+            ADD_FAILURE() << "Stop() hangs";
+            std::abort();  // the hung thread cannot be joined
+        }
+    }
 
     TPrimeThread idle(link, clock, nullptr);
     link.InvalidateHandles();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "device/timeout_backend.h"
 #include "device_fixture.h"
 #include "image/profile_file.h"
 
@@ -112,13 +113,53 @@ TEST_F(VirtualMouseTest, WorkingCopyWritesReachTheOptionRegisters) {
     ASSERT_TRUE(link.WriteWorking(5, 0xC3, 0, 0, 1));
     EXPECT_EQ(mouse.Register(0x70E4), 0xC3);
     EXPECT_EQ(mouse.Working()[5], 0xC3);
-    EXPECT_EQ(mouse.Eeprom()[5], PatternImage()[5]);  // the EEPROM is not touched
+    EXPECT_EQ(mouse.Eeprom()[5], 0xC3);  // written through
+}
+
+// The sum of a section's data bytes, as its checksum byte holds it.
+std::uint8_t ChecksumOf(const std::array<std::uint8_t, 2048>& image, std::size_t start,
+                        std::size_t size) {
+    unsigned sum = 0;
+    for (std::size_t i = start; i + 1 < start + size; ++i) sum += image[i];
+    return static_cast<std::uint8_t>((sum & 0xFF) ^ 0x5A);
+}
+
+TEST_F(VirtualMouseTest, WritesThroughKeepTheSectionChecksumsValid) {
+    struct Case {
+        const char* what;
+        std::uint8_t address;
+        std::vector<std::uint8_t> bytes;
+        std::size_t start, size;  // the section written into
+    };
+    const std::vector<Case> cases{
+        {"vendor byte", 5, {0x11}, 0, 164},
+        {"user bytes", 165, {0x01, 0x02, 0x03}, 164, 28},
+        {"profile 1 bytes", 196, {0x0A, 0x0B}, 192, 49},
+        {"profile 2, inside the working copy", 250, {0x42}, 241, 49},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        ASSERT_TRUE(link.WriteWorkingBlock(c.address, c.bytes));
+        const auto eeprom = mouse.Eeprom();
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            EXPECT_EQ(eeprom[c.address + i], c.bytes[i]);
+        EXPECT_EQ(eeprom[c.start + c.size - 1], ChecksumOf(eeprom, c.start, c.size));
+        const auto working = mouse.Working();
+        EXPECT_TRUE(std::equal(working.begin(), working.end(), eeprom.begin()));
+    }
+    // A write that carries the checksum byte stores it as sent.
+    ASSERT_TRUE(link.WriteWorkingBlock(162, std::vector<std::uint8_t>{0x01, 0x77}));
+    EXPECT_EQ(mouse.Eeprom()[163], 0x77);
 }
 
 TEST_F(VirtualMouseTest, RestartLeavesTheListForItsDelayAndReloadsTheWorkingCopy) {
     Open();
     mouse.SetRestartDelay(Clock::Duration{3000});
     ASSERT_TRUE(link.WriteWorking(20, 0x99, 0, 0, 1));
+    // Stored in the EEPROM only: the working copy takes it at the restart.
+    ASSERT_TRUE(link.WriteEeprom(30, std::vector<std::uint8_t>{0x5D}));
+    ASSERT_NE(mouse.Working()[30], 0x5D);
     auto old = backend.Open(VirtualMouseBackend::kVendorPath, HidAccess::None);
     ASSERT_TRUE(link.SendCommand(kCmdReset));
     EXPECT_EQ(backend.CountOpenable(), 0);
@@ -128,7 +169,8 @@ TEST_F(VirtualMouseTest, RestartLeavesTheListForItsDelayAndReloadsTheWorkingCopy
     EXPECT_FALSE(mouse.Present());
     clock.Advance(Clock::Duration{1});
     EXPECT_TRUE(mouse.Present());
-    EXPECT_EQ(mouse.Working()[20], PatternImage()[20]);
+    EXPECT_EQ(mouse.Working()[20], 0x99);  // a working-copy write lasts over the restart
+    EXPECT_EQ(mouse.Working()[30], 0x5D);
     // Handles from before the restart are dead.
     const std::array<std::uint8_t, 8> info{0x40, 0x0D, 0, 0, 0, 0, 0, 0};
     EXPECT_FALSE(old->SetFeature(info));
@@ -217,6 +259,44 @@ TEST_F(VirtualMouseTest, InjectedFaults) {
     EXPECT_EQ(backend.CountOpenable(), 0);
     mouse.Plug();
     EXPECT_TRUE(mouse.Present());
+}
+
+}  // namespace
+}  // namespace tkmv::testing
+
+namespace tkmv::testing {
+namespace {
+
+TEST(TimeoutBackendTest, AReportThatNeverReturnsFailsAfterTheLimitAndKillsTheHandle) {
+    FakeClock clock;
+    VirtualMouseFirmware mouse(clock);
+    TimeoutBackend backend(std::make_unique<VirtualMouseBackend>(mouse),
+                           std::chrono::milliseconds(50));
+    auto handle = backend.Open(VirtualMouseBackend::kVendorPath, HidAccess::None);
+    ASSERT_NE(handle, nullptr);
+    VirtualMouseFaults faults;
+    faults.hangAtReport = 2;
+    mouse.SetFaults(faults);
+    const std::array<std::uint8_t, 8> info{0x40, 0x0D, 0, 0, 0, 0, 0, 0};
+    std::array<std::uint8_t, 8> answer{0x41};
+    ASSERT_TRUE(handle->SetFeature(info));
+    ASSERT_TRUE(handle->GetFeature(answer));
+    EXPECT_EQ(answer[2], 0x3A);
+    const auto start = std::chrono::steady_clock::now();
+    std::array<std::uint8_t, 8> late{0x41};
+    EXPECT_FALSE(handle->SetFeature(info));  // report 2 hangs
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_FALSE(handle->GetFeature(late));  // dead: fails at once
+    EXPECT_EQ(late[1], 0x00);
+    std::size_t length = 0;
+    std::array<std::uint8_t, 4> in{};
+    EXPECT_EQ(handle->ReadInput(in, length), HidReadStatus::Gone);
+    handle.reset();  // while the report still hangs
+    mouse.ReleaseHungReports();
+    // A new handle works again.
+    auto next = backend.Open(VirtualMouseBackend::kVendorPath, HidAccess::None);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->SetFeature(info));
 }
 
 }  // namespace

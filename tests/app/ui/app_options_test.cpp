@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -29,6 +30,7 @@ TEST(AppOptions, ParsesTheCommandLine) {
         {{"--virtual", "--trace=t.txt"}, true, "", "t.txt", false},
         {{"--trace"}, false, "", std::nullopt, true},
         {{"--trace="}, false, "", "", true},
+        {{"--trace", ""}, false, "", "", true},
         {{"--bogus"}, false, "", std::nullopt, true},
     };
     for (const Case& c : cases) {
@@ -68,6 +70,44 @@ TEST(AppOptions, TheTraceRecordsReportsAndAnUnusableTraceStopsTheProgram) {
     EXPECT_EQ(MakeBackend(o, clock, firmware, &error), nullptr);
     EXPECT_NE(error.find("trace"), std::string::npos) << error;
     EXPECT_EQ(firmware, nullptr);
+}
+
+TEST(AppOptions, AnUnusableEepromFileStopsTheProgramBeforeTheWindow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    QFile large(dir.filePath("large.bin"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(QByteArray(4096, '\0'));
+    large.close();
+    const struct {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {dir.filePath("folder"), "is a folder"},
+        {QStringLiteral("/dev/zero"), "is a device"},
+        {dir.filePath("large.bin"), "larger than an EEPROM image"},
+        {dir.filePath("no/such/folder/m.bin"), "No such file or directory"},
+    };
+    FakeClock clock;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::unique_ptr<VirtualMouseFirmware> firmware;
+        std::string error;
+        const AppOptions o = ParseAppOptions({"--virtual=" + c.path});
+        EXPECT_EQ(MakeBackend(o, clock, firmware, &error), nullptr);
+        EXPECT_EQ(firmware, nullptr);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // A usable file that does not exist yet is made by the first save.
+    std::unique_ptr<VirtualMouseFirmware> firmware;
+    std::string error;
+    const AppOptions o = ParseAppOptions({"--virtual=" + dir.filePath("new.bin")});
+    auto backend = MakeBackend(o, clock, firmware, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    firmware->SetEeprom(std::vector<std::uint8_t>(2048, 0x33));
+    EXPECT_EQ(firmware->FlushBackingFile(), "");
+    EXPECT_EQ(QFileInfo(dir.filePath("new.bin")).size(), 2048);
 }
 
 }  // namespace

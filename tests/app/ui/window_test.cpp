@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegion>
 #include <QStatusTipEvent>
+#include <QTemporaryDir>
 #include <cstring>
 
 #include "app/loading_overlay.h"
@@ -604,8 +605,7 @@ TEST_F(WindowTest, ASecondStartRestoresTheFirstWindow) {
 TEST_F(WindowTest, ASocketLeftByACrashedFirstStartIsTakenOver) {
     const QString key = QStringLiteral("tkmv745x stale %1").arg(QCoreApplication::applicationPid());
     // A first start that ended without removing its socket file: bound, never listening now.
-    const QByteArray path =
-        QFile::encodeName(QDir(QDir::tempPath()).filePath(SingleInstance::ServerName(key)));
+    const QByteArray path = SingleInstance(key).SocketPath();
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
@@ -623,6 +623,40 @@ TEST_F(WindowTest, ASocketLeftByACrashedFirstStartIsTakenOver) {
     }
     // A clean end removes the socket file.
     EXPECT_FALSE(QFile::exists(QFile::decodeName(path)));
+}
+
+TEST_F(WindowTest, TheSocketLivesInTheUsersPrivateRuntimeFolder) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QString key =
+        QStringLiteral("tkmv745x runtime %1").arg(QCoreApplication::applicationPid());
+    const QString name = SingleInstance::ServerName(key);
+    const struct {
+        QFile::Permissions mode;
+        QString folder;  // where the socket goes
+    } cases[] = {
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, runtime.path()},
+        // A folder that others may enter is not the user's private one.
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+             QFile::ExeOther,
+         QDir::tempPath()},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(runtime.path(), c.mode));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        SingleInstance first(key);
+        EXPECT_EQ(first.SocketPath(), QFile::encodeName(QDir(c.folder).filePath(name)));
+        EXPECT_FALSE(first.ActivateRunningInstance(200));
+        EXPECT_TRUE(first.Listening());
+        EXPECT_TRUE(SingleInstance(key).ActivateRunningInstance());
+    }
+    if (had) {
+        qputenv("XDG_RUNTIME_DIR", saved);
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 TEST_F(WindowTest, ClosingStopsTheListenerCleanly) {

@@ -1,0 +1,175 @@
+#include "files/host_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace tkmv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostFileTest : public ::testing::Test {
+  protected:
+    HostFileTest() {
+        dir = fs::temp_directory_path() /
+              ("tkmv-files-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    ~HostFileTest() override { fs::remove_all(dir); }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::uint8_t> Contents(const fs::path& path) const {
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(ReadHostFile(path, 1 << 20, bytes).ok());
+        return bytes;
+    }
+    // A process id that no process has: a child that has ended and been reaped.
+    static pid_t DeadPid() {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(HostFileTest, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::ofstream(dir / "big") << std::string(100, 'x');
+    const struct {
+        fs::path path;
+        HostFileError error;
+    } cases[] = {
+        {dir / "folder", HostFileError::NotRegular}, {dir / "fifo", HostFileError::NotRegular},
+        {"/dev/zero", HostFileError::NotRegular},    {"/dev/null", HostFileError::NotRegular},
+        {dir / "missing", HostFileError::Missing},   {dir / "big", HostFileError::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::uint8_t> out{1};
+        const HostFileStatus s = ReadHostFile(c.path, 99, out);
+        EXPECT_EQ(s.error, c.error);
+        EXPECT_NE(s.message.find(c.path.string()), std::string::npos) << s.message;
+        EXPECT_EQ(out, std::vector<std::uint8_t>{1});  // untouched
+    }
+    std::vector<std::uint8_t> start;
+    ASSERT_TRUE(ReadHostFile(dir / "big", 10, start, LongerFile::TakeStart).ok());
+    EXPECT_EQ(start.size(), 10u);
+}
+
+TEST_F(HostFileTest, WriteKeepsModeAndLinksAndLeavesOnlyTheFile) {
+    const std::vector<std::uint8_t> bytes(2048, 0x5A);
+    const fs::path file = dir / "private.bin";
+    std::ofstream(file) << "old";
+    ::chmod(file.c_str(), 0600);
+    ASSERT_EQ(WriteFileAtomically(file, bytes), "");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Contents(file), bytes);
+
+    // Through a link: the link stays, the file it names gets the bytes.
+    fs::create_symlink("private.bin", dir / "link.bin");
+    const std::vector<std::uint8_t> other(16, 0x11);
+    ASSERT_EQ(WriteFileAtomically(dir / "link.bin", other), "");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.bin"));
+    EXPECT_EQ(Contents(file), other);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.bin", "private.bin"}));
+
+    // Something in the way that is not a file is refused and left alone.
+    fs::create_directories(dir / "taken.bin");
+    EXPECT_NE(WriteFileAtomically(dir / "taken.bin", bytes), "");
+    EXPECT_TRUE(fs::is_empty(dir / "taken.bin"));
+    EXPECT_NE(WriteFileAtomically(dir / "no" / "folder.bin", bytes), "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.bin", "private.bin", "taken.bin"}));
+}
+
+TEST_F(HostFileTest, LeftoversOfAKilledWriterAreCleanedAndNeverCollide) {
+    const fs::path file = dir / "lib.bin";
+    const std::string infix = std::string("lib.bin") + kTempInfix;
+    const std::string dead = infix + std::to_string(DeadPid()) + ".AAAAAAAA";
+    const std::string living = infix + "1.BBBBBBBB";  // init runs for ever
+    const std::string foreign =
+        "other.bin" + std::string(kTempInfix) + std::to_string(DeadPid()) + ".CCCCCCCC";
+    for (const auto& name : {dead, living, foreign}) std::ofstream(dir / name) << "half";
+    ASSERT_EQ(WriteFileAtomically(file, std::vector<std::uint8_t>(8, 1)), "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"lib.bin", living, foreign}));
+
+    // Writers killed at any moment: the file is always whole, and the next save leaves no
+    // temporary file of theirs.
+    for (int round = 0; round < 10; ++round) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (std::uint8_t i = 0;; ++i) {
+                WriteFileAtomically(file, std::vector<std::uint8_t>(4096, i));
+            }
+        }
+        ::usleep(static_cast<useconds_t>(1000 + 700 * round));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const auto bytes = Contents(file);
+        ASSERT_TRUE(bytes.size() == 8 || bytes.size() == 4096) << bytes.size();
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [&](auto b) { return b == bytes[0]; }));
+        ASSERT_EQ(WriteFileAtomically(file, std::vector<std::uint8_t>(8, 1)), "") << round;
+        EXPECT_EQ(Names(), (std::vector<std::string>{"lib.bin", living, foreign})) << round;
+    }
+}
+
+TEST_F(HostFileTest, TwoWritersNeverLeaveAnEmptyOrMixedFile) {
+    const fs::path file = dir / "both.bin";
+    ASSERT_EQ(WriteFileAtomically(file, std::vector<std::uint8_t>(2048, 0)), "");
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        while (!stop) {
+            std::vector<std::uint8_t> bytes;
+            if (!ReadHostFile(file, 4096, bytes).ok() || bytes.size() != 2048 ||
+                std::any_of(bytes.begin(), bytes.end(), [&](auto b) { return b != bytes[0]; })) {
+                ++bad;
+            }
+        }
+    });
+    auto writer = [&](std::uint8_t value) {
+        for (int i = 0; i < 50; ++i) {
+            if (!WriteFileAtomically(file, std::vector<std::uint8_t>(2048, value)).empty()) ++bad;
+        }
+    };
+    std::thread a(writer, 0xAA), b(writer, 0xBB);
+    a.join();
+    b.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"both.bin"});
+}
+
+TEST_F(HostFileTest, CheckWritableTellsWhetherASaveCouldWork) {
+    EXPECT_EQ(CheckWritable(dir / "new.bin", 2048), "");
+    EXPECT_FALSE(fs::exists(dir / "new.bin"));
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_NE(CheckWritable(dir / "no" / "new.bin", 2048), "");
+    fs::create_directories(dir / "folder");
+    EXPECT_NE(CheckWritable(dir / "folder", 2048), "");
+    EXPECT_NE(CheckWritable("/proc/tkmv-new.bin", 2048), "");
+    if (::geteuid() != 0) {
+        std::ofstream(dir / "ro.bin") << "x";
+        ::chmod((dir / "ro.bin").c_str(), 0444);
+        EXPECT_NE(CheckWritable(dir / "ro.bin", 2048), "");
+    }
+}
+
+}  // namespace
+}  // namespace tkmv
