@@ -24,6 +24,8 @@ class TimeoutBackend : public HidBackend {
     std::vector<HidInterfaceInfo> Enumerate() override;
     int CountOpenable() override;
     std::unique_ptr<HidHandle> Open(const std::string& path, HidAccess access) override;
+    // Arrivals and removals are the inner backend's.
+    DeviceWatch* Watch() override { return inner_->Watch(); }
 
     HidBackend& Inner() { return *inner_; }
 
