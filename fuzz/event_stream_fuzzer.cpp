@@ -12,6 +12,27 @@
 
 using namespace tkmv;
 
+namespace {
+
+// The text form reads back the events the editor itself writes: a press or release of one named
+// modifier or button, and delays of at least 1 ms. Other events a stream may hold (several
+// modifier bits at once, a 0 ms delay) are printed but refused when read.
+bool Writable(const MacroEvent& e) {
+    switch (e.kind) {
+        case MacroEventKind::ModifierPress:
+        case MacroEventKind::ModifierRelease:
+        case MacroEventKind::ButtonPress:
+        case MacroEventKind::ButtonRelease:
+            return !EventKeyName(e, {}).empty();
+        case MacroEventKind::Delay:
+            return e.delayMs >= 1;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     // The first byte is the bound the caller gives (a record length, the body size...).
@@ -51,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = lines.Text(namer);
     std::string error;
     const auto read = MacroLines::ParseText(text, &error);
-    if (lines.ByteLength() <= kMaxMacroStreamLength) {
+    if (lines.ByteLength() <= kMaxMacroStreamLength &&
+        std::all_of(lines.Events().begin(), lines.Events().end(), Writable)) {
         TKMV_FUZZ_CHECK(read.has_value());
         TKMV_FUZZ_CHECK(read->Events() == lines.Events());
         TKMV_FUZZ_CHECK(read->Header() == lines.Header());

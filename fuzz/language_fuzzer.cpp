@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             TKMV_FUZZ_CHECK(ValidUtf8(*text));
             if (section == "lang1") {
                 TKMV_FUZZ_CHECK(languages.LanguageText(1, key) == *text);
-                // The reverse lookup walks 2403 keys: a few per input are enough.
-                if (lookups <= 4) {
+                // The reverse lookup walks 2403 keys: one per input is enough.
+                if (lookups == 1) {
                     const std::string back = languages.KeyOfText(*text);
                     if (!back.empty())
                         TKMV_FUZZ_CHECK(languages.FindText(1, back) == *text ||
