@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every test: once in a normal build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the end-to-end suite over the kernel's HID
-# stack in a small VM when it exists.
+# stack in a small VM when it exists, then a short run of every fuzzer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -26,4 +26,6 @@ if [ -f "$root/tests/e2e/run-vm.sh" ]; then
   echo "== end-to-end over the kernel HID stack"
   bash "$root/tests/e2e/run-vm.sh"
 fi
+echo "== fuzzing: every harness of fuzz/ for a short fixed time"
+"$root/scripts/fuzz.sh" "${TKMV_FUZZ_SECONDS:-15}"
 echo "== all tests passed"
