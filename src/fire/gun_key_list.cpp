@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "files/host_file.h"
 #include "keys/key_code.h"
-#include "macros/file_bytes.h"
 
 namespace tkmv {
 
@@ -63,8 +63,8 @@ std::string GunKeyList::Load(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return {};
     std::vector<std::uint8_t> bytes;
-    if (std::string error = ReadFileBytes(path, kFireMacroFileSize + 1, bytes); !error.empty()) {
-        return error;
+    if (const HostFileStatus read = ReadHostFile(path, kFireMacroFileSize + 1, bytes); !read.ok()) {
+        return read.message;
     }
     const std::optional<FireMacroList> list = ParseFireMacroFile(bytes);
     if (!list) return "\"" + path.string() + "\" is not a gun-key list (40 bytes)";

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "files/host_file.h"
 #include "image/fields.h"
 #include "keys/key_code.h"
-#include "macros/file_bytes.h"
 #include "macros/name_field.h"
 
 namespace tkmv {
@@ -240,8 +240,12 @@ std::string RecoilEditor::Import(std::span<const std::uint8_t> bytes) {
 
 std::string RecoilEditor::ImportFile(const std::filesystem::path& path) {
     std::vector<std::uint8_t> bytes;
-    // Longer files are taken by their first 480 bytes; anything huge is not a recoil area.
-    if (std::string error = ReadFileBytes(path, 1 << 20, bytes); !error.empty()) return error;
+    // Longer files are taken by their first 480 bytes.
+    if (const HostFileStatus read =
+            ReadHostFile(path, kRecoilAreaFileSize, bytes, LongerFile::TakeStart);
+        !read.ok()) {
+        return read.message;
+    }
     return Import(bytes);
 }
 
