@@ -1059,7 +1059,7 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::make_unique<CpiView>(*this));
     views_.push_back(std::make_unique<RateView>(*this));
     views_.push_back(std::make_unique<RapidFireView>(*this));
-    views_.push_back(std::make_unique<GunKeysView>(*this, keyEditor));
+    views_.push_back(std::make_unique<GunKeysView>(*this, keyPage));
     views_.push_back(std::make_unique<FirePageView>(*this, keyPage));
 }
 
