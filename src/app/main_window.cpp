@@ -34,6 +34,7 @@
 #include "fire/ui/fire_page_view.h"
 #include "fire/ui/gun_keys_view.h"
 #include "fire/ui/rapid_fire_view.h"
+#include "fire/ui/recoil_macro_view.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
@@ -1081,15 +1082,20 @@ void TForm1::RegisterPageViews() {
     KeyEditor& keyEditor = keys->Editor();
     views_.push_back(std::move(keys));
     views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
-    views_.push_back(std::make_unique<EngineerPageView>(*this));
+    auto engineer = std::make_unique<EngineerPageView>(*this);
+    EngineerUnlock& unlock = engineer->Unlock();
+    views_.push_back(std::move(engineer));
     views_.push_back(std::make_unique<MacroPageView>(*this));
     views_.push_back(std::make_unique<PointerView>(*this, MakePointerSettings(options_)));
     views_.push_back(std::make_unique<LightPageView>(*this, &keyEditor));
     views_.push_back(std::make_unique<CpiView>(*this));
     views_.push_back(std::make_unique<RateView>(*this));
     views_.push_back(std::make_unique<RapidFireView>(*this));
-    views_.push_back(std::make_unique<GunKeysView>(*this, keyEditor));
-    views_.push_back(std::make_unique<FirePageView>(*this, keyPage));
+    views_.push_back(std::make_unique<GunKeysView>(*this, keyPage));
+    auto fire = std::make_unique<FirePageView>(*this, keyPage);
+    RecoilEditor& recoil = fire->Editor();
+    views_.push_back(std::move(fire));
+    views_.push_back(std::make_unique<RecoilMacroView>(*this, recoil, unlock));
 }
 
 void TForm1::RedrawViews() {

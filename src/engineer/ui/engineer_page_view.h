@@ -20,6 +20,8 @@ class EngineerPageView : public PageView {
 
     EngineerEditor& Editor() { return editor_; }
     const EngineerUnlock& Unlock() const { return unlock_; }
+    // The lock is shared with the recoil page's background, which also asks for the code.
+    EngineerUnlock& Unlock() { return unlock_; }
 
     void ImageShown() override;
     // Update needs a new Load File after the support page was opened again.

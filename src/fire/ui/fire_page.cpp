@@ -89,16 +89,14 @@ FirePageControls BuildFirePage(QWidget* page) {
     c.fireCancelPicture = d.Picture("Img_FireCancel", QRect(150, 132, 44, 27));
     c.fireCancelButton = d.Label("Btn_FireCancel", QRect(150, 132, 44, 27));
 
-    c.newFireNameButton = TextButton(b, "Btn_NewFireName", QSize(82, 22));
-    c.newFireNameButton->move(160, 104);
-    c.fireDelButton = TextButton(b, "Btn_FireDel", QSize(82, 22));
-    c.fireDelButton->move(160, 262);
-    c.fireInsertButton = TextButton(b, "Btn_FireInsert", QSize(82, 22));
-    c.fireInsertButton->move(160, 288);
-    for (SkinLabel* button : {c.newFireNameButton, c.fireDelButton, c.fireInsertButton})
-        button->hide();
+    // The row menus of the two lists: Rename, and Delete / Insert.
     c.devFireMacroPanel = b.Box("Pnl_DevFireMacro", {}, false);
     c.devFireContentPanel = b.Box("Pnl_DevFireContent", {}, false);
+    Builder names(c.devFireMacroPanel);
+    Builder rows(c.devFireContentPanel);
+    c.newFireNameButton = TextButton(names, "Btn_NewFireName", QSize(82, 22));
+    c.fireDelButton = TextButton(rows, "Btn_FireDel", QSize(82, 22));
+    c.fireInsertButton = TextButton(rows, "Btn_FireInsert", QSize(82, 22));
     return c;
 }
 

@@ -22,7 +22,10 @@ int Item(const QComboBox* box) {
 
 }  // namespace
 
-GunKeysView::GunKeysView(WindowServices& window, KeyEditor& keys) : window_(window), keys_(keys) {
+GunKeysView::GunKeysView(WindowServices& window, KeyPageView& keyPage)
+    : window_(window), keys_(keyPage.Editor()) {
+    // LB_Script lists the entries with a code in order: row r is entry r + 1.
+    keyPage.SetGunKeyOfRow([this](int row) { return list_.Entry(row + 1); });
     if (const std::string error = list_.Load(GunKeyListPath()); !error.empty()) {
         window_.ReportSkinError(QString::fromStdString(error));
     }

@@ -1,17 +1,19 @@
 // The engineer page's gun-key list (group gbSOS): the entries of "Fire Macro.bin", adding and
 // deleting them, and loading one back into the group's choices. The key page's editor is told
-// the list's codes so that buttons carrying them read as "Fire Macro" + N.
+// the list's codes so that buttons carrying them read as "Fire Macro" + N, and the key page's menu
+// assigns a row of its copy of the list (LB_Script) to the button it was opened for.
 #pragma once
 
 #include "fire/gun_key_list.h"
 #include "keys/key_editor.h"
+#include "keys/ui/key_page_view.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
 
 class GunKeysView : public PageView {
   public:
-    GunKeysView(WindowServices& window, KeyEditor& keys);
+    GunKeysView(WindowServices& window, KeyPageView& keyPage);
 
     const GunKeyList& List() const { return list_; }
 

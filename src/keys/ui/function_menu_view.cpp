@@ -65,6 +65,15 @@ FunctionMenuView::FunctionMenuView(WindowServices& window, Handlers handlers)
             if (handlers_.macroChosen) handlers_.macroChosen(target, row);
         });
     }
+    if (m.scriptList) {
+        connect(m.scriptList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            if (!open_ || !item) return;
+            const KeyTarget target = target_;
+            const int row = Menus().scriptList->row(item);
+            Close();
+            if (handlers_.scriptChosen) handlers_.scriptChosen(target, row);
+        });
+    }
 }
 
 FunctionMenuView::~FunctionMenuView() {

@@ -27,6 +27,8 @@ class FunctionMenuView : public QObject {
         std::function<void(const KeyTarget& target)> userDefined;
         // A row of the device macro list LB_Name was clicked (LB_NameClick).
         std::function<void(const KeyTarget& target, int row)> macroChosen;
+        // A row of the gun-key list LB_Script was clicked (LB_ScriptClick).
+        std::function<void(const KeyTarget& target, int row)> scriptChosen;
         // Key_FireMacro was clicked (Key_FireMacroClick): the recoil page opens for the target.
         std::function<void(const KeyTarget& target)> fireMacro;
     };

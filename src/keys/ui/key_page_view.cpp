@@ -39,6 +39,10 @@ KeyPageView::KeyPageView(WindowServices& window)
     handlers.chosen = [this](const KeyTarget& t, int id) { Choose(t, id); };
     handlers.userDefined = [this](const KeyTarget& t) { AssignUserDefined(t); };
     handlers.macroChosen = [this](const KeyTarget& t, int row) { AssignMacro(t, row); };
+    handlers.scriptChosen = [this](const KeyTarget& t, int row) {
+        const std::optional<KeyCode> code = gunKeyOfRow_ ? gunKeyOfRow_(row) : std::nullopt;
+        if (code) Finish(editor_.AssignCode(t, *code));
+    };
     handlers.fireMacro = [this](const KeyTarget& t) {
         if (fireMacro_) fireMacro_(t);
     };

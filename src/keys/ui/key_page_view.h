@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "keys/key_editor.h"
 #include "keys/ui/engineer_keys_view.h"
@@ -21,6 +22,11 @@ class KeyPageView : public PageView {
     // What the button menu's fire macro entry opens (the recoil page).
     void SetFireMacroOpener(std::function<void(const KeyTarget&)> open) {
         fireMacro_ = std::move(open);
+    }
+
+    // What a row of the gun-key list (LB_Script) assigns: the row's code, or nothing.
+    void SetGunKeyOfRow(std::function<std::optional<KeyCode>(int row)> gunKey) {
+        gunKeyOfRow_ = std::move(gunKey);
     }
 
     void ImageShown() override;
@@ -50,6 +56,7 @@ class KeyPageView : public PageView {
     WindowServices& window_;
     KeyEditor editor_;
     std::unique_ptr<FunctionMenuView> menus_;
+    std::function<std::optional<KeyCode>(int row)> gunKeyOfRow_;
     std::unique_ptr<EngineerKeysView> engineerKeys_;
     std::function<void(const KeyTarget&)> fireMacro_;
 };

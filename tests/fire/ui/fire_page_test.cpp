@@ -3,6 +3,7 @@
 // 60 ms on button 9 of profiles 1 and 2).
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,6 +143,38 @@ TEST_F(FirePageTest, TheGunKeyListIsKeptInTheDataFolder) {
     names->setCurrentRow(0);
     W<QPushButton>("btn_DelScript")->click();
     EXPECT_EQ(names->count(), 0);
+}
+
+// LB_Script, opened by the engineer menu's gun-key entry, assigns the chosen entry to the button
+// whose editor opened the menu, in that button's profile.
+TEST_F(FirePageTest, TheGunKeyListAssignsAnEntryToTheEngineerButton) {
+    TForm1& f = Read();
+    W<QComboBox>("cb_SOSStartIndex")->setCurrentIndex(2);
+    W<QComboBox>("cb_SOSNumber")->setCurrentIndex(2);
+    W<QComboBox>("cb_SOSLB")->setCurrentIndex(1);
+    W<QPushButton>("btn_AddScript")->click();
+    W<QComboBox>("cb_SOSStartIndex")->setCurrentIndex(0);
+    W<QComboBox>("cb_SOSNumber")->setCurrentIndex(0);
+    W<QComboBox>("cb_SOSLB")->setCurrentIndex(0);
+    W<QPushButton>("btn_AddScript")->click();
+    f.Btn_Engineer_0Click();
+    const KeyCode otherProfile = Stored(1, 5);
+
+    Click(W("btn_Key305"));
+    QWidget* opener = W("Key_TLFireMacro");
+    ASSERT_NE(opener, nullptr);
+    const QPointF local(opener->width() / 2.0, opener->height() / 2.0);
+    QEnterEvent enter(local, local, opener->mapToGlobal(local));
+    QCoreApplication::sendEvent(opener, &enter);
+    auto* scripts = W<QListWidget>("LB_Script");
+    ASSERT_TRUE(scripts->isVisible());
+    ASSERT_EQ(scripts->count(), 2);
+    QMetaObject::invokeMethod(scripts, "itemClicked", Q_ARG(QListWidgetItem*, scripts->item(1)));
+    EXPECT_FALSE(scripts->isVisible());
+    EXPECT_EQ(Stored(3, 5), (KeyCode{0x0B, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(Stored(1, 5), otherProfile);
+    EXPECT_EQ(W<QPushButton>("btn_Key305")->text(), "Fire Macro2");
+    EXPECT_TRUE(f.MessagesShown().isEmpty());
 }
 
 TEST_F(FirePageTest, TheEngineersImportRefusesAShortAreaFile) {
