@@ -35,8 +35,14 @@ RecoilEditor::RecoilEditor(ConfigImage& image, SettingsWriter& writer, RecoilCon
 }
 
 void RecoilEditor::Refresh() {
-    names_ = image_.FireNames();
-    bodies_ = image_.FireBodies();
+    const auto names = image_.FireNames();
+    const auto bodies = image_.FireBodies();
+    if (taken_ && names == takenNames_ && bodies == takenBodies_) return;
+    takenNames_ = names;
+    takenBodies_ = bodies;
+    taken_ = true;
+    names_ = names;
+    bodies_ = bodies;
     Decode();
 }
 

@@ -62,6 +62,8 @@ class RecoilEditor {
     RecoilContext& Context() { return context_; }
 
     // After a read or a load: the edit copy is taken from the image, the chosen preset decoded.
+    // When the image's fire macros are what they were at the last refresh (the window redraws
+    // every page after an edit on another page), the edits not yet confirmed are kept.
     void Refresh();
 
     // ---- Presets ----
@@ -127,6 +129,10 @@ class RecoilEditor {
     RecoilContext context_;
     std::array<FireName, kFireMacroCount> names_{};
     std::array<FireBody, kFireMacroCount> bodies_{};
+    // The image's fire macros when the edit copy was last taken from it.
+    std::array<FireName, kFireMacroCount> takenNames_{};
+    std::array<FireBody, kFireMacroCount> takenBodies_{};
+    bool taken_ = false;
     int preset_ = 1;
     bool keepLeft_ = false;
     std::vector<Decoded> decoded_;

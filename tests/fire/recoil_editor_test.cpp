@@ -70,6 +70,26 @@ TEST(RecoilEditor, StageEditsStayInTheEditCopyAndOffsetsGoOutAtOnce) {
     EXPECT_THAT(rig.Sets(), ::testing::ElementsAre(testing::WriteFieldReport(172, 50)));
 }
 
+// The window redraws every page after an edit elsewhere (a colour, a button): edits not yet
+// confirmed stay while the image's fire macros are unchanged; a new image replaces them.
+TEST(RecoilEditor, ARedrawKeepsUnconfirmedEditsAndANewImageReplacesThem) {
+    SessionRig rig;
+    rig.Connect();
+    RecoilEditor editor(rig.image(), rig.transfer(), Context());
+    editor.ChoosePreset(2);
+    const FireBody before = rig.image().FireBodies()[1];
+    editor.EditCount(1, "9");
+    const FireBody edited = editor.Bodies()[1];
+    ASSERT_NE(edited, before);
+
+    editor.Refresh();
+    EXPECT_EQ(editor.Bodies()[1], edited);
+
+    rig.image().FireBodies()[0][0] ^= 0x01;  // a read brought other fire macros
+    editor.Refresh();
+    EXPECT_EQ(editor.Bodies()[1], before);
+}
+
 TEST(RecoilEditor, ConfirmOnProfileTwoStoresTheCodeAndWritesEverything) {
     ConfigImage img = testing::DefaultConfig();
     // A gun key already carries the hold mask: the new one takes it too.

@@ -104,7 +104,9 @@ TEST_F(AccessibilityTest, ControlsReportTheirRoleAndTheShownTextAsName) {
         EXPECT_EQ(Acc(W(list))->role(), QAccessible::List) << list;
         EXPECT_FALSE(Name(W(list)).isEmpty()) << list;
     }
-    EXPECT_EQ(Acc(W("Btn_NewMacro"))->role(), QAccessible::PushButton);
+    // The record button is a push button; the lists' menu entries are menu items.
+    EXPECT_EQ(Acc(W("Btn_New"))->role(), QAccessible::PushButton);
+    EXPECT_EQ(Acc(W("Btn_NewMacro"))->role(), QAccessible::MenuItem);
     EXPECT_EQ(Acc(W("IB_RecDelay"))->role(), QAccessible::RadioButton);
     EXPECT_EQ(Name(W("Btn_Adv_1")), "Advanced");
 
