@@ -3,12 +3,19 @@
 // and the function menu without a pointer. On the virtual mouse with the built-in default image.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QStyleHints>
 #include <vector>
 
 #include "app/ui/window_fixture.h"
+#include "keys/ui/input_dialogs.h"
+#include "skin/language.h"
 #include "skin/ui/accessibility.h"
+#include "skin/ui/language_ui.h"
+#include "support/fake_pointer_backend.h"
 
 namespace tkmv::testing {
 namespace {
@@ -239,6 +246,87 @@ TEST_F(AccessibilityTest, TheFunctionMenuWorksWithoutAPointer) {
     EXPECT_FALSE(Visible("Pnl_Main"));
     SpinUntil([] { return Focused() == "Key1"; }, 500);
     EXPECT_EQ(Focused(), "Key1") << "back to the key that opened the menu";
+}
+
+// The pages' value bars with the views that draw them: each is one slider, named with the value
+// the page shows, that takes the focus and whose arrow keys do what a click on the neighbouring
+// cell does. The pointer bars run on a fake desktop.
+class BarAccessibilityTest : public AccessibilityTest {
+  protected:
+    void SetUp() override {
+        AccessibilityTest::SetUp();
+        desktop_ = std::make_shared<FakePointerBackend::State>();
+        desktop_->held = {0.2, true, 400, 3};  // levels 7, on, 9, 3
+        pointerSettings_ = [this] { return std::make_unique<FakePointerBackend>(desktop_); };
+        doubleClick_ = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    }
+    void TearDown() override {
+        AccessibilityTest::TearDown();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClick_);
+    }
+    std::shared_ptr<FakePointerBackend::State> desktop_;
+    int doubleClick_ = 0;
+};
+
+TEST_F(BarAccessibilityTest, BarsTellTheShownValueAndStepLikeAClickOnTheNextCell) {
+    struct Case {
+        bool lightPage;
+        const char* first;    // the bar's first cell, the slider
+        const char* cell;     // its cells, %1 the number
+        const char* name;     // the slider's name before the value
+        const char* caption;  // the label showing the value ("" when the cells are labelled)
+    };
+    const Case cases[] = {
+        {false, "Img_DPI1_1", "Img_DPI1_%1", "CPI level 1", "lbl_DPI1Value"},
+        {false, "Img_DPI3_1", "Img_DPI3_%1", "CPI level 3", "lbl_DPI3Value"},
+        {false, "Img_AIMDPI_1", "Img_AIMDPI_%1", "Aiming CPI", "lbl_AIMDPIValue"},
+        {false, "Img_Spd1", "Img_Spd%1", "Pointer speed", ""},
+        {false, "Img_DbSpd1", "Img_DbSpd%1", "Double-click speed", ""},
+        {false, "Img_ScrSpd1", "Img_ScrSpd%1", "Wheel scroll lines", ""},
+        {true, "Img_Fall1", "Img_Fall%1", "Light speed", ""},
+    };
+    TForm1& f = Read();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        if (c.lightPage) {
+            f.Btn_Breath_0Click();
+        } else {
+            f.Btn_Adv_0Click();
+        }
+        QCoreApplication::processEvents();
+        auto* first = W<SkinLabel>(c.first);
+        ASSERT_NE(first, nullptr);
+        QAccessibleInterface* bar = Acc(first);
+        ASSERT_EQ(bar->role(), QAccessible::Slider);
+        ASSERT_NE(bar->valueInterface(), nullptr);
+        const int cells = bar->valueInterface()->maximumValue().toInt();
+        const int at = bar->valueInterface()->currentValue().toInt();
+        ASSERT_GE(at, 1) << "the bar shows a value";
+        ASSERT_GE(cells, 2);
+        const QString before = Name(first);
+        EXPECT_TRUE(before.startsWith(QString(c.name) + ": ")) << before.toStdString();
+        if (*c.caption) {
+            EXPECT_EQ(before, QString("%1: %2").arg(c.name, W<SkinLabel>(c.caption)->text()));
+        }
+
+        // Right (or Left at the top) with the focus on the bar, then the click it stands for.
+        FocusOn(c.first);
+        const bool up = at < cells;
+        const std::size_t mark = Trace().size();
+        Key(up ? Qt::Key_Right : Qt::Key_Left);
+        const std::vector<std::string> byKey = SetFeatures(Trace(), mark);
+        const QString stepped = Name(first);
+        EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), up ? at + 1 : at - 1);
+        EXPECT_NE(stepped, before);
+        EXPECT_EQ(Focused(), c.first) << "the focus stays on the bar";
+        Key(up ? Qt::Key_Left : Qt::Key_Right);
+        EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), at);
+
+        const std::size_t clickMark = Trace().size();
+        Click(W(QString(c.cell).arg(up ? at + 1 : at - 1).toLatin1()));
+        EXPECT_EQ(SetFeatures(Trace(), clickMark), byKey);
+        EXPECT_EQ(Name(first), stepped);
+    }
 }
 
 // A bar built as the pages build them: cells Img_Spd1..Img_Spd11 with number labels, lit up to
