@@ -329,6 +329,111 @@ TEST_F(BarAccessibilityTest, BarsTellTheShownValueAndStepLikeAClickOnTheNextCell
     }
 }
 
+// The key-taking dialogs without a pointer: in the key edit every key is taken (Tab and Escape
+// too); Ctrl+Enter confirms, Ctrl+Esc and Ctrl+W close, Ctrl+Tab leaves the edit for the boxes
+// and buttons, where Tab, Enter and Escape work as in the other dialogs.
+class KeyDialogKeyboardTest : public AccessibilityTest {
+  protected:
+    DialogEnvironment Env() {
+        langs_ = Languages::LoadBuiltIn();
+        DialogEnvironment env;
+        env.owner = form_.get();
+        env.skin = &form_->SkinOf();
+        env.languages = &langs_;
+        env.fontFamily = LanguageFontFamily(QString::fromStdString(langs_.FontName()));
+        env.layered = true;
+        return env;
+    }
+    static void Chord(int key, Qt::KeyboardModifiers mods) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QCoreApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+    }
+    static void CtrlDown() { Chord(Qt::Key_Control, Qt::ControlModifier); }
+    Languages langs_;
+};
+
+TEST_F(KeyDialogKeyboardTest, KeysAreTakenAndCtrlChordsFinishOrLeave) {
+    struct Way {
+        const char* what;
+        std::function<void()> finish;  // from the edit, after the last taken key
+        bool confirmed;
+    };
+    const Way ways[] = {
+        {"Ctrl+Enter", [] { Chord(Qt::Key_Return, Qt::ControlModifier); }, true},
+        {"Ctrl+Esc", [] { Chord(Qt::Key_Escape, Qt::ControlModifier); }, false},
+        {"Ctrl+W", [] { Chord(Qt::Key_W, Qt::ControlModifier); }, false},
+        {"Ctrl+Tab on to the confirm button, Enter",
+         [this] {
+             Chord(Qt::Key_Tab, Qt::ControlModifier);
+             EXPECT_NE(Focused(), "Edt_EditKey");
+             for (int i = 0; i < 8 && Focused() != "IB_Confirm"; ++i) Key(Qt::Key_Tab);
+             ASSERT_EQ(Focused(), "IB_Confirm");
+             Key(Qt::Key_Return);
+         },
+         true},
+        {"Ctrl+Tab, Escape",
+         [] {
+             Chord(Qt::Key_Tab, Qt::ControlModifier);
+             Key(Qt::Key_Escape);
+         },
+         false},
+    };
+    Read();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        TForm4 d(Env(), KeyEventKind::Press);
+        d.Open();
+        ASSERT_EQ(Focused(), "Edt_EditKey");
+        auto* edit = W<QLineEdit>("Edt_EditKey");
+        EXPECT_TRUE(edit->toolTip().contains("Ctrl+Enter"));
+        EXPECT_EQ(Acc(edit)->text(QAccessible::Description), edit->toolTip());
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(edit->text(), "Tab");
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(edit->text(), "Esc") << "Tab and Escape are keys to take";
+        EXPECT_FALSE(d.IsFinished());
+        EXPECT_EQ(Focused(), "Edt_EditKey");
+        CtrlDown();  // the chord's Ctrl is not the key taken
+        way.finish();
+        ASSERT_TRUE(d.IsFinished());
+        EXPECT_EQ(d.Confirmed(), way.confirmed);
+        if (way.confirmed) {
+            ASSERT_TRUE(d.Result());
+            EXPECT_EQ(d.Result()->name, "Esc");
+        }
+    }
+
+    // The assembly key dialog: Tab is a key, Ctrl+Tab leads to the boxes, Escape there closes.
+    TForm2 a(Env());
+    a.Open();
+    ASSERT_EQ(Focused(), "Edt_Assembly");
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(a.IsFinished());
+    EXPECT_EQ(Focused(), "Edt_Assembly");
+    const QString taken = W<QLineEdit>("Edt_Assembly")->text();
+    EXPECT_FALSE(taken.isEmpty());
+    CtrlDown();
+    Chord(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), "CB_Ctrl");
+    EXPECT_EQ(W<QLineEdit>("Edt_Assembly")->text(), taken);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(a.IsFinished());
+    EXPECT_FALSE(a.Confirmed());
+
+    TForm2 b(Env());
+    b.Open();
+    Key(Qt::Key_Tab);
+    CtrlDown();
+    Chord(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    ASSERT_TRUE(b.Result());
+    EXPECT_EQ(b.Result()->text, taken);
+}
+
 // A bar built as the pages build them: cells Img_Spd1..Img_Spd11 with number labels, lit up to
 // the value by the first cell's picture.
 TEST(SkinAccessibilityBars, ABarIsOneSliderNamedWithItsValue) {
