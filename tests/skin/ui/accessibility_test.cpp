@@ -248,6 +248,51 @@ TEST_F(AccessibilityTest, TheFunctionMenuWorksWithoutAPointer) {
     EXPECT_EQ(Focused(), "Key1") << "back to the key that opened the menu";
 }
 
+// What a screen reader says a control is called: its name, or the label it is labelled by (on
+// Linux Qt gives a combo box its current text as name and its caption as a label relation).
+QString Caption(QWidget* w) {
+    QAccessibleInterface* a = Acc(w);
+    if (!a) return {};
+    QString name = a->text(QAccessible::Name).trimmed();
+    if (qobject_cast<QComboBox*>(w) && w->accessibleName().isEmpty()) {
+        name.clear();
+        for (const auto& [label, relation] : a->relations(QAccessible::Label)) {
+            name = label->text(QAccessible::Name).trimmed();
+            if (!name.isEmpty()) break;
+        }
+    }
+    if (name.endsWith(':')) name.chop(1);
+    return name;
+}
+
+// The engineer page's native controls are named from the caption beside them (or, where none is,
+// from a name of their own): no focusable control is nameless, on any of its tabs.
+TEST_F(AccessibilityTest, EngineerPageControlsAllHaveNames) {
+    Read();
+    QWidget* tabs = W("Pg_Parameter");
+    ASSERT_NE(tabs, nullptr);
+    std::vector<std::string> nameless;
+    for (QWidget* w : tabs->parentWidget()->findChildren<QWidget*>()) {
+        // The combo boxes' pop-up lists are windows of their own.
+        if (w->focusPolicy() == Qt::NoFocus || w->window() != tabs->window()) continue;
+        if (Caption(w).isEmpty())
+            nameless.push_back(w->objectName().toStdString() + " (" + w->metaObject()->className() +
+                               ")");
+    }
+    EXPECT_THAT(nameless, IsEmpty());
+    struct Case {
+        const char* control;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"cb_RepRate", "RepRate"},          {"cb_CPI3", "CPI3"},
+        {"edt_StepTime", "StepTime"},       {"edt_CPI3G", "CPI3 green"},
+        {"edt_Col10B", "Col10 blue"},       {"edt_Fire2Time", "Fire2 time"},
+        {"edt_YOffset4", "Adjust XY 4: Y"}, {"edt_USBDesc", "USB Description"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Caption(W(c.control)), c.name) << c.control;
+}
+
 // The pages' value bars with the views that draw them: each is one slider, named with the value
 // the page shows, that takes the focus and whose arrow keys do what a click on the neighbouring
 // cell does. The pointer bars run on a fake desktop.
