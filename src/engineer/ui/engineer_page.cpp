@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <utility>
 #include <vector>
@@ -69,6 +70,95 @@ void ComboRows(QGridLayout* grid, C& controls,
     const auto made = Rows(
         grid, names, 1, [](const QString& n) { return NamedCombo(n); }, firstRow);
     for (std::size_t i = 0; i < rows.size(); ++i) controls.*rows[i].first = made[i];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names for assistive technology. Most edits and combo boxes have their caption just left of them
+// in their grid row: that label becomes their buddy, and Qt names them from it. The controls below
+// have no such caption (or share it with others of the row); %L is the caption nearest to their
+// left in the row (without its colon), %1 the pattern's first capture.
+
+struct ControlName {
+    const char* pattern;
+    const char* name;
+};
+constexpr ControlName kControlNames[] = {
+    {"^edt_(?:CPI|Col)\\d+R$", "%L red"},
+    {"^edt_(?:CPI|Col)\\d+G$", "%L green"},
+    {"^edt_(?:CPI|Col)\\d+B$", "%L blue"},
+    {"^edt_Fire\\d+Time$", "%L time"},
+    {"^cb_Fire\\d+Continue$", "%L continuous"},
+    {"^edt_XOffset(\\d+)$", "Adjust XY %1: X"},
+    {"^edt_YOffset(\\d+)$", "Adjust XY %1: Y"},
+    {"^cb_Mode(\\d)$", "Effect %1 enabled"},
+    {"^cb_ChangeLEDModeFun$", "Change LED mode function"},
+    {"^cb_ChangeFireFun$", "Change fire function"},
+    {"^cb_IsGunFireMode$", "Gun fire mode"},
+    {"^LB_ScriptName$", "Script names"},
+    {"^edt_PatCodeCk$", "Patch code checksum"},
+    {"^edt_VendorID_Rd$", "Vendor ID read from the mouse"},
+    {"^edt_ProductID_Rd$", "Product ID read from the mouse"},
+    {"^Pg_Parameter$", "Parameters"},
+    {"^qt_tabwidget_tabbar$", "Parameter pages"},
+};
+
+QString CaptionText(const QLabel& label) {
+    QString t = label.text().simplified();
+    if (t.endsWith(QLatin1Char(':'))) t.chop(1);
+    return t;
+}
+
+// The label nearest to the left of `w` in its grid row, and whether it is the cell just left.
+std::pair<QLabel*, bool> LabelLeftOf(QWidget& w) {
+    QWidget* parent = w.parentWidget();
+    auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
+    if (!grid) return {nullptr, false};
+    const int at = grid->indexOf(&w);
+    if (at < 0) return {nullptr, false};
+    int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+    grid->getItemPosition(at, &row, &col, &rowSpan, &colSpan);
+    for (int c = col - 1; c >= 0; --c) {
+        QLayoutItem* item = grid->itemAtPosition(row, c);
+        if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+            return {label, c == col - 1};
+    }
+    return {nullptr, false};
+}
+
+void NameControl(QWidget& w) {
+    const QString objectName = w.objectName();
+    for (const ControlName& n : kControlNames) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString::fromLatin1(n.pattern)).match(objectName);
+        if (!m.hasMatch()) continue;
+        QString name = QString::fromLatin1(n.name);
+        name.replace(QLatin1String("%1"), m.captured(1));
+        if (name.contains(QLatin1String("%L"))) {
+            const QLabel* label = LabelLeftOf(w).first;
+            name.replace(QLatin1String("%L"), label ? CaptionText(*label) : QString());
+        }
+        w.setAccessibleName(name.simplified());
+        return;
+    }
+    const auto [label, beside] = LabelLeftOf(w);
+    if (!label || !beside) return;
+    if (qobject_cast<QLineEdit*>(&w) || qobject_cast<QComboBox*>(&w)) {
+        if (!label->buddy()) label->setBuddy(&w);
+    } else {
+        w.setAccessibleName(CaptionText(*label));
+    }
+}
+
+void NameControls(QWidget* page) {
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->accessibleName().isEmpty()) continue;
+        // Buttons and boxes with a text of their own are named by it.
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QCheckBox*>(w) || qobject_cast<QListWidget*>(w) ||
+            qobject_cast<QTabWidget*>(w) || qobject_cast<QTabBar*>(w))
+            NameControl(*w);
+    }
 }
 
 void BuildGunTab(QTabWidget* tabs, EngineerGunTabControls& c) {
@@ -557,6 +647,7 @@ EngineerPageControls BuildEngineerPage(QWidget* page) {
     tabs->setTabVisible(0, false);
     tabs->setTabVisible(1, false);
     tabs->setCurrentIndex(2);
+    NameControls(page);
     return c;
 }
 

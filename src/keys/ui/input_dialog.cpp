@@ -342,6 +342,65 @@ void InputDialog::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+void InputDialog::keyPressEvent(QKeyEvent* e) {
+    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            ConfirmClicked();
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            CloseClicked();
+            e->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void InputDialog::MarkKeyCapture(QLineEdit* edit) {
+    const QString hint = QStringLiteral(
+        "Every key pressed here is taken. Ctrl+Enter: confirm. Ctrl+Esc or Ctrl+W: close. "
+        "Ctrl+Tab: on to the buttons.");
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(this)}) {
+        w->setToolTip(hint);
+        w->setAccessibleDescription(hint);
+    }
+}
+
+bool InputDialog::IsKeyCaptureChord(const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::ControlModifier)) return false;
+    switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_W:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool InputDialog::KeyCaptureChord(const QKeyEvent& key) {
+    if (!IsKeyCaptureChord(key)) return false;
+    switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ConfirmClicked();
+            break;
+        case Qt::Key_Escape:
+        case Qt::Key_W:
+            CloseClicked();
+            break;
+        default:
+            focusNextPrevChild(key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier));
+            break;
+    }
+    return true;
+}
+
 bool InputDialog::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
     auto* key = static_cast<QKeyEvent*>(e);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
@@ -104,10 +105,22 @@ class InputDialog : public QWidget {
     // Return and Enter confirm and Escape closes, in the dialogs whose edits do not take keys.
     void SetKeysConfirmAndClose(bool on) { keysConfirmAndClose_ = on; }
 
+    // An edit that takes every key as its value (Tab and Escape included) and the keyboard's way
+    // out of it: Ctrl+Enter confirms, Ctrl+Esc or Ctrl+W closes, Ctrl+Tab (Ctrl+Shift+Tab) moves
+    // the focus on to the boxes and buttons, where Tab, Enter and Escape work as in the other
+    // dialogs. MarkKeyCapture tells the way out in the edit's and the dialog's tooltip and
+    // accessible description; KeyCaptureChord handles a key pressed in the edit, true when it was
+    // one of these.
+    void MarkKeyCapture(QLineEdit* edit);
+    bool KeyCaptureChord(const QKeyEvent& key);
+    static bool IsKeyCaptureChord(const QKeyEvent& key);
+
     QString LanguageText(const char* key) const;
     QLineEdit* FirstEdit() const { return edits_.empty() ? nullptr : edits_.front().edit; }
 
     void closeEvent(QCloseEvent* e) override;
+    // Enter or Return confirms and Escape closes when the focused box or button leaves them.
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     // Tab keeps to the dialog's edits (as a layer the dialog shares the window's focus chain).
     bool focusNextPrevChild(bool next) override;

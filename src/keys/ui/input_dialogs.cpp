@@ -50,6 +50,7 @@ TForm2::TForm2(const DialogEnvironment& env)
     AddTitle(QStringLiteral("lbl_Assembly"), "Str500", "AKT");
     edit_ = AddEdit(QStringLiteral("Edt_Assembly"), "AKC");
     edit_->setReadOnly(true);
+    MarkKeyCapture(edit_);
     for (int i = 0; i < 4; ++i) {
         const ModifierBox& m = kModifierBoxes[i];
         boxes_[i] = AddCheckBox(QString::fromLatin1(m.name),
@@ -100,6 +101,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* e) {
         if (TakeShortcutOverride(e)) return true;
         if (e->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(e);
+            // Ctrl alone adds nothing here; Ctrl with Enter, Esc, W or Tab finishes or leaves.
+            if (KeyCaptureChord(*key)) return true;
             // A key held down counts once.
             if (!key->isAutoRepeat())
                 Edt_AssemblyKeyDown(KeyOfKeyEvent(*key), ShiftCtrlAltHeld(*key));
@@ -147,6 +150,7 @@ TForm4::TForm4(const DialogEnvironment& env, KeyEventKind kind)
     AddTitle(QStringLiteral("lbl_EditKey"), "Str520", "MNT");
     edit_ = AddEdit(QStringLiteral("Edt_EditKey"), "MNC");
     edit_->setReadOnly(true);
+    MarkKeyCapture(edit_);
     SetButtonTexts("Str511", "Str512");
     ApplyLayout();
 }
@@ -176,7 +180,23 @@ bool TForm4::eventFilter(QObject* watched, QEvent* e) {
         if (TakeShortcutOverride(e)) return true;
         if (e->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(e);
-            if (!key->isAutoRepeat()) Edt_EditKeyKeyDown(KeyOfKeyEvent(*key));
+            if (IsKeyCaptureChord(*key)) {
+                // The Ctrl pressed for the chord was taken as the key: the one before it comes
+                // back.
+                if (beforeCtrl_) {
+                    edit_->setText(beforeCtrl_->first);
+                    eventText_ = beforeCtrl_->second;
+                    beforeCtrl_.reset();
+                }
+                return KeyCaptureChord(*key);
+            }
+            if (key->isAutoRepeat()) return true;
+            if (key->key() == Qt::Key_Control) {
+                if (!beforeCtrl_) beforeCtrl_.emplace(edit_->text(), eventText_);
+            } else {
+                beforeCtrl_.reset();
+            }
+            Edt_EditKeyKeyDown(KeyOfKeyEvent(*key));
             return true;
         }
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "keys/assembly_key.h"
 #include "keys/keyboard_keys.h"
@@ -101,6 +102,8 @@ class TForm4 : public InputDialog {
     KeyEventKind kind_;
     QLineEdit* edit_ = nullptr;
     QString eventText_;
+    // The edit and event text before a Ctrl key was taken, while Ctrl may start a chord.
+    std::optional<std::pair<QString, QString>> beforeCtrl_;
     std::optional<KeyEventAnswer> result_;
 };
 

@@ -164,11 +164,14 @@ void CpiView::Draw() {
     const bool lever = window_.Options().DpiBarStyle;
     const AdvancedPageControls& page = window_.Controls().advancedPage;
     const EngineerOperatorTabControls& op = window_.Controls().engineerPage.operatorTab;
-    const auto bar = [&skin, lever](const std::array<SkinLabel*, 12>& cells, int selected) {
+    const auto bar = [&skin, lever](const std::array<SkinLabel*, 12>& cells, int selected,
+                                    const std::string& caption) {
         for (int cell = 1; cell <= kCpiValueCount; ++cell) {
             SkinLabel* c = cells[static_cast<std::size_t>(cell - 1)];
             if (c) skin.SetPicture(c, CpiCellLit(cell, selected, lever) ? "Bar2_E" : "Bar2_D");
         }
+        // What the bar shows, for the keyboard and assistive technology.
+        if (cells[0]) cells[0]->setBarValue(selected, QString::fromStdString(caption));
     };
     for (int n = 1; n <= kCpiLevelCount; ++n) {
         const std::size_t i = static_cast<std::size_t>(n - 1);
@@ -176,7 +179,7 @@ void CpiView::Draw() {
         const CpiLevelControls& row = page.dpi[i];
         // An unused level's cells, mark and swatch take no edits (the editor refuses them); they
         // keep their pictures, which a disabled picture would tint with the window's key colour.
-        bar(row.cells, l.cell);
+        bar(row.cells, l.cell, l.caption);
         SetLabelColour(row.label,
                        l.active ? skin.Values().CpiSelected : skin.Values().CpiNotSelected);
         if (row.valueLabel) row.valueLabel->setText(QString::fromStdString(l.caption));
@@ -205,7 +208,7 @@ void CpiView::Draw() {
             edit->setText(QString::number(ChannelOf(l.colour, c)));
         }
     }
-    bar(page.aimDpiCells, v.aimCell);
+    bar(page.aimDpiCells, v.aimCell, v.aimCaption);
     if (page.aimDpiValueLabel) page.aimDpiValueLabel->setText(QString::fromStdString(v.aimCaption));
 
     if (op.cpiSteps) {

@@ -242,6 +242,8 @@ void LightPageView::DrawSpeedBar(int level, bool enabled) {
         window_.SkinOf().SetPicture(picture, lit ? "Bar1_E" : "Bar1_D");
         picture->setEnabled(enabled);
     }
+    // The level the bar shows, for the keyboard and assistive technology.
+    if (SkinLabel* first = page.fallPictures[0]) first->setBarValue(level, QString::number(level));
 }
 
 void LightPageView::ShowEngineer() {

@@ -71,6 +71,12 @@ void PointerView::Show() {
             }
             if (label) label->setEnabled(state.enabled);
         }
+        // What the bar shows, for the keyboard and assistive technology.
+        if (SkinLabel* first = bar.cells[0]) {
+            first->setBarValue(
+                state.level.value_or(0),
+                state.value ? QString("%1%2").arg(*state.value).arg(unit) : QString());
+        }
     };
     drawBar(page.spd, v.speed, {});
     drawBar(page.dbSpd, v.doubleClick, " ms");

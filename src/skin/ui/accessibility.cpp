@@ -43,7 +43,7 @@ constexpr Rule kRules[] = {
     {"^Img_Spd1$", SkinRole::Slider, "Pointer speed", "", "Img_Spd%2", "lbl_Spd%2"},
     {"^Img_DbSpd1$", SkinRole::Slider, "Double-click speed", "", "Img_DbSpd%2", "lbl_DbSpd%2"},
     {"^Img_ScrSpd1$", SkinRole::Slider, "Wheel scroll lines", "", "Img_ScrSpd%2", "lbl_ScrSpd%2"},
-    {"^Img_Fall1$", SkinRole::Slider, "Breathing step time", "", "Img_Fall%2", "lbl_Fall%2"},
+    {"^Img_Fall1$", SkinRole::Slider, "Light speed", "", "Img_Fall%2", "lbl_Fall%2"},
     {"^Img_DPI\\d_\\d+$|^Img_AIMDPI_\\d+$|^(Img|lbl)_(Spd|DbSpd|ScrSpd|Fall)\\d+$",
      SkinRole::Hidden, "", "", "", ""},
     {"^Img_DPI(\\d)Col$", SkinRole::Auto, "CPI level %1 colour", "", "", ""},
@@ -174,7 +174,8 @@ struct Bar {
     QString valueText;
 };
 
-// A bar shows its value by the cells up to it having the first cell's picture.
+// A bar's value as its view set it on the first cell; otherwise read from the pictures: the
+// cells up to the value have the first cell's picture.
 Bar ReadBar(const SkinLabel& first, const RuleMatch& m) {
     Bar bar;
     for (int k = 1; k <= 32; ++k) {
@@ -182,6 +183,13 @@ Bar ReadBar(const SkinLabel& first, const RuleMatch& m) {
                                  : Sibling(first, Fill(m.rule->cell, m.capture, k));
         if (!cell) break;
         bar.cells.push_back(cell);
+    }
+    if (first.hasBarValue()) {
+        // The view said what the bar shows.
+        bar.value = std::clamp(first.barCell(), 0, int(bar.cells.size()));
+        bar.valueText = first.barText();
+        if (bar.valueText.isEmpty() && bar.value > 0) bar.valueText = QString::number(bar.value);
+        return bar;
     }
     const QString lit = first.pictureName();
     if (!lit.isEmpty()) {
@@ -203,8 +211,9 @@ bool StepBar(SkinLabel& first, int step) {
     const RuleMatch m = MatchRule(first.objectName());
     if (!m.rule || m.rule->role != SkinRole::Slider) return false;
     const Bar bar = ReadBar(first, m);
+    if (bar.cells.empty()) return true;
     const int target = std::clamp(bar.value + step, 1, int(bar.cells.size()));
-    if (bar.cells.empty() || target == bar.value) return true;
+    if (target == bar.value) return true;
     return PressSkinLabel(*bar.cells[std::size_t(target - 1)]);
 }
 
@@ -229,9 +238,18 @@ QAccessible::Role RoleOf(SkinRole r) {
     return QAccessible::NoRole;
 }
 
+// A pop-up menu panel ("Pnl_Main", "Pnl_CPIKey", ...). The macro and fire pages' list boxes are
+// named "Pnl_" too but are parts of their pages.
+bool IsMenuPanel(const QWidget& w) {
+    static const QRegularExpression notMenus(
+        QStringLiteral("^Pnl_(PCMacro|DevMacro|DevContent|DevFireMacro|DevFireContent)$"));
+    const QString name = w.objectName();
+    return name.startsWith(QLatin1String("Pnl_")) && !notMenus.match(name).hasMatch();
+}
+
 bool InPanel(const QWidget& w) {
     const QWidget* p = w.parentWidget();
-    return p && p->objectName().startsWith(QLatin1String("Pnl_"));
+    return p && IsMenuPanel(*p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,8 +389,7 @@ QAccessibleInterface* SkinFactory(const QString& className, QObject* object) {
                                                   ? QAccessible::Dialog
                                                   : QAccessible::Window);
     }
-    if (name.startsWith(QLatin1String("Pnl_")))
-        return new SkinContainerAccessible(w, QAccessible::PopupMenu);
+    if (IsMenuPanel(*w)) return new SkinContainerAccessible(w, QAccessible::PopupMenu);
     if (!w->findChild<SkinLabel*>(QString(), Qt::FindDirectChildrenOnly)) return nullptr;
     const bool dialog = object->inherits("tkmv::InputDialog");
     return new SkinContainerAccessible(w, dialog ? QAccessible::Dialog : QAccessible::Grouping);

@@ -57,6 +57,17 @@ class SkinLabel : public QLabel {
     void setPictureName(const QString& name) { pictureName_ = name; }
     const QString& pictureName() const { return pictureName_; }
 
+    // A value bar's state, set by the view that draws the bar on the bar's first cell: the cell
+    // (1-based) that stands for the shown value (0: none) and the value as the page shows it
+    // ("2400", "500 ms"). Without it the accessibility layer reads the bar from its pictures.
+    void setBarValue(int cell, const QString& text) {
+        barCell_ = cell;
+        barText_ = text;
+    }
+    bool hasBarValue() const { return barCell_ >= 0; }
+    int barCell() const { return barCell_; }
+    const QString& barText() const { return barText_; }
+
     // What the label is to a screen reader; Auto lets the accessibility layer decide.
     void setSkinRole(SkinRole role) { role_ = role; }
     SkinRole skinRole() const { return role_; }
@@ -164,6 +175,8 @@ class SkinLabel : public QLabel {
 
   private:
     QString pictureName_;
+    QString barText_;
+    int barCell_ = -1;
     SkinRole role_ = SkinRole::Auto;
     bool cover_ = false;
     bool pressedDown_ = false;

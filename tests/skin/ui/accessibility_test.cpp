@@ -3,12 +3,19 @@
 // and the function menu without a pointer. On the virtual mouse with the built-in default image.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QStyleHints>
 #include <vector>
 
 #include "app/ui/window_fixture.h"
+#include "keys/ui/input_dialogs.h"
+#include "skin/language.h"
 #include "skin/ui/accessibility.h"
+#include "skin/ui/language_ui.h"
+#include "support/fake_pointer_backend.h"
 
 namespace tkmv::testing {
 namespace {
@@ -241,6 +248,237 @@ TEST_F(AccessibilityTest, TheFunctionMenuWorksWithoutAPointer) {
     EXPECT_FALSE(Visible("Pnl_Main"));
     SpinUntil([] { return Focused() == "Key1"; }, 500);
     EXPECT_EQ(Focused(), "Key1") << "back to the key that opened the menu";
+}
+
+// What a screen reader says a control is called: its name, or the label it is labelled by (on
+// Linux Qt gives a combo box its current text as name and its caption as a label relation).
+QString Caption(QWidget* w) {
+    QAccessibleInterface* a = Acc(w);
+    if (!a) return {};
+    QString name = a->text(QAccessible::Name).trimmed();
+    if (qobject_cast<QComboBox*>(w) && w->accessibleName().isEmpty()) {
+        name.clear();
+        for (const auto& [label, relation] : a->relations(QAccessible::Label)) {
+            name = label->text(QAccessible::Name).trimmed();
+            if (!name.isEmpty()) break;
+        }
+    }
+    if (name.endsWith(':')) name.chop(1);
+    return name;
+}
+
+// The engineer page's native controls are named from the caption beside them (or, where none is,
+// from a name of their own): no focusable control is nameless, on any of its tabs.
+TEST_F(AccessibilityTest, EngineerPageControlsAllHaveNames) {
+    Read();
+    QWidget* tabs = W("Pg_Parameter");
+    ASSERT_NE(tabs, nullptr);
+    std::vector<std::string> nameless;
+    for (QWidget* w : tabs->parentWidget()->findChildren<QWidget*>()) {
+        // The combo boxes' pop-up lists are windows of their own.
+        if (w->focusPolicy() == Qt::NoFocus || w->window() != tabs->window()) continue;
+        if (Caption(w).isEmpty())
+            nameless.push_back(w->objectName().toStdString() + " (" + w->metaObject()->className() +
+                               ")");
+    }
+    EXPECT_THAT(nameless, IsEmpty());
+    struct Case {
+        const char* control;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"cb_RepRate", "RepRate"},          {"cb_CPI3", "CPI3"},
+        {"edt_StepTime", "StepTime"},       {"edt_CPI3G", "CPI3 green"},
+        {"edt_Col10B", "Col10 blue"},       {"edt_Fire2Time", "Fire2 time"},
+        {"edt_YOffset4", "Adjust XY 4: Y"}, {"edt_USBDesc", "USB Description"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Caption(W(c.control)), c.name) << c.control;
+}
+
+// The pages' value bars with the views that draw them: each is one slider, named with the value
+// the page shows, that takes the focus and whose arrow keys do what a click on the neighbouring
+// cell does. The pointer bars run on a fake desktop.
+class BarAccessibilityTest : public AccessibilityTest {
+  protected:
+    void SetUp() override {
+        AccessibilityTest::SetUp();
+        desktop_ = std::make_shared<FakePointerBackend::State>();
+        desktop_->held = {0.2, true, 400, 3};  // levels 7, on, 9, 3
+        pointerSettings_ = [this] { return std::make_unique<FakePointerBackend>(desktop_); };
+        doubleClick_ = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    }
+    void TearDown() override {
+        AccessibilityTest::TearDown();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClick_);
+    }
+    std::shared_ptr<FakePointerBackend::State> desktop_;
+    int doubleClick_ = 0;
+};
+
+TEST_F(BarAccessibilityTest, BarsTellTheShownValueAndStepLikeAClickOnTheNextCell) {
+    struct Case {
+        bool lightPage;
+        const char* first;    // the bar's first cell, the slider
+        const char* cell;     // its cells, %1 the number
+        const char* name;     // the slider's name before the value
+        const char* caption;  // the label showing the value ("" when the cells are labelled)
+    };
+    const Case cases[] = {
+        {false, "Img_DPI1_1", "Img_DPI1_%1", "CPI level 1", "lbl_DPI1Value"},
+        {false, "Img_DPI3_1", "Img_DPI3_%1", "CPI level 3", "lbl_DPI3Value"},
+        {false, "Img_AIMDPI_1", "Img_AIMDPI_%1", "Aiming CPI", "lbl_AIMDPIValue"},
+        {false, "Img_Spd1", "Img_Spd%1", "Pointer speed", ""},
+        {false, "Img_DbSpd1", "Img_DbSpd%1", "Double-click speed", ""},
+        {false, "Img_ScrSpd1", "Img_ScrSpd%1", "Wheel scroll lines", ""},
+        {true, "Img_Fall1", "Img_Fall%1", "Light speed", ""},
+    };
+    TForm1& f = Read();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        if (c.lightPage) {
+            f.Btn_Breath_0Click();
+        } else {
+            f.Btn_Adv_0Click();
+        }
+        QCoreApplication::processEvents();
+        auto* first = W<SkinLabel>(c.first);
+        ASSERT_NE(first, nullptr);
+        QAccessibleInterface* bar = Acc(first);
+        ASSERT_EQ(bar->role(), QAccessible::Slider);
+        ASSERT_NE(bar->valueInterface(), nullptr);
+        const int cells = bar->valueInterface()->maximumValue().toInt();
+        const int at = bar->valueInterface()->currentValue().toInt();
+        ASSERT_GE(at, 1) << "the bar shows a value";
+        ASSERT_GE(cells, 2);
+        const QString before = Name(first);
+        EXPECT_TRUE(before.startsWith(QString(c.name) + ": ")) << before.toStdString();
+        if (*c.caption) {
+            EXPECT_EQ(before, QString("%1: %2").arg(c.name, W<SkinLabel>(c.caption)->text()));
+        }
+
+        // Right (or Left at the top) with the focus on the bar, then the click it stands for.
+        FocusOn(c.first);
+        const bool up = at < cells;
+        const std::size_t mark = Trace().size();
+        Key(up ? Qt::Key_Right : Qt::Key_Left);
+        const std::vector<std::string> byKey = SetFeatures(Trace(), mark);
+        const QString stepped = Name(first);
+        EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), up ? at + 1 : at - 1);
+        EXPECT_NE(stepped, before);
+        EXPECT_EQ(Focused(), c.first) << "the focus stays on the bar";
+        Key(up ? Qt::Key_Left : Qt::Key_Right);
+        EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), at);
+
+        const std::size_t clickMark = Trace().size();
+        Click(W(QString(c.cell).arg(up ? at + 1 : at - 1).toLatin1()));
+        EXPECT_EQ(SetFeatures(Trace(), clickMark), byKey);
+        EXPECT_EQ(Name(first), stepped);
+    }
+}
+
+// The key-taking dialogs without a pointer: in the key edit every key is taken (Tab and Escape
+// too); Ctrl+Enter confirms, Ctrl+Esc and Ctrl+W close, Ctrl+Tab leaves the edit for the boxes
+// and buttons, where Tab, Enter and Escape work as in the other dialogs.
+class KeyDialogKeyboardTest : public AccessibilityTest {
+  protected:
+    DialogEnvironment Env() {
+        langs_ = Languages::LoadBuiltIn();
+        DialogEnvironment env;
+        env.owner = form_.get();
+        env.skin = &form_->SkinOf();
+        env.languages = &langs_;
+        env.fontFamily = LanguageFontFamily(QString::fromStdString(langs_.FontName()));
+        env.layered = true;
+        return env;
+    }
+    static void Chord(int key, Qt::KeyboardModifiers mods) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QCoreApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+    }
+    static void CtrlDown() { Chord(Qt::Key_Control, Qt::ControlModifier); }
+    Languages langs_;
+};
+
+TEST_F(KeyDialogKeyboardTest, KeysAreTakenAndCtrlChordsFinishOrLeave) {
+    struct Way {
+        const char* what;
+        std::function<void()> finish;  // from the edit, after the last taken key
+        bool confirmed;
+    };
+    const Way ways[] = {
+        {"Ctrl+Enter", [] { Chord(Qt::Key_Return, Qt::ControlModifier); }, true},
+        {"Ctrl+Esc", [] { Chord(Qt::Key_Escape, Qt::ControlModifier); }, false},
+        {"Ctrl+W", [] { Chord(Qt::Key_W, Qt::ControlModifier); }, false},
+        {"Ctrl+Tab on to the confirm button, Enter",
+         [this] {
+             Chord(Qt::Key_Tab, Qt::ControlModifier);
+             EXPECT_NE(Focused(), "Edt_EditKey");
+             for (int i = 0; i < 8 && Focused() != "IB_Confirm"; ++i) Key(Qt::Key_Tab);
+             ASSERT_EQ(Focused(), "IB_Confirm");
+             Key(Qt::Key_Return);
+         },
+         true},
+        {"Ctrl+Tab, Escape",
+         [] {
+             Chord(Qt::Key_Tab, Qt::ControlModifier);
+             Key(Qt::Key_Escape);
+         },
+         false},
+    };
+    Read();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        TForm4 d(Env(), KeyEventKind::Press);
+        d.Open();
+        ASSERT_EQ(Focused(), "Edt_EditKey");
+        auto* edit = W<QLineEdit>("Edt_EditKey");
+        EXPECT_TRUE(edit->toolTip().contains("Ctrl+Enter"));
+        EXPECT_EQ(Acc(edit)->text(QAccessible::Description), edit->toolTip());
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(edit->text(), "Tab");
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(edit->text(), "Esc") << "Tab and Escape are keys to take";
+        EXPECT_FALSE(d.IsFinished());
+        EXPECT_EQ(Focused(), "Edt_EditKey");
+        CtrlDown();  // the chord's Ctrl is not the key taken
+        way.finish();
+        ASSERT_TRUE(d.IsFinished());
+        EXPECT_EQ(d.Confirmed(), way.confirmed);
+        if (way.confirmed) {
+            ASSERT_TRUE(d.Result());
+            EXPECT_EQ(d.Result()->name, "Esc");
+        }
+    }
+
+    // The assembly key dialog: Tab is a key, Ctrl+Tab leads to the boxes, Escape there closes.
+    TForm2 a(Env());
+    a.Open();
+    ASSERT_EQ(Focused(), "Edt_Assembly");
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(a.IsFinished());
+    EXPECT_EQ(Focused(), "Edt_Assembly");
+    const QString taken = W<QLineEdit>("Edt_Assembly")->text();
+    EXPECT_FALSE(taken.isEmpty());
+    CtrlDown();
+    Chord(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), "CB_Ctrl");
+    EXPECT_EQ(W<QLineEdit>("Edt_Assembly")->text(), taken);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(a.IsFinished());
+    EXPECT_FALSE(a.Confirmed());
+
+    TForm2 b(Env());
+    b.Open();
+    Key(Qt::Key_Tab);
+    CtrlDown();
+    Chord(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    ASSERT_TRUE(b.Result());
+    EXPECT_EQ(b.Result()->text, taken);
 }
 
 // A bar built as the pages build them: cells Img_Spd1..Img_Spd11 with number labels, lit up to
