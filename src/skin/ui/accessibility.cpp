@@ -238,18 +238,9 @@ QAccessible::Role RoleOf(SkinRole r) {
     return QAccessible::NoRole;
 }
 
-// A pop-up menu panel ("Pnl_Main", "Pnl_CPIKey", ...). The macro and fire pages' list boxes are
-// named "Pnl_" too but are parts of their pages.
-bool IsMenuPanel(const QWidget& w) {
-    static const QRegularExpression notMenus(
-        QStringLiteral("^Pnl_(PCMacro|DevMacro|DevContent|DevFireMacro|DevFireContent)$"));
-    const QString name = w.objectName();
-    return name.startsWith(QLatin1String("Pnl_")) && !notMenus.match(name).hasMatch();
-}
-
 bool InPanel(const QWidget& w) {
     const QWidget* p = w.parentWidget();
-    return p && IsMenuPanel(*p);
+    return p && p->objectName().startsWith(QLatin1String("Pnl_"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,7 +380,8 @@ QAccessibleInterface* SkinFactory(const QString& className, QObject* object) {
                                                   ? QAccessible::Dialog
                                                   : QAccessible::Window);
     }
-    if (IsMenuPanel(*w)) return new SkinContainerAccessible(w, QAccessible::PopupMenu);
+    if (name.startsWith(QLatin1String("Pnl_")))
+        return new SkinContainerAccessible(w, QAccessible::PopupMenu);
     if (!w->findChild<SkinLabel*>(QString(), Qt::FindDirectChildrenOnly)) return nullptr;
     const bool dialog = object->inherits("tkmv::InputDialog");
     return new SkinContainerAccessible(w, dialog ? QAccessible::Dialog : QAccessible::Grouping);
