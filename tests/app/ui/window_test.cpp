@@ -21,6 +21,7 @@
 
 #include "app/loading_overlay.h"
 #include "app/single_instance.h"
+#include "device/timeout_backend.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
@@ -164,6 +165,31 @@ TEST_F(WindowTest, ArrivalReadsTheMouseAndUncoversThePages) {
     EXPECT_EQ(lines[0], "out set-feature 40 0D 00 00 00 00 00 00 ok");  // open: device info
     EXPECT_THAT(lines, Contains(HasSubstr("40 09 00 00 08 00")));       // the whole EEPROM
     EXPECT_TRUE(f.MessagesShown().isEmpty());
+}
+
+// A mouse that stops answering in the middle of the read (a feature report that never returns)
+// costs the window the time limit of the report, not its life: the read ends as a failure, and
+// once the mouse answers again the next poll finds and reads it.
+TEST_F(WindowTest, AMouseThatStopsAnsweringEndsTheReadWithinTheTimeLimit) {
+    backend_ = std::make_unique<TracingBackend>(
+        std::make_unique<TimeoutBackend>(std::make_unique<VirtualMouseBackend>(*firmware_),
+                                         std::chrono::milliseconds(50)),
+        writer_);
+    TForm1& f = MakeForm();
+    VirtualMouseFaults hang;
+    hang.hangAtReport = 40;  // inside the whole-image read
+    firmware_->SetFaults(hang);
+    QElapsedTimer timer;
+    timer.start();
+    f.DevTimerTimer();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(f.BusyReading());
+    firmware_->ReleaseHungReports();
+    firmware_->SetFaults({});
+
+    f.DevTimerTimer();
+    EXPECT_FALSE(f.NoDeviceMark());
+    EXPECT_EQ(f.DevMemType(), "I2C");
 }
 
 TEST_F(WindowTest, RemovalShowsWaitingToReconnectAndCoversThePages) {
