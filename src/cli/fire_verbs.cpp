@@ -287,11 +287,11 @@ int CheckGunKeys(Command& c, Messages& m) {
 }
 
 std::string Describe(const KeyCode& code) {
-    const GunKeySpec spec = GunKeySpecOf(code);
-    if (spec.colourMode) return "colour " + std::to_string(code[1] & 0x0F);
+    const GunKeyEntry entry = GunKeyEntryOf(code);
+    if (entry.colourMode) return "colour " + std::to_string(code[1] & 0x0F);
     std::ostringstream out;
-    out << "macros " << spec.start + 1 << ".." << spec.start + spec.number
-        << (spec.keepLeftKey ? ", keeps the left key" : "");
+    out << "macros " << entry.start + 1 << ".." << entry.start + entry.number
+        << (entry.keepLeftKey ? ", keeps the left key" : "");
     return out.str();
 }
 
@@ -333,11 +333,11 @@ int RunGunKeys(Session& s, const Command& c) {
         return CheckSent(s, r, before, "the gun key");
     }
     if (op == "add") {
-        GunKeySpec spec;
-        spec.start = static_cast<int>(c.values[0]) - 1;
-        spec.number = static_cast<int>(c.values[1]);
-        spec.keepLeftKey = c.values[2] == 1;
-        if (!list.Add(GunKeyCodeOf(spec))) {
+        GunKeyEntry entry;
+        entry.start = static_cast<int>(c.values[0]) - 1;
+        entry.number = static_cast<int>(c.values[1]);
+        entry.keepLeftKey = c.values[2] == 1;
+        if (!list.Add(GunKeyCodeOf(entry))) {
             s.Error("the gun-key list holds ten entries already");
             return kExitRuleRefused;
         }

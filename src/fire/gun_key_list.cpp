@@ -31,20 +31,20 @@ std::filesystem::path GunKeyListPath() {
     return UserDataFolder() / kGunKeyListFileName;
 }
 
-KeyCode GunKeyCodeOf(const GunKeySpec& spec) {
-    if (spec.colourMode) {
-        const int colour = spec.colourItem >= 1 && spec.colourItem <= 9 ? spec.colourItem : 15;
+KeyCode GunKeyCodeOf(const GunKeyEntry& entry) {
+    if (entry.colourMode) {
+        const int colour = entry.colourItem >= 1 && entry.colourItem <= 9 ? entry.colourItem : 15;
         return {code_type::kFireMacro, static_cast<std::uint8_t>(0x80 + colour), 0x00, 0x00};
     }
-    const int start = std::clamp(spec.start, 0, kGunKeyListSize - 1);
-    const int number = std::clamp(spec.number, 1, kGunKeyListSize - start);
+    const int start = std::clamp(entry.start, 0, kGunKeyListSize - 1);
+    const int number = std::clamp(entry.number, 1, kGunKeyListSize - start);
     return {code_type::kFireMacro,
-            static_cast<std::uint8_t>((spec.keepLeftKey ? 0x10 : 0x00) + start),
+            static_cast<std::uint8_t>((entry.keepLeftKey ? 0x10 : 0x00) + start),
             static_cast<std::uint8_t>(number), 0x00};
 }
 
-GunKeySpec GunKeySpecOf(const KeyCode& code) {
-    GunKeySpec s;
+GunKeyEntry GunKeyEntryOf(const KeyCode& code) {
+    GunKeyEntry s;
     if (code[1] & 0x80) {
         s.colourMode = true;
         const int colour = code[1] & 0x0F;

@@ -20,7 +20,7 @@ std::filesystem::path UserDataFolder();
 std::filesystem::path GunKeyListPath();
 
 // What the engineer's gun-key group makes an entry from.
-struct GunKeySpec {
+struct GunKeyEntry {
     bool colourMode = false;   // cb_SOSType "Enable": byte 1 names a colour, byte 2 is 0
     bool keepLeftKey = false;  // cb_SOSLB "Enable"
     int start = 0;             // cb_SOSStartIndex: first recoil macro, 0..9
@@ -30,9 +30,9 @@ struct GunKeySpec {
 
 // The entry's code. A start and number that would run past the tenth macro are cut so that the
 // entry ends at the tenth (the mouse would otherwise play the unused bytes after the bodies).
-KeyCode GunKeyCodeOf(const GunKeySpec& spec);
-// The spec an entry's code shows in the group's combos (LB_ScriptNameClick).
-GunKeySpec GunKeySpecOf(const KeyCode& code);
+KeyCode GunKeyCodeOf(const GunKeyEntry& entry);
+// What an entry's code shows in the group's combos (LB_ScriptNameClick).
+GunKeyEntry GunKeyEntryOf(const KeyCode& code);
 
 class GunKeyList {
   public:

@@ -19,7 +19,7 @@ using testing::SessionRig;
 TEST(GunKeyCodes, SpecGivesTheEntryCode) {
     struct Case {
         const char* what;
-        GunKeySpec spec;
+        GunKeyEntry entry;
         KeyCode code;
     };
     const Case cases[] = {
@@ -32,8 +32,8 @@ TEST(GunKeyCodes, SpecGivesTheEntryCode) {
         {"user colour", {true, false, 0, 1, 10}, {0x0B, 0x8F, 0x00, 0x00}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GunKeyCodeOf(c.spec), c.code) << c.what;
-        const GunKeySpec back = GunKeySpecOf(c.code);
+        EXPECT_EQ(GunKeyCodeOf(c.entry), c.code) << c.what;
+        const GunKeyEntry back = GunKeyEntryOf(c.code);
         EXPECT_EQ(GunKeyCodeOf(back), c.code) << c.what;
     }
 }

@@ -71,13 +71,13 @@ void GunKeysView::ShowList(int select) {
 
 void GunKeysView::Add() {
     const EngineerGunTabControls& g = window_.Controls().engineerPage.gunTab;
-    GunKeySpec spec;
-    spec.colourMode = Item(g.sosType) == 1;
-    spec.keepLeftKey = Item(g.sosLb) == 1;
-    spec.start = Item(g.sosStartIndex);
-    spec.number = Item(g.sosNumber) + 1;
-    spec.colourItem = Item(g.sosColor) + 1;
-    if (!list_.Add(GunKeyCodeOf(spec))) return;
+    GunKeyEntry entry;
+    entry.colourMode = Item(g.sosType) == 1;
+    entry.keepLeftKey = Item(g.sosLb) == 1;
+    entry.start = Item(g.sosStartIndex);
+    entry.number = Item(g.sosNumber) + 1;
+    entry.colourItem = Item(g.sosColor) + 1;
+    if (!list_.Add(GunKeyCodeOf(entry))) return;
     Save();
     ShowList(list_.Count());
 }
@@ -94,13 +94,13 @@ void GunKeysView::Delete() {
 void GunKeysView::Load(int row) {
     const std::optional<KeyCode> code = list_.Entry(row + 1);
     if (!code) return;
-    const GunKeySpec spec = GunKeySpecOf(*code);
+    const GunKeyEntry entry = GunKeyEntryOf(*code);
     const EngineerGunTabControls& g = window_.Controls().engineerPage.gunTab;
-    if (g.sosType) g.sosType->setCurrentIndex(spec.colourMode ? 1 : 0);
-    if (g.sosLb) g.sosLb->setCurrentIndex(spec.keepLeftKey ? 1 : 0);
-    if (g.sosStartIndex) g.sosStartIndex->setCurrentIndex(spec.start);
-    if (g.sosNumber) g.sosNumber->setCurrentIndex(spec.number - 1);
-    if (g.sosColor && spec.colourMode) g.sosColor->setCurrentIndex(spec.colourItem - 1);
+    if (g.sosType) g.sosType->setCurrentIndex(entry.colourMode ? 1 : 0);
+    if (g.sosLb) g.sosLb->setCurrentIndex(entry.keepLeftKey ? 1 : 0);
+    if (g.sosStartIndex) g.sosStartIndex->setCurrentIndex(entry.start);
+    if (g.sosNumber) g.sosNumber->setCurrentIndex(entry.number - 1);
+    if (g.sosColor && entry.colourMode) g.sosColor->setCurrentIndex(entry.colourItem - 1);
 }
 
 void GunKeysView::Save() {
