@@ -68,9 +68,12 @@ FirePageView::FirePageView(WindowServices& window, KeyPageView& keyPage)
             ShowKeepLeftKey();
         });
     }
-    const auto* counts = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"));
-    const auto* steps = new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,3}"));
-    const auto* delays = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"));
+    const auto* counts =
+        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), window_.Window());
+    const auto* steps =
+        new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,3}"), window_.Window());
+    const auto* delays =
+        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), window_.Window());
     for (int s = 1; s <= 3; ++s) {
         const std::size_t i = static_cast<std::size_t>(s - 1);
         const auto bind = [this, s](QLineEdit* edit, const QValidator* validator,
