@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "image/decimal.h"
+
 namespace tkmv {
 
 namespace {
@@ -82,16 +84,6 @@ EngineerResult Sent(bool ok, const std::string& failure) {
         r.message = failure;
     }
     return r;
-}
-
-std::optional<unsigned> ParseDecimal(std::string_view text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    unsigned v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<unsigned>(c - '0');
-    }
-    return v;
 }
 
 constexpr std::array<std::pair<std::uint16_t, std::uint8_t>, 3> kXDataPreset{

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "image/decimal.h"
+
 namespace tkmv {
 
 namespace {
@@ -15,16 +17,6 @@ CpiResult Ignored(std::string message = {}) {
     r.message = std::move(message);
     r.sent = false;
     return r;
-}
-
-std::optional<unsigned> ParseDecimal(std::string_view text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    unsigned v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<unsigned>(c - '0');
-    }
-    return v;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "image/decimal.h"
+
 namespace tkmv {
 
 namespace {
@@ -34,20 +36,9 @@ LightResult Sent(bool ok) {
     return r;
 }
 
-// Digits only, at most nine of them; empty for anything else.
-std::optional<unsigned long> ParseDecimal(std::string_view text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    unsigned long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<unsigned long>(c - '0');
-    }
-    return v;
-}
-
 // A typed value with its limit applied; `shown` gets the limit's text when it was applied.
 std::optional<unsigned> Clamped(std::string_view text, unsigned limit, std::string& shown) {
-    const std::optional<unsigned long> v = ParseDecimal(text);
+    const std::optional<unsigned> v = ParseDecimal(text);
     if (!v) return std::nullopt;
     if (*v > limit) {
         shown = std::to_string(limit);
