@@ -23,6 +23,7 @@
 
 #include "device/clock.h"
 #include "device/hidraw_backend.h"
+#include "device/udev_watch.h"
 #include "device/virtual_mouse.h"
 #include "e2e/process.h"
 #include "e2e/trace_view.h"
@@ -486,9 +487,166 @@ void CheckTiming() {
     }
 }
 
+// The kernel's announcements of hidraw nodes, as the tools' watch reads them: an arrival and a
+// removal each arrive as one change naming the node, without scanning.
+void CheckDeviceWatch() {
+    tkmv::HidrawBackend backend;
+    tkmv::DeviceWatch* watch = backend.Watch();
+    Expect(watch != nullptr, "no device watch on the hidraw backend");
+    watch->TakeChanges();
+    auto waitChange = [&](tkmv::DeviceChange::Kind kind, const std::string& node) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto deadline = t0 + 3s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const tkmv::DeviceChange& c : watch->TakeChanges()) {
+                if (c.kind == kind && (node.empty() || c.path == node)) {
+                    return std::make_pair(c.path, std::chrono::duration<double, std::milli>(
+                                                      std::chrono::steady_clock::now() - t0)
+                                                      .count());
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return std::make_pair(std::string(), -1.0);
+    };
+    Mouse mouse;
+    // The node exists once the adapter answers "wait"; its arrival was announced before that.
+    auto added = waitChange(tkmv::DeviceChange::Kind::Added, mouse.node);
+    Expect(!added.first.empty(), "the arrival of " + mouse.node + " was not announced");
+    mouse.Ask("unplug");
+    auto removed = waitChange(tkmv::DeviceChange::Kind::Removed, mouse.node);
+    Expect(!removed.first.empty(), "the removal of " + mouse.node + " was not announced");
+    const auto t0 = std::chrono::steady_clock::now();
+    mouse.Ask("plug");
+    auto again = waitChange(tkmv::DeviceChange::Kind::Added, "");
+    Expect(again.first.rfind("/dev/hidraw", 0) == 0, "the new node was not announced");
+    std::printf(
+        "info: removal announced %.1f ms after the unplug command; arrival of %s %.1f ms "
+        "after the plug command\n",
+        removed.second, again.first.c_str(),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+}
+
+// The restart that ends a reset: the tool carries on as soon as the mouse is back, finds a mouse
+// that comes back late up to the bound, and ends in the no-device state when it never does.
+void CheckRestart() {
+    struct Case {
+        const char* name;
+        std::string pause;  // the adapter's restart pause: milliseconds or "never"
+        bool found;
+        double atLeast, atMost;  // seconds of the whole run
+    };
+    // 1 s before the restart command, the pause, then the read; the bound is 16 s after it.
+    const std::vector<Case> cases = {
+        {"back after 300 ms", "300", true, 1.3, 8.0},
+        {"back after 15 s", "15000", true, 16.0, 30.0},
+        {"never back", "never", false, 17.0, 40.0},
+    };
+    for (const Case& c : cases) {
+        Mouse mouse;
+        mouse.Ask("restart-pause " + c.pause);
+        const std::string trace = std::string("restart-") + (c.found ? c.pause : "never");
+        auto r = Ctl(trace, {"reset", "1"}, 60s);
+        const std::string what = std::string(c.name) + ": ";
+        Expect(r.seconds >= c.atLeast && r.seconds <= c.atMost,
+               what + "the run took " + std::to_string(r.seconds) + " s");
+        auto steps = TraceSteps(trace);
+        long reset = FindSteps(steps, {kReset});
+        Expect(reset >= 0, what + "no restart command in the trace");
+        Expect(mouse.Ask("stats").find("restarts=1") != std::string::npos,
+               what + "the mouse was not restarted once");
+        long again = FindSteps(steps, kConnect, reset + 1);
+        if (c.found) {
+            ExpectExit0(r, what + "reset 1");
+            Expect(again >= 0 && FindSteps(steps, kWholeRead, again) >= 0,
+                   what + "the mouse was not opened and read again after the restart");
+        } else {
+            Expect(r.exitCode != 0, what + "reset reported success: " + r.output);
+            Expect(r.output.find("not found again") != std::string::npos,
+                   what + "no message that the mouse did not come back: " + r.output);
+            std::printf("  message: %s", r.output.c_str());
+            mouse.Ask("plug");
+            mouse.Ask("wait");
+            ExpectExit0(Ctl("restart-never-after", {"info"}), what + "info after plugging in");
+        }
+    }
+}
+
+// Figures, not checks (run on request: `run-vm.sh figures`): command to ready for the commands
+// that restart the mouse, and plug-in to image read, through the kernel, for tkmvctl and, when
+// the VM carries one, tkmvctl-before (a build of an older tree).
+void Figures() {
+    const int runs = 3;
+    std::vector<std::pair<std::string, std::string>> tools = {{"after", Tool()}};
+    if (::access((gBin + "/tkmvctl-before").c_str(), X_OK) == 0) {
+        tools.push_back({"before", gBin + "/tkmvctl-before"});
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    auto shown = [](const std::vector<double>& v) {
+        std::string out;
+        for (double x : v) out += (out.empty() ? "" : " ") + std::to_string(x).substr(0, 5);
+        return out;
+    };
+    std::string file = gWork + "/figures.bin";
+    for (const auto& [label, tool] : tools) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"info"}, {"load", file}, {"reset", "1"}, {"set", "RepRate", "2"}};
+        for (const auto& args : commands) {
+            std::vector<double> seconds;
+            for (int i = 0; i < runs; ++i) {
+                Mouse mouse;  // restart pause 1 s
+                if (args[0] == "load") Eeprom(mouse, "figures");
+                if (args[0] == "load") ::rename((gWork + "/figures.eeprom").c_str(), file.c_str());
+                std::vector<std::string> argv{tool};
+                argv.insert(argv.end(), args.begin(), args.end());
+                auto r = tkmv::e2e::Run(argv, 120s);
+                Expect(!r.timedOut && r.exitCode == 0,
+                       label + " " + args[0] + " failed: " + r.output);
+                seconds.push_back(r.seconds);
+            }
+            std::printf("info: figure %s %s: median %.2f s (%s)\n", label.c_str(), args[0].c_str(),
+                        median(seconds), shown(seconds).c_str());
+        }
+        // Plug-in to image read: `watch` connected, the mouse unplugged and plugged in again,
+        // from the plug command to the next "connected" line.
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            Mouse mouse;
+            tkmv::e2e::Background watch({tool, "watch"});
+            auto connections = [](const std::string& o) {
+                std::size_t n = 0;
+                for (std::size_t at = o.find("connected"); at != std::string::npos;
+                     at = o.find("connected", at + 1)) {
+                    ++n;
+                }
+                return n;
+            };
+            Expect(watch.WaitFor([&](const std::string& o) { return connections(o) >= 1; }, 10s),
+                   label + " watch did not connect: " + watch.Output());
+            mouse.Ask("unplug");
+            // Longer than the poll's period, so that the older tool has surely noticed too.
+            watch.WaitFor([](const std::string&) { return false; }, 4000ms);
+            const auto t0 = std::chrono::steady_clock::now();
+            mouse.Ask("plug");
+            Expect(watch.WaitFor([&](const std::string& o) { return connections(o) >= 2; }, 15s),
+                   label + " watch did not connect again: " + watch.Output());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
+            watch.Interrupt(5s);
+        }
+        std::printf("info: figure %s plug-in to image read: median %.0f ms (%s)\n", label.c_str(),
+                    median(ms), shown(ms).c_str());
+    }
+}
+
 struct Check {
     const char* name;
     std::function<void()> run;
+    bool onlyWhenNamed = false;
 };
 
 }  // namespace
@@ -509,15 +667,24 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     const std::vector<Check> checks = {
-        {"uhid", CheckUhid},     {"backend", CheckBackend},
-        {"timing", CheckTiming}, {"list", CheckList},
-        {"info", CheckInfo},     {"read", CheckRead},
-        {"load", CheckLoad},     {"set", CheckSet},
-        {"watch", CheckWatch},   {"unplug", CheckUnplugDuringTransfer},
+        {"uhid", CheckUhid},
+        {"backend", CheckBackend},
+        {"timing", CheckTiming},
+        {"list", CheckList},
+        {"info", CheckInfo},
+        {"read", CheckRead},
+        {"load", CheckLoad},
+        {"set", CheckSet},
+        {"watch", CheckWatch},
+        {"unplug", CheckUnplugDuringTransfer},
+        {"devwatch", CheckDeviceWatch},
+        {"restart", CheckRestart},
+        {"figures", Figures, true},
     };
     int passed = 0, failed = 0;
     for (const auto& c : checks) {
-        if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
+        const bool named = std::find(only.begin(), only.end(), c.name) != only.end();
+        if (!named && (!only.empty() || c.onlyWhenNamed)) continue;
         auto t0 = std::chrono::steady_clock::now();
         try {
             c.run();

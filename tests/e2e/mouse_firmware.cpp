@@ -29,6 +29,9 @@ class Emulator final : public MouseFirmware {
     bool GetFeature(std::span<std::uint8_t> report) override {
         return firmware_.HandleGetFeature(report);
     }
+    void SetRestartPause(std::chrono::milliseconds pause) override {
+        firmware_.SetRestartDelay(std::chrono::duration_cast<Clock::Duration>(pause));
+    }
     bool TakeRestart() override {
         int now = firmware_.RestartCount();
         bool restarted = now != restarts_;

@@ -29,6 +29,8 @@ class MouseFirmware {
     virtual bool SetFeature(std::span<const std::uint8_t> report) = 0;
     // A feature report fetched by the host; report[0] holds the report ID on entry.
     virtual bool GetFeature(std::span<std::uint8_t> report) = 0;
+    // How long the controller takes to start again after the next restarts.
+    virtual void SetRestartPause(std::chrono::milliseconds pause) = 0;
     // True once after a report that restarted the controller.
     virtual bool TakeRestart() = 0;
     // Waits (at most `limit`) until the controller is back after a restart.

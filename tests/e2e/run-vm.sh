@@ -5,15 +5,18 @@
 # limit; runs the whole suite in one boot. Exit status 0 only when every check passed.
 #
 # Usage: tests/e2e/run-vm.sh [CHECK...]      (no CHECK: the whole suite)
+#        tests/e2e/run-vm.sh figures   (timings of the restart and arrival paths, not checks)
 # Environment: TKMV_E2E_BUILD (build dir, default <repo>/build-e2e),
-#              TKMV_E2E_TIMEOUT (seconds for the VM, default 170)
+#              TKMV_E2E_TIMEOUT (seconds for the VM, default 300),
+#              TKMV_E2E_BEFORE (a static tkmvctl of an older tree, timed beside the current one
+#              by "figures")
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${TKMV_E2E_BUILD:-$root/build-e2e}
 vm=$build/vm
 cache=$vm/cache
-limit=${TKMV_E2E_TIMEOUT:-170}
+limit=${TKMV_E2E_TIMEOUT:-300}
 started=$(date +%s)
 
 fail() {
@@ -132,6 +135,9 @@ for t in "${targets[@]}"; do
   [ -n "$f" ] || fail "built program $t not found"
   strip -o "$rootfs/bin/$t" "$f" || fail "cannot strip $f"
 done
+if [ -n "${TKMV_E2E_BEFORE:-}" ]; then
+  strip -o "$rootfs/bin/tkmvctl-before" "$TKMV_E2E_BEFORE" || fail "cannot take $TKMV_E2E_BEFORE"
+fi
 cp "$kdir"/modules/*.ko "$rootfs/lib/modules/"
 cat >"$rootfs/init" <<EOF
 #!/bin/busybox sh

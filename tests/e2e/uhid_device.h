@@ -59,7 +59,9 @@ class UhidDevice {
     using Handler = std::function<UhidAnswer(const UhidRequest&, std::vector<std::uint8_t>& reply)>;
 
     UhidDevice(UhidIdentity identity, Handler handler, std::chrono::milliseconds restartPause)
-        : id_(std::move(identity)), handler_(std::move(handler)), restartPause_(restartPause) {}
+        : id_(std::move(identity)),
+          handler_(std::move(handler)),
+          restartPauseMs_(restartPause.count()) {}
     ~UhidDevice() { Close(); }
     UhidDevice(const UhidDevice&) = delete;
     UhidDevice& operator=(const UhidDevice&) = delete;
@@ -79,9 +81,18 @@ class UhidDevice {
         return true;
     }
 
+    // How long the device stays away after a restart, from the next one on; kNeverBack: it stays
+    // away until created by hand.
+    static constexpr long long kNeverBack = -1;
+    void SetRestartPause(long long ms) { restartPauseMs_ = ms; }
+
     void Close() {
         if (fd_ < 0) return;
-        stop_ = true;
+        {
+            std::lock_guard lock(writeMutex_);
+            stop_ = true;
+            cv_.notify_all();
+        }
         Destroy();
         if (thread_.joinable()) thread_.join();
         ::close(fd_);
@@ -233,15 +244,21 @@ class UhidDevice {
             // bus: destroying at once would turn the answer into EIO for the waiting ioctl.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             Destroy();
-            std::this_thread::sleep_for(restartPause_);
             ++restarts_;
+            const long long pause = restartPauseMs_;
+            if (pause == kNeverBack) return;  // until a "plug"
+            std::unique_lock lock(writeMutex_);
+            // A "plug" or the end of the adapter cuts the pause short.
+            cv_.wait_for(lock, std::chrono::milliseconds(pause),
+                         [this] { return stop_ || created_; });
+            lock.unlock();
             if (!stop_) Create();
         }
     }
 
     UhidIdentity id_;
     Handler handler_;
-    std::chrono::milliseconds restartPause_;
+    std::atomic<long long> restartPauseMs_;
     int fd_ = -1;
     std::thread thread_;
     std::atomic<bool> stop_{false};

@@ -4,6 +4,7 @@
 //
 // Usage: tkmv-uhid-mouse [--vid HEX] [--pid HEX] [--name TEXT] [--eeprom FILE] [--other]
 //                        [--restart-pause-ms N]
+//   --restart-pause-ms  how long the mouse stays away after the restart command (default 1000)
 //   --other    a second, unrelated HID device: same report layout, no firmware behind it (sets are
 //              accepted, gets answer zeros)
 //
@@ -19,6 +20,8 @@
 //   unplug-in CMD N       the same, counted from the next command report 0x40 CMD (CMD in hex):
 //                         an unplug in the middle of that command's transfer
 //   unplug | plug         destroy / create the device now
+//   restart-pause MS|never  how long the mouse stays away after the next restart commands;
+//                         never: it stays away until "plug"
 //   stats                 requests answered, restarts, whether the device exists
 //   quit                  destroy the device and exit (also on end of input)
 
@@ -42,7 +45,7 @@ struct Options {
     std::string name = "TKMV745x Gaming Mouse";
     std::string eepromFile;
     bool other = false;
-    int restartPauseMs = 500;
+    int restartPauseMs = 1000;
 };
 
 [[noreturn]] void Usage(const char* why) {
@@ -203,6 +206,21 @@ int main(int argc, char** argv) {
             Say("ok");
         } else if (cmd == "plug") {
             Say(device.Create() ? "ok" : "err create failed");
+        } else if (cmd == "restart-pause") {
+            if (arg == "never") {
+                device.SetRestartPause(tkmv::e2e::UhidDevice::kNeverBack);
+                Say("ok");
+                continue;
+            }
+            char* end = nullptr;
+            const long ms = std::strtol(arg.c_str(), &end, 10);
+            if (arg.empty() || *end != '\0' || ms < 0 || ms > 600000) {
+                Say("err usage: restart-pause MS|never");
+                continue;
+            }
+            device.SetRestartPause(ms);
+            if (firmware) firmware->SetRestartPause(std::chrono::milliseconds(ms));
+            Say("ok");
         } else if (cmd == "stats") {
             Say("ok requests=" + std::to_string(device.Requests()) + " restarts=" +
                 std::to_string(device.Restarts()) + " present=" + (device.IsCreated() ? "1" : "0"));
