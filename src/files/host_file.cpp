@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace tkmv {
@@ -259,6 +261,29 @@ std::string CheckWritable(const fs::path& path, std::size_t size) {
     ::unlink(temp.c_str());
     if (err != 0) return FileError(path, "Cannot write", err);
     return {};
+}
+
+std::filesystem::path UserDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg) / "tkmv745x";
+    std::filesystem::path home;
+    if (const char* h = std::getenv("HOME"); h && std::filesystem::path(h).is_absolute()) {
+        home = h;
+    } else {
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && std::filesystem::path(found->pw_dir).is_absolute()) {
+            home = found->pw_dir;
+        } else {
+            std::error_code ec;
+            home = std::filesystem::temp_directory_path(ec);
+            if (ec) home = "/tmp";
+        }
+    }
+    return home / ".local" / "share" / "tkmv745x";
 }
 
 }  // namespace tkmv

@@ -53,6 +53,12 @@ std::string WriteFileAtomically(const std::filesystem::path& path,
 // file is a regular file the user may write. Returns an error text (empty when it can).
 std::string CheckWritable(const std::filesystem::path& path, std::size_t size);
 
+// The folder of the host files the program keeps on its own (the macro library, the gun-key
+// list): $XDG_DATA_HOME/tkmv745x, or ~/.local/share/tkmv745x when XDG_DATA_HOME is unset or not
+// absolute (the home folder from the user database when HOME is unset, the temporary folder
+// when neither names one).
+std::filesystem::path UserDataFolder();
+
 // The temporary files that WriteFileAtomically uses for `path` are named
 // "<file name><kTempInfix><process id>.<random letters>".
 inline constexpr const char* kTempInfix = ".tmp.";

@@ -1,7 +1,6 @@
 #include "fire/gun_key_list.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
 #include "files/host_file.h"
@@ -14,18 +13,6 @@ namespace {
 constexpr KeyCode kNoCode{0, 0, 0, 0};
 
 }  // namespace
-
-std::filesystem::path UserDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::filesystem::path base;
-    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
-    }
-    return base / "tkmv745x";
-}
 
 std::filesystem::path GunKeyListPath() {
     return UserDataFolder() / kGunKeyListFileName;

@@ -15,8 +15,7 @@ namespace tkmv {
 inline constexpr const char* kGunKeyListFileName = "Fire Macro.bin";
 inline constexpr int kGunKeyListSize = 10;
 
-// $XDG_DATA_HOME/tkmv745x, or ~/.local/share/tkmv745x when XDG_DATA_HOME is unset or not absolute.
-std::filesystem::path UserDataFolder();
+// "Fire Macro.bin" in the user's data folder (UserDataFolder()).
 std::filesystem::path GunKeyListPath();
 
 // What the engineer's gun-key group makes an entry from.

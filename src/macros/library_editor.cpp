@@ -1,7 +1,6 @@
 #include "macros/library_editor.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
 #include "files/host_file.h"
@@ -26,18 +25,8 @@ std::string BodyProblem(const LibraryRecord& r) {
 
 }  // namespace
 
-std::filesystem::path MacroDataDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "tkmv745x";
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path base = home != nullptr && home[0] != '\0'
-                                           ? std::filesystem::path(home)
-                                           : std::filesystem::temp_directory_path();
-    return base / ".local" / "share" / "tkmv745x";
-}
-
 std::filesystem::path DefaultLibraryPath() {
-    return MacroDataDir() / kLibraryFileName;
+    return UserDataFolder() / kLibraryFileName;
 }
 
 MacroLibraryEditor::MacroLibraryEditor(std::filesystem::path path) : path_(std::move(path)) {}

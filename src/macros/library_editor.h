@@ -21,9 +21,7 @@ namespace tkmv {
 // Language key of "This macro already exists".
 inline constexpr std::string_view kStrMacroExists = "Str106";
 
-// Where the library file lives: $XDG_DATA_HOME/tkmv745x, or ~/.local/share/tkmv745x when
-// XDG_DATA_HOME is not set (or not absolute).
-std::filesystem::path MacroDataDir();
+// Where the library file lives: in the user's data folder (UserDataFolder()).
 std::filesystem::path DefaultLibraryPath();
 
 struct MacroResult {

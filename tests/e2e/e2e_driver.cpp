@@ -616,23 +616,22 @@ void Figures() {
         for (int i = 0; i < runs; ++i) {
             Mouse mouse;
             tkmv::e2e::Background watch({tool, "watch"});
-            auto connections = [](const std::string& o) {
-                std::size_t n = 0;
-                for (std::size_t at = o.find("connected"); at != std::string::npos;
-                     at = o.find("connected", at + 1)) {
-                    ++n;
-                }
-                return n;
+            auto has = [](const char* text) {
+                return [text](const std::string& o) { return o.find(text) != std::string::npos; };
             };
-            Expect(watch.WaitFor([&](const std::string& o) { return connections(o) >= 1; }, 10s),
-                   label + " watch did not connect: " + watch.Output());
+            auto ended = [&](const std::string& why) {
+                const int code = watch.Interrupt(5s);
+                return label + " watch " + why + " (exit " + std::to_string(code) +
+                       "): " + watch.Output();
+            };
+            if (!watch.WaitFor(has("watching"), 10s)) throw Failure{ended("did not connect")};
             mouse.Ask("unplug");
             // Longer than the poll's period, so that the older tool has surely noticed too.
             watch.WaitFor([](const std::string&) { return false; }, 4000ms);
             const auto t0 = std::chrono::steady_clock::now();
             mouse.Ask("plug");
-            Expect(watch.WaitFor([&](const std::string& o) { return connections(o) >= 2; }, 15s),
-                   label + " watch did not connect again: " + watch.Output());
+            if (!watch.WaitFor(has("connected"), 15s))
+                throw Failure{ended("did not connect again")};
             ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace tkmv {
@@ -168,6 +170,46 @@ TEST_F(HostFileTest, CheckWritableTellsWhetherASaveCouldWork) {
         std::ofstream(dir / "ro.bin") << "x";
         ::chmod((dir / "ro.bin").c_str(), 0444);
         EXPECT_NE(CheckWritable(dir / "ro.bin", 2048), "");
+    }
+}
+
+TEST(UserDataFolderTest, FollowsXdgDataHomeThenTheHomeFolder) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    } saved[] = {{"XDG_DATA_HOME", {}}, {"HOME", {}}};
+    for (Saved& s : saved) {
+        if (const char* v = std::getenv(s.name)) s.value = v;
+    }
+    struct Case {
+        const char* xdg;                      // nullptr: unset
+        const char* home;                     // nullptr: unset
+        std::optional<std::string> expected;  // nullopt: the user database's home folder
+    };
+    const Case cases[] = {
+        {"/data/x", "/home/u", "/data/x/tkmv745x"},
+        {"relative/x", "/home/u", "/home/u/.local/share/tkmv745x"},
+        {"", "/home/u", "/home/u/.local/share/tkmv745x"},
+        {nullptr, "/home/u", "/home/u/.local/share/tkmv745x"},
+        {nullptr, "relative", std::nullopt},
+        {nullptr, nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        const std::filesystem::path got = UserDataFolder();
+        if (c.expected) {
+            EXPECT_EQ(got, *c.expected);
+        } else {
+            // Never the current folder: an absolute path ending in .local/share/tkmv745x.
+            EXPECT_TRUE(got.is_absolute()) << got;
+            EXPECT_EQ(got.filename(), "tkmv745x");
+            EXPECT_EQ(got.parent_path().filename(), "share");
+        }
+    }
+    for (Saved& s : saved) {
+        s.value ? ::setenv(s.name, s.value->c_str(), 1) : ::unsetenv(s.name);
     }
 }
 
