@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
@@ -237,13 +236,7 @@ bool RecoilMacroView::ListMouse(QListWidget* list, QMouseEvent* me) {
     QListWidgetItem* item = list->itemAt(me->position().toPoint());
     if (press) {
         CloseMenus();
-        if (item) {
-            list->setCurrentItem(item);
-            item->setSelected(true);
-        } else {
-            list->clearSelection();
-            list->setCurrentRow(-1);
-        }
+        SelectPressedRow(list, item);
         return true;
     }
     if (!item || !item->isSelected() || insertOpen_) return true;
@@ -324,8 +317,7 @@ bool RecoilMacroView::Capture(QObject* watched, QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     if (me->button() != Qt::LeftButton || w->childAt(me->position().toPoint())) return false;
     // The click on the record button (the one that stops the recording) is not part of it.
-    SkinLabel* record = window_.Controls().firePage.fireStartButton;
-    if (record && (w == record || record->isAncestorOf(w))) return false;
+    if (IsOrInside(w, {window_.Controls().firePage.fireStartButton})) return false;
     Captured(editor_.LeftButton(type == QEvent::MouseButtonPress,
                                 static_cast<std::uint64_t>(clock_.elapsed())));
     return false;
@@ -338,9 +330,7 @@ void RecoilMacroView::CaptureGlobal(const GlobalInputCapture::Event& e) {
 }
 
 bool RecoilMacroView::PointerOnRecordButton() const {
-    const SkinLabel* record = window_.Controls().firePage.fireStartButton;
-    return record && record->isVisible() &&
-           QRect(record->mapToGlobal(QPoint(0, 0)), record->size()).contains(QCursor::pos());
+    return PointerOver({window_.Controls().firePage.fireStartButton});
 }
 
 void RecoilMacroView::Captured(MacroRecorder::Verdict verdict) {

@@ -1,6 +1,8 @@
 #include "macros/ui/event_rows.h"
 
+#include <QCursor>
 #include <QFrame>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -93,6 +95,29 @@ void ShowPopupMenu(QFrame* panel, QPoint global) {
     panel->move(p);
     panel->raise();
     panel->show();
+}
+
+void SelectPressedRow(QListWidget* list, QListWidgetItem* item) {
+    if (item) {
+        list->setCurrentItem(item);
+        item->setSelected(true);
+    } else {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    }
+}
+
+bool IsOrInside(const QWidget* widget, std::initializer_list<const QWidget*> buttons) {
+    return std::any_of(buttons.begin(), buttons.end(), [widget](const QWidget* b) {
+        return b && (widget == b || b->isAncestorOf(widget));
+    });
+}
+
+bool PointerOver(std::initializer_list<const QWidget*> buttons) {
+    const QPoint at = QCursor::pos();
+    return std::any_of(buttons.begin(), buttons.end(), [at](const QWidget* b) {
+        return b && b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).contains(at);
+    });
 }
 
 }  // namespace tkmv

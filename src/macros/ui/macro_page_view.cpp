@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -175,16 +174,8 @@ bool MacroPageView::ListMouse(QListWidget* list, QMouseEvent* me) {
     QListWidgetItem* item = list->itemAt(me->position().toPoint());
     if (press) {
         CloseMenus();
-        // A right press selects the row under the pointer, as a left press would; below the last
-        // row it clears the selection.
-        if (item) {
-            list->setCurrentItem(item);
-            item->setSelected(true);
-        } else {
-            list->clearSelection();
-            list->setCurrentRow(-1);
-            if (list == c.pcMacroNameList) c.macroList->setFocus();
-        }
+        SelectPressedRow(list, item);
+        if (!item && list == c.pcMacroNameList) c.macroList->setFocus();
         return true;
     }
     const QPoint at = me->globalPosition().toPoint();
@@ -699,9 +690,7 @@ bool MacroPageView::Capture(QObject* watched, QEvent* e) {
         // The click on a record button (the one that stops the recording) is not part of the
         // macro.
         const MacroPageControls& c = window_.Controls().macroPage;
-        for (SkinLabel* record : {c.startButton, c.insertStartButton, c.newButton}) {
-            if (record && (w == record || record->isAncestorOf(w))) return false;
-        }
+        if (IsOrInside(w, {c.startButton, c.insertStartButton, c.newButton})) return false;
         const std::uint8_t bit = ButtonBitOf(static_cast<QMouseEvent*>(e)->button());
         if (bit == 0) return false;
         verdict = recorder_.Button(bit, type == QEvent::MouseButtonPress, now);
@@ -731,14 +720,7 @@ void MacroPageView::CaptureGlobal(const GlobalInputCapture::Event& e) {
 
 bool MacroPageView::PointerOnRecordButton() const {
     const MacroPageControls& c = window_.Controls().macroPage;
-    const QPoint at = QCursor::pos();
-    for (const SkinLabel* record : {c.startButton, c.insertStartButton, c.newButton}) {
-        if (record && record->isVisible() &&
-            QRect(record->mapToGlobal(QPoint(0, 0)), record->size()).contains(at)) {
-            return true;
-        }
-    }
-    return false;
+    return PointerOver({c.startButton, c.insertStartButton, c.newButton});
 }
 
 void MacroPageView::Captured(MacroRecorder::Verdict verdict) {
