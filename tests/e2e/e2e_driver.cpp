@@ -612,7 +612,7 @@ void Figures() {
         }
         // Plug-in to image read: `watch` connected, the mouse unplugged and plugged in again,
         // from the plug command to the next "connected" line.
-        std::vector<double> ms;
+        std::vector<double> ms, nodeMs;
         for (int i = 0; i < runs; ++i) {
             Mouse mouse;
             tkmv::e2e::Background watch({tool, "watch"});
@@ -630,6 +630,10 @@ void Figures() {
             watch.WaitFor([](const std::string&) { return false; }, 4000ms);
             const auto t0 = std::chrono::steady_clock::now();
             mouse.Ask("plug");
+            mouse.Ask("wait");  // answers once the node is in /dev
+            nodeMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
             if (!watch.WaitFor(has("connected"), 15s))
                 throw Failure{ended("did not connect again")};
             ms.push_back(
@@ -637,8 +641,10 @@ void Figures() {
                     .count());
             watch.Interrupt(5s);
         }
-        std::printf("info: figure %s plug-in to image read: median %.0f ms (%s)\n", label.c_str(),
-                    median(ms), shown(ms).c_str());
+        std::printf(
+            "info: figure %s plug-in to image read: median %.0f ms (%s); the node was "
+            "in /dev after %.0f ms (%s)\n",
+            label.c_str(), median(ms), shown(ms).c_str(), median(nodeMs), shown(nodeMs).c_str());
     }
 }
 
