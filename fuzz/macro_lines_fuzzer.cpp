@@ -13,6 +13,11 @@ using namespace tkmv;
 namespace {
 
 void CheckLines(const MacroLines& lines) {
+    // Whatever a macro holds reads back from the text it is shown as.
+    std::string error;
+    const auto again = MacroLines::ParseText(lines.Text(nullptr), &error);
+    TKMV_FUZZ_CHECK(again && again->Events() == lines.Events() &&
+                    again->Header() == lines.Header());
     const auto bytes = lines.Encode();
     TKMV_FUZZ_CHECK(bytes.size() == lines.ByteLength());
     TKMV_FUZZ_CHECK(bytes.size() <= kMaxMacroStreamLength);
@@ -21,7 +26,7 @@ void CheckLines(const MacroLines& lines) {
     TKMV_FUZZ_CHECK(MacroLines::Decode(bytes).Events() == lines.Events());
 }
 
-// An event the editor's dialogs can produce: one decoded from the next bytes.
+// Any event a macro read from the mouse may hold: one decoded from the next bytes.
 MacroEvent EventFrom(FuzzedDataProvider& in) {
     std::vector<std::uint8_t> bytes = in.ConsumeBytes<std::uint8_t>(3);
     bytes.resize(3);

@@ -38,6 +38,20 @@ std::string NameOfBit(const std::array<NamedBit, 5>& table, std::uint8_t bit) {
     return {};
 }
 
+// The names of the bits set in `value`, joined by "+" ("Ctrl+Shift"); a bit without a name shows
+// as its hexadecimal value ("0x10").
+std::string NamesOfBits(const std::array<NamedBit, 5>& table, std::uint8_t value) {
+    std::string names;
+    for (int i = 0; i < 8; ++i) {
+        const auto bit = static_cast<std::uint8_t>(1u << i);
+        if (!(value & bit)) continue;
+        std::string name = NameOfBit(table, bit);
+        if (name.empty()) name = "0x" + Hex2(bit);
+        names += (names.empty() ? "" : "+") + name;
+    }
+    return names;
+}
+
 std::optional<unsigned> ParseHex(std::string_view text) {
     if (text.empty()) return std::nullopt;
     unsigned v = 0;
@@ -144,10 +158,10 @@ std::string EventKeyName(const MacroEvent& e, const UsageNamer& namer) {
             return namer ? namer(e.value) : Hex2(e.value);
         case MacroEventKind::ModifierPress:
         case MacroEventKind::ModifierRelease:
-            return NameOfBit(kModifierNames, e.value);
+            return NamesOfBits(kModifierNames, e.value);
         case MacroEventKind::ButtonPress:
         case MacroEventKind::ButtonRelease:
-            return NameOfBit(kButtonNames, e.value);
+            return NamesOfBits(kButtonNames, e.value);
         default:
             return {};
     }
@@ -204,7 +218,7 @@ std::optional<MacroEvent> ParseEventLine(std::string_view line) {
     switch (type) {
         case '0': {
             const auto ms = ParseDecimal(Trim(rest));
-            if (!ms || *ms < 1 || *ms > 65535) return std::nullopt;
+            if (!ms || *ms > 65535) return std::nullopt;
             return MacroEvent::Delay(static_cast<std::uint16_t>(*ms));
         }
         case '1':
@@ -225,12 +239,9 @@ std::optional<MacroEvent> ParseEventLine(std::string_view line) {
             const MacroDecode full = DecodeMacroStream(bytes);
             if (!full.walk.found() || full.events.size() != 1) return std::nullopt;
             const MacroEvent e = full.events.front();
+            // The code decides what the line is; the name before it is only shown (every event
+            // a read macro holds must read back from the text it is shown as).
             if (LineType(e) != type - '0') return std::nullopt;
-            // Only the five modifier bits and the five button bits are ever written.
-            if ((e.kind == MacroEventKind::ModifierPress ||
-                 e.kind == MacroEventKind::ModifierRelease) &&
-                NameOfBit(kModifierNames, e.value).empty())
-                return std::nullopt;
             return e;
         }
         case '3': {

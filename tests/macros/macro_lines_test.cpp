@@ -42,6 +42,10 @@ TEST(MacroLines, EachLineFormReadsEncodesAndShows) {
     const Case cases[] = {
         {"0 50", {0xFE, 0x00, 0x32}, "50 ms"},
         {"0 65535", {0xFE, 0xFF, 0xFF}, "65535 ms"},
+        // A macro read from the mouse may hold these; they must read back as they are shown.
+        {"0 0", {0xFE, 0x00, 0x00}, "0 ms"},
+        {"1 Ctrl+Shift CODE:8103", {0x81, 0x03}, "Ctrl+Shift"},
+        {"2 Alt+0x10+Right Windows CODE:0194", {0x01, 0x94}, "Alt+0x10+Right Windows"},
         {"1 A CODE:8204", {0x82, 0x04}, "A"},
         {"2 A CODE:0204", {0x02, 0x04}, "A"},
         {"1 Ctrl CODE:8101", {0x81, 0x01}, "Ctrl"},
@@ -68,8 +72,8 @@ TEST(MacroLines, EachLineFormReadsEncodesAndShows) {
 
 TEST(MacroLines, LinesThatAreNoEventAreRefused) {
     for (const char* line :
-         {"", "9 FC", "0 0", "0 65536", "0 x", "1 A CODE:8G04", "1 A 8204", "2 A CODE:8204",
-          "1 Ctrl CODE:8103", "3 05FB05", "3 04FB", "7 FC0A", "8 FD", "1 X CODE:0099"}) {
+         {"", "9 FC", "0 65536", "0 -1", "0 x", "1 A CODE:8G04", "1 A 8204", "2 A CODE:8204",
+          "3 05FB05", "3 04FB", "7 FC0A", "8 FD", "1 X CODE:0099"}) {
         EXPECT_FALSE(ParseEventLine(line)) << line;
     }
 }
