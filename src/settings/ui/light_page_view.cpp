@@ -1,10 +1,13 @@
 #include "settings/ui/light_page_view.h"
 
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -252,6 +255,12 @@ void LightPageView::ShowEngineer() {
     ShowIndex(op.ledMode, TypeItem(v.type));
     if (op.ledNum) {
         op.ledNum->setVisible(v.ledCountShown);
+        // Its caption ("LEDNum:") goes and comes with it.
+        if (QWidget* box = op.ledNum->parentWidget()) {
+            for (QLabel* caption : box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+                if (caption->buddy() == op.ledNum) caption->setVisible(v.ledCountShown);
+            }
+        }
         ShowIndex(op.ledNum, v.ledCountItem);
     }
     if (op.breMode) {

@@ -54,6 +54,18 @@ class LightPageTest : public WindowTest {
         return swatch ? swatch->palette().color(QPalette::Window) : QColor();
     }
     std::vector<std::string> Sent() const { return SetFeatures(Trace(), mark_); }
+    // Whether the engineer's LED count list and its caption are shown (both, neither, or
+    // "mixed").
+    std::string LedCountShown() const {
+        auto* list = W<QComboBox>("cb_LEDNum");
+        QLabel* caption = nullptr;
+        for (QLabel* l : list->parentWidget()->findChildren<QLabel*>()) {
+            if (l->buddy() == list) caption = l;
+        }
+        if (!caption) return "no caption";
+        if (list->isHidden() != caption->isHidden()) return "mixed";
+        return list->isHidden() ? "hidden" : "shown";
+    }
 
     ScriptedColourChooser* colours_ = nullptr;
     std::size_t mark_ = 0;
@@ -71,6 +83,7 @@ TEST_F(LightPageTest, ShowsTheImage) {
     EXPECT_EQ(W<QComboBox>("cb_BreMode")->currentText(), "CPI Breath");
     EXPECT_EQ(W<QLineEdit>("edt_StepTime")->text(), "10");
     EXPECT_EQ(W<QComboBox>("cb_ProfileColor")->currentIndex(), 10);
+    EXPECT_EQ(LedCountShown(), "hidden");  // an RGB light has no LED count
 }
 
 TEST_F(LightPageTest, EffectButtonsWriteTheirEffect) {
@@ -132,6 +145,7 @@ TEST_F(LightPageTest, AnNtLightNamesItsEffects) {
     Click(W("lbl_LED6"));
     EXPECT_THAT(Sent(), ElementsAre("out set-feature 40 05 00 A5 B5 00 00 01 ok"));
     EXPECT_EQ(W<QComboBox>("cb_BreMode")->currentText(), "CPI Breath");
+    EXPECT_EQ(LedCountShown(), "shown");
 }
 
 // The office-profile colour rewrites the switch key to the office profile (profile 2, button 11),
