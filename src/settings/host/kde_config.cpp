@@ -1,16 +1,15 @@
 #include "settings/host/kde_config.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <span>
+#include <system_error>
 #include <vector>
+
+#include "files/host_file.h"
 
 namespace tkmv::host {
 
@@ -137,50 +136,20 @@ std::optional<std::string> WithKdeValue(const std::string& text, const std::stri
 }
 
 std::optional<std::string> ReadTextFile(const std::string& path, bool* missing) {
-    if (missing) *missing = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (missing) *missing = errno == ENOENT;
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    std::vector<std::uint8_t> bytes;
+    const HostFileStatus status = ReadHostFile(path, kMaxConfigFileSize, bytes);
+    if (missing) *missing = status.error == HostFileError::Missing;
+    if (!status.ok()) return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& given) {
-    // A symbolic link (a dotfiles repository) keeps pointing at the file it names.
-    std::string target = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        target = real;
-        free(real);
-    }
-    const auto slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
-    if (!dir.empty()) mkdir(dir.c_str(), 0700);
-    std::string name = target + ".tkmv-XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-    const char* p = given.data();
-    std::size_t left = given.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(name.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(name.c_str());
-    return ok;
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    // The configuration folder of a fresh account may not exist yet.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    return WriteFileAtomically(path, std::span<const std::uint8_t>(data, text.size())).empty();
 }
 
 std::string KdeNumber(double value) {

@@ -4,6 +4,7 @@
 // key=value lines. Values are read and changed one line at a time, so that every other line of
 // the file (comments, other groups, localised keys, the order) stays as it is.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,11 +21,14 @@ std::optional<std::string> KdeValue(const std::string& text, const std::string& 
 std::optional<std::string> WithKdeValue(const std::string& text, const std::string& group,
                                         const std::string& key, const std::string& value);
 
+// A configuration file larger than this is not KDE's and is left alone.
+inline constexpr std::size_t kMaxConfigFileSize = 4 * 1024 * 1024;
+
 // Reads a whole file; nullopt when it does not exist or cannot be read (`missing` tells which).
 std::optional<std::string> ReadTextFile(const std::string& path, bool* missing = nullptr);
-// Replaces the file's contents at once: a temporary file in the same folder, renamed over it
-// (the old file's permissions are kept). The folder is made when missing.
-bool WriteFileAtomically(const std::string& path, const std::string& text);
+// Replaces the file's contents at once, as every host file is written (WriteFileAtomically: the
+// mode kept, a symbolic link written through). The folder is made when missing.
+bool WriteTextFile(const std::string& path, const std::string& text);
 
 // A number as KDE writes it, independent of the locale ("0.2", "-1", "400").
 std::string KdeNumber(double value);

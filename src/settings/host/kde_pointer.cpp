@@ -77,7 +77,7 @@ class KdeBackend : public PointerBackend {
         if (!text && !missing) return false;
         const std::optional<std::string> changed =
             WithKdeValue(text.value_or(std::string()), p.group, p.key, value);
-        if (!changed || !WriteFileAtomically(Path(p), *changed)) return false;
+        if (!changed || !WriteTextFile(Path(p), *changed)) return false;
         if (notify_) notify_();
         return true;
     }
