@@ -445,22 +445,13 @@ ImageStoreResult ImageTransfer::FactoryRestore(DefaultInputs in) {
     const bool store = PrepareFactoryImage(image_, in);
     if (store && hooks_.clearMacroViews) hooks_.clearMacroViews();
     DataBufToUI();
-    if (store) {
-        const std::uint64_t before = Failures();
-        result.written = WriteWholeImageCore();
-        result.writeComplete = result.written && Failures() == before;
-    } else {
-        result.outcome = ImageStoreResult::Outcome::NotIdentified;
-    }
-    const int reads = link_.ImageReadsStarted();
-    link_.ResetAndReFind();
-    result.foundAgain = link_.ImageReadsStarted() != reads;
+    WriteImageAndReFind(store, result);
     if (hooks_.factoryButtonsEnabled) hooks_.factoryButtonsEnabled(true);
     return result;
 }
 
-void ImageTransfer::WriteImageAndReFind(bool i2c, ImageStoreResult& result) {
-    if (i2c) {
+void ImageTransfer::WriteImageAndReFind(bool store, ImageStoreResult& result) {
+    if (store) {
         const std::uint64_t before = Failures();
         result.written = WriteWholeImageCore();
         result.writeComplete = result.written && Failures() == before;

@@ -188,9 +188,10 @@ class ImageTransfer : public SettingsWriter {
     bool SaveProfilesCore(bool identity);
     bool ReadBackUserSectionCore();
     bool WriteWholeImageCore();
-    // The end of a reset or a file load: the whole transfer buffer into the mouse (when it
-    // identified itself), then the restart and the search; the outcome goes into `result`.
-    void WriteImageAndReFind(bool i2c, ImageStoreResult& result);
+    // The end of a reset, a file load or the factory restore: the whole transfer buffer into the
+    // mouse (when `store`: it identified itself), then the restart and the search; the outcome
+    // goes into `result`.
+    void WriteImageAndReFind(bool store, ImageStoreResult& result);
     // Accepted mouse only: one EEPROM write per part (contiguous, in order, `from` holding their
     // bytes from the first part's offset), all sent from one snapshot of `from`; the first
     // part's write decides the result. Hides the overlay at its end.
