@@ -148,6 +148,14 @@ struct UdevWatch::Monitor {
 
 #endif
 
+const char* UdevWatch::Source() {
+#if defined(TKMV_HAVE_UDEV)
+    return "libudev";
+#else
+    return "kernel socket";
+#endif
+}
+
 std::unique_ptr<UdevWatch> UdevWatch::Create(const std::string& devRoot) {
     auto m = std::make_unique<Monitor>();
     if (!m->Open()) return nullptr;

@@ -20,6 +20,8 @@ class UdevWatch : public QueuedDeviceWatch {
   public:
     // nullptr when no monitor can be set up (no netlink socket).
     static std::unique_ptr<UdevWatch> Create(const std::string& devRoot = "/dev");
+    // Where this build takes the events from: "libudev" or "kernel socket".
+    static const char* Source();
     ~UdevWatch() override;
     UdevWatch(const UdevWatch&) = delete;
     UdevWatch& operator=(const UdevWatch&) = delete;

@@ -527,6 +527,26 @@ void CheckDeviceWatch() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
 }
 
+// The same through libudev, as the normal build watches (tkmv-udev-probe, with its shared
+// libraries): with no udev daemon in the VM, libudev reads the kernel's events.
+void CheckUdevWatch() {
+    const std::string probe = gBin + "/tkmv-udev-probe";
+    Expect(::access(probe.c_str(), X_OK) == 0, "tkmv-udev-probe is not in the VM");
+    tkmv::e2e::Background watch({probe});
+    auto has = [](const std::string& text) {
+        return [text](const std::string& o) { return o.find(text) != std::string::npos; };
+    };
+    Expect(watch.WaitFor(has("ready"), 5s), "the probe did not start: " + watch.Output());
+    Expect(watch.Output().find("ready libudev") != std::string::npos,
+           "the probe does not watch through libudev: " + watch.Output());
+    Mouse mouse;
+    Expect(watch.WaitFor(has("+" + mouse.node + "\n"), 3s),
+           "libudev did not announce " + mouse.node + ": " + watch.Output());
+    mouse.Ask("unplug");
+    Expect(watch.WaitFor(has("-" + mouse.node + "\n"), 3s),
+           "libudev did not announce the removal of " + mouse.node + ": " + watch.Output());
+}
+
 // The restart that ends a reset: the tool carries on as soon as the mouse is back, finds a mouse
 // that comes back late up to the bound, and ends in the no-device state when it never does.
 void CheckRestart() {
@@ -683,6 +703,7 @@ int main(int argc, char** argv) {
         {"watch", CheckWatch},
         {"unplug", CheckUnplugDuringTransfer},
         {"devwatch", CheckDeviceWatch},
+        {"udevwatch", CheckUdevWatch},
         {"restart", CheckRestart},
         {"figures", Figures, true},
     };

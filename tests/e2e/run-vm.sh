@@ -123,6 +123,16 @@ fi
 targets=(tkmv-uhid-mouse tkmv-e2e tkmvctl)
 cmake --build "$sbuild" --parallel 2 --target "${targets[@]}" >"$vm/build.log" 2>&1 \
   || { tail -50 "$vm/build.log"; fail "build failed"; }
+# The device watch as the normal build has it (libudev), in a program that takes its shared
+# libraries into the VM.
+dbuild=$build/dynamic
+if [ ! -f "$dbuild/build.ninja" ]; then
+  cmake -S "$here" -B "$dbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTKMV_E2E_STATIC=OFF \
+    -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF >"$vm/cmake-dynamic.log" 2>&1 \
+    || { cat "$vm/cmake-dynamic.log"; fail "cmake configure (shared libraries) failed"; }
+fi
+cmake --build "$dbuild" --parallel 2 --target tkmv-udev-probe >>"$vm/build.log" 2>&1 \
+  || { tail -50 "$vm/build.log"; fail "build failed"; }
 
 # --- initramfs --------------------------------------------------------------------------------
 step "packing the initramfs"
@@ -134,6 +144,14 @@ for t in "${targets[@]}"; do
   f=$(find "$sbuild" -name "$t" -type f -perm -u+x | head -1)
   [ -n "$f" ] || fail "built program $t not found"
   strip -o "$rootfs/bin/$t" "$f" || fail "cannot strip $f"
+done
+probe=$(find "$dbuild" -name tkmv-udev-probe -type f -perm -u+x | head -1)
+[ -n "$probe" ] || fail "built program tkmv-udev-probe not found"
+strip -o "$rootfs/bin/tkmv-udev-probe" "$probe" || fail "cannot strip $probe"
+# Its shared libraries and the loader, at the paths the program asks for.
+for lib in $(ldd "$probe" | grep -o '/[^ ]*'); do
+  mkdir -p "$rootfs$(dirname "$lib")"
+  cp -L "$lib" "$rootfs$lib" || fail "cannot copy $lib"
 done
 if [ -n "${TKMV_E2E_BEFORE:-}" ]; then
   strip -o "$rootfs/bin/tkmvctl-before" "$TKMV_E2E_BEFORE" || fail "cannot take $TKMV_E2E_BEFORE"
