@@ -618,8 +618,7 @@ void Figures() {
             std::vector<double> seconds;
             for (int i = 0; i < runs; ++i) {
                 Mouse mouse;  // restart pause 1 s
-                if (args[0] == "load") Eeprom(mouse, "figures");
-                if (args[0] == "load") ::rename((gWork + "/figures.eeprom").c_str(), file.c_str());
+                if (args[0] == "load") WriteFile(file, Eeprom(mouse, "figures"));  // its own image
                 std::vector<std::string> argv{tool};
                 argv.insert(argv.end(), args.begin(), args.end());
                 auto r = tkmv::e2e::Run(argv, 120s);
