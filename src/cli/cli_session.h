@@ -5,9 +5,11 @@
 // command with its checked arguments. Commands of a page live in their own files
 // (see verbs.h); this header is shared by them and tkmvctl.cpp only.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +90,16 @@ class Messages {
         Error(text);
         err_ << "Try '" << kName << " --help'." << std::endl;
         return kExitUsage;
+    }
+    // A value the command does not take (a number outside its range, a choice not offered).
+    int OutOfRange(const std::string& text) {
+        Error(text);
+        return kExitOutOfRange;
+    }
+    // A rule of a page refused the command; nothing was sent.
+    int RuleRefused(const std::string& text) {
+        Error(text);
+        return kExitRuleRefused;
     }
     // A line that tells what goes on, not what went wrong.
     void Note(const std::string& text) { err_ << kName << ": " << where_ << text << std::endl; }
@@ -457,6 +469,46 @@ inline std::optional<int> ParseIndex(const std::string& text, int max) {
     }
     if (v < 1 || v > max) return std::nullopt;
     return v;
+}
+
+// A whole decimal number with an optional sign; a number too long for a long comes back as the
+// largest (or smallest) long, which no range holds. Nothing for a text that is no number.
+inline std::optional<long> ParseWholeNumber(const std::string& text) {
+    std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return std::nullopt;
+    long v = 0;
+    bool huge = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        if (v > 99'999'999'999L) huge = true;
+        if (!huge) v = v * 10 + (text[i] - '0');
+    }
+    if (huge) v = std::numeric_limits<long>::max();
+    return text[0] == '-' ? -v : v;
+}
+
+// An argument that must be a whole number in min..max. `what` tells what it takes ("cpi count:
+// LEVEL is 1..8"). A text that is no number is a bad command line (2), a number outside the
+// range is out of range (7); both are told. kExitOk with `value` set otherwise.
+inline int NumberArgument(Messages& m, const std::string& what, const std::string& text, long min,
+                          long max, long& value) {
+    const std::optional<long> v = ParseWholeNumber(text);
+    if (!v) return m.Usage(what + " (\"" + text + "\" is not a number)");
+    if (*v < min || *v > max) return m.OutOfRange(what + " (" + text + " is out of range)");
+    value = *v;
+    return kExitOk;
+}
+
+// The same for an argument of hexadecimal digits: no digits or another character is a bad
+// command line, more than `maxDigits` digits out of range.
+inline int HexArgument(Messages& m, const std::string& what, const std::string& text,
+                       std::size_t maxDigits) {
+    const bool hex = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+    if (!hex) return m.Usage(what + " (\"" + text + "\" is not hexadecimal)");
+    if (text.size() > maxDigits) return m.OutOfRange(what + " (" + text + " is out of range)");
+    return kExitOk;
 }
 
 // Whether an edit of the key page reached the mouse; an I/O failure is reported.

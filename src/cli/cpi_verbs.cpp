@@ -1,6 +1,7 @@
 // tkmvctl's commands for CPI levels, report rate and sensor orientation. Each calls the CPI or
 // rate editor as the advanced page's control does, so that it sends what the window sends.
 
+#include <limits>
 #include <memory>
 
 #include "cli/verbs.h"
@@ -18,16 +19,6 @@ std::string ValueList() {
         list += std::to_string(CpiValueOfIndex(static_cast<std::uint8_t>(i)));
     }
     return list;
-}
-
-std::optional<long> ParseNumber(const std::string& text) {
-    if (text.empty() || text.size() > 6) return std::nullopt;
-    long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    return v;
 }
 
 // RRGGBB (an optional leading '#').
@@ -51,21 +42,8 @@ std::string ColourText(Colour c) {
     return Hex2(c.r) + Hex2(c.g) + Hex2(c.b);
 }
 
-// The advanced page's CPI editor of this run, shown again after every read.
 CpiEditor& Cpi(Session& s) {
-    return s.EditorOf<CpiEditor>([](Session& session) {
-        CpiEditorContext context;
-        context.text = [&session](std::string_view key) {
-            return session.host().FirstLanguageText(key);
-        };
-        context.busyReading = [&session] { return session.link().BusyReading(); };
-        auto editor =
-            std::make_unique<CpiEditor>(session.image(), session.transfer(), std::move(context));
-        CpiEditor& e = *editor;
-        session.OnImageShown([&e] { e.Refresh(); });
-        e.Refresh();
-        return editor;
-    });
+    return CpiEditorOf(s);
 }
 
 RateEditor& Rate(Session& s) {
@@ -169,46 +147,63 @@ int RunCpi(Session& s, const Command& c) {
 int CheckCpiArgs(Command& c, Messages& m) {
     if (c.args.empty()) return kExitOk;
     const std::string& what = c.args[0];
-    const auto level = [&](const std::string& text) -> std::optional<int> {
-        return ParseIndex(text, kCpiLevelCount);
+    const auto level = [&](const std::string& usage, long& n) {
+        return NumberArgument(m, usage, c.args[1], 1, kCpiLevelCount, n);
     };
-    const auto cpiValue = [&](const std::string& text) -> std::optional<int> {
-        const std::optional<long> v = ParseNumber(text);
-        return v ? CpiIndexOfValue(*v) : std::nullopt;
+    // A CPI value: a number of the table.
+    const auto cpiValue = [&](const std::string& text, long& index) {
+        const std::string values = "CPI is one of " + ValueList();
+        long v = 0;
+        if (const int code = NumberArgument(m, "cpi " + what + ": " + values, text, 0,
+                                            std::numeric_limits<long>::max(), v))
+            return code;
+        const std::optional<int> i = CpiIndexOfValue(v);
+        if (!i) return m.OutOfRange("cpi " + what + ": " + values + " (" + text + " is not)");
+        index = *i;
+        return int{kExitOk};
     };
+    long n = 0, index = 0;
     if (what == "count" || what == "current") {
-        const std::optional<int> n = c.args.size() == 2 ? level(c.args[1]) : std::nullopt;
-        if (!n) return m.Usage("cpi " + what + " needs a LEVEL 1..8");
-        c.values = {*n};
+        const std::string usage = "cpi " + what + " needs a LEVEL 1..8";
+        if (c.args.size() != 2) return m.Usage(usage);
+        if (const int code = level(usage, n)) return code;
+        c.values = {n};
     } else if (what == "set") {
-        const std::optional<int> n = c.args.size() == 3 ? level(c.args[1]) : std::nullopt;
-        if (!n) return m.Usage("cpi set needs LEVEL (1..8) and CPI");
-        const std::optional<int> index = cpiValue(c.args[2]);
-        if (!index) return m.Usage("cpi set: CPI is one of " + ValueList());
-        c.values = {*n, *index};
+        const std::string usage = "cpi set needs LEVEL (1..8) and CPI";
+        if (c.args.size() != 3) return m.Usage(usage);
+        if (const int code = level(usage, n)) return code;
+        if (const int code = cpiValue(c.args[2], index)) return code;
+        c.values = {n, index};
     } else if (what == "colour" || what == "color") {
-        const std::optional<int> n = c.args.size() == 3 ? level(c.args[1]) : std::nullopt;
-        if (!n) return m.Usage("cpi colour needs LEVEL (1..8) and RRGGBB");
+        const std::string usage = "cpi colour needs LEVEL (1..8) and RRGGBB";
+        if (c.args.size() != 3) return m.Usage(usage);
+        if (const int code = level(usage, n)) return code;
         const std::optional<Colour> colour = ParseColour(c.args[2]);
         if (!colour) return m.Usage("cpi colour: the colour is six hexadecimal digits RRGGBB");
-        c.values = {*n, (long{colour->r} << 16) | (long{colour->g} << 8) | colour->b};
+        c.values = {n, (long{colour->r} << 16) | (long{colour->g} << 8) | colour->b};
         c.args[0] = "colour";
     } else if (what == "aim") {
-        const std::optional<int> index = c.args.size() == 2 ? cpiValue(c.args[1]) : std::nullopt;
-        if (!index) return m.Usage("cpi aim needs a CPI: one of " + ValueList());
-        c.values = {*index};
+        if (c.args.size() != 2) return m.Usage("cpi aim needs a CPI: one of " + ValueList());
+        if (const int code = cpiValue(c.args[1], index)) return code;
+        c.values = {index};
     } else {
         return m.Usage("cpi: unknown '" + what + "' (count, set, current, colour, aim)");
     }
     return kExitOk;
 }
 
-// rate [125|250|500|1000], rotation [0|90|180|270]: without a value, print it.
+// rate [125|250|500|1000], rotation [0|90|180|270]: without a value, print it. Another number
+// is out of range.
 int CheckChoice(Command& c, Messages& m, std::optional<int> (*item)(long), const char* values) {
     if (c.args.empty()) return kExitOk;
-    const std::optional<long> v = c.args.size() == 1 ? ParseNumber(c.args[0]) : std::nullopt;
-    const std::optional<int> i = v ? item(*v) : std::nullopt;
-    if (!i) return m.Usage(c.name + " takes one of " + values);
+    const std::string usage = c.name + " takes one of " + values;
+    if (c.args.size() != 1) return m.Usage(usage);
+    long v = 0;
+    if (const int code =
+            NumberArgument(m, usage, c.args[0], 0, std::numeric_limits<long>::max(), v))
+        return code;
+    const std::optional<int> i = item(v);
+    if (!i) return m.OutOfRange(usage + " (" + c.args[0] + " is not)");
     c.values = {*i};
     return kExitOk;
 }
@@ -259,6 +254,23 @@ int RunRotation(Session& s, const Command& c) {
 }
 
 }  // namespace
+
+// The advanced page's CPI editor of this run, shown again after every read.
+CpiEditor& CpiEditorOf(Session& s) {
+    return s.EditorOf<CpiEditor>([](Session& session) {
+        CpiEditorContext context;
+        context.text = [&session](std::string_view key) {
+            return session.host().FirstLanguageText(key);
+        };
+        context.busyReading = [&session] { return session.link().BusyReading(); };
+        auto editor =
+            std::make_unique<CpiEditor>(session.image(), session.transfer(), std::move(context));
+        CpiEditor& e = *editor;
+        session.OnImageShown([&e] { e.Refresh(); });
+        e.Refresh();
+        return editor;
+    });
+}
 
 std::vector<Verb> CpiVerbs() {
     return {

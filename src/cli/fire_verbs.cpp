@@ -15,29 +15,8 @@ namespace tkmv::cli {
 
 namespace {
 
-// A whole decimal number in [min, max].
-std::optional<long> ParseNumber(const std::string& text, long min, long max) {
-    if (text.empty() || text.size() > 7) return std::nullopt;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return std::nullopt;
-    long v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        v = v * 10 + (text[i] - '0');
-    }
-    if (text[0] == '-') v = -v;
-    if (v < min || v > max) return std::nullopt;
-    return v;
-}
-
 RapidFireEditor& RapidFire(Session& s) {
-    return s.EditorOf<RapidFireEditor>([](Session& session) {
-        auto editor = std::make_unique<RapidFireEditor>(session.image(), session.transfer());
-        RapidFireEditor* e = editor.get();
-        session.OnImageShown([e, &session] { e->Refresh(session.image().Profile() + 1); });
-        e->Refresh(session.image().Profile() + 1);
-        return editor;
-    });
+    return RapidFireEditorOf(s);
 }
 
 RecoilEditor& Recoil(Session& s) {
@@ -102,12 +81,6 @@ int CheckFire(Command& c, Messages& m) {
     if (c.args[0] != "key" || (c.args.size() != 4 && c.args.size() != 5)) {
         return m.Usage("fire takes nothing, or key N COUNT INTERVAL [hold|nohold]");
     }
-    const std::optional<int> n = ParseIndex(c.args[1], kFireKeyCount);
-    if (!n) return m.Usage("fire key: N is 1, 2 or 3");
-    const std::optional<long> count = ParseNumber(c.args[2], 1, 15);
-    if (!count) return m.Usage("fire key: COUNT is 1..15");
-    const std::optional<long> interval = ParseNumber(c.args[3], 1, 4094);
-    if (!interval) return m.Usage("fire key: INTERVAL is 1..4094 (ms)");
     long hold = -1;
     if (c.args.size() == 5) {
         if (c.args[4] != "hold" && c.args[4] != "nohold") {
@@ -115,7 +88,16 @@ int CheckFire(Command& c, Messages& m) {
         }
         hold = c.args[4] == "hold" ? 1 : 0;
     }
-    c.values = {*n, *count, *interval, hold};
+    long n = 0, count = 0, interval = 0;
+    if (const int code =
+            NumberArgument(m, "fire key: N is 1, 2 or 3", c.args[1], 1, kFireKeyCount, n))
+        return code;
+    if (const int code = NumberArgument(m, "fire key: COUNT is 1..15", c.args[2], 1, 15, count))
+        return code;
+    if (const int code =
+            NumberArgument(m, "fire key: INTERVAL is 1..4094 (ms)", c.args[3], 1, 4094, interval))
+        return code;
+    c.values = {n, count, interval, hold};
     return kExitOk;
 }
 
@@ -149,42 +131,45 @@ int CheckRecoil(Command& c, Messages& m) {
     const std::string& op = c.args[0];
     if (op == "set") {
         if (c.args.size() != 7) return m.Usage("recoil set needs PRESET STAGE COUNT X Y DELAY");
-        const std::optional<int> p = ParseIndex(c.args[1], kWeaponPresetCount);
-        if (!p) return m.Usage("recoil set: PRESET is 1..7");
-        const std::optional<int> st =
-            ParseIndex(c.args[2], static_cast<int>(PresetMacros(*p).size()));
-        if (!st) {
-            return m.Usage("recoil set: preset " + std::to_string(*p) + " has " +
-                           std::to_string(PresetMacros(*p).size()) + " stage(s)");
-        }
-        const std::optional<long> count = ParseNumber(c.args[3], 0, 255);
-        const std::optional<long> x = ParseNumber(c.args[4], -128, 127);
-        const std::optional<long> y = ParseNumber(c.args[5], -128, 127);
-        const std::optional<long> delay = ParseNumber(c.args[6], 0, 65535);
-        if (!count || !x || !y || !delay) {
-            return m.Usage("recoil set: COUNT 0..255, X and Y -128..127, DELAY 0..65535");
-        }
-        c.values = {*p, *st, *count, *x, *y, *delay};
+        long p = 0, st = 0;
+        if (const int code = NumberArgument(m, "recoil set: PRESET is 1..7", c.args[1], 1,
+                                            kWeaponPresetCount, p))
+            return code;
+        const auto stages = static_cast<long>(PresetMacros(static_cast<int>(p)).size());
+        if (const int code = NumberArgument(m,
+                                            "recoil set: preset " + std::to_string(p) + " has " +
+                                                std::to_string(stages) + " stage(s)",
+                                            c.args[2], 1, stages, st))
+            return code;
+        const std::string ranges = "recoil set: COUNT 0..255, X and Y -128..127, DELAY 0..65535";
+        long count = 0, x = 0, y = 0, delay = 0;
+        if (const int code = NumberArgument(m, ranges, c.args[3], 0, 255, count)) return code;
+        if (const int code = NumberArgument(m, ranges, c.args[4], -128, 127, x)) return code;
+        if (const int code = NumberArgument(m, ranges, c.args[5], -128, 127, y)) return code;
+        if (const int code = NumberArgument(m, ranges, c.args[6], 0, 65535, delay)) return code;
+        c.values = {p, st, count, x, y, delay};
         return kExitOk;
     }
     if (op == "confirm") {
         if (c.args.size() < 2 || c.args.size() > 4) {
             return m.Usage("recoil confirm needs PRESET [BUTTON] [keepleft]");
         }
-        const std::optional<int> p = ParseIndex(c.args[1], kWeaponPresetCount);
-        if (!p) return m.Usage("recoil confirm: PRESET is 1..7");
+        long p = 0;
+        if (const int code = NumberArgument(m, "recoil confirm: PRESET is 1..7", c.args[1], 1,
+                                            kWeaponPresetCount, p))
+            return code;
         long button = 0, keepLeft = 0;
         for (std::size_t i = 2; i < c.args.size(); ++i) {
             if (c.args[i] == "keepleft") {
                 keepLeft = 1;
-            } else if (const std::optional<int> b = ParseIndex(c.args[i], kSlotsPerProfile);
-                       b && button == 0) {
-                button = *b;
-            } else {
-                return m.Usage("recoil confirm: BUTTON is 1..12 (of the game profile)");
+                continue;
             }
+            const std::string what = "recoil confirm: BUTTON is 1..12 (of the game profile)";
+            if (button != 0) return m.Usage(what);
+            if (const int code = NumberArgument(m, what, c.args[i], 1, kSlotsPerProfile, button))
+                return code;
         }
-        c.values = {*p, button, keepLeft};
+        c.values = {p, button, keepLeft};
         return kExitOk;
     }
     if (op == "import" || op == "export") {
@@ -255,32 +240,38 @@ int CheckGunKeys(Command& c, Messages& m) {
         if (c.args.size() != 3 && c.args.size() != 4) {
             return m.Usage("gunkeys add needs START NUMBER [keepleft]");
         }
-        const std::optional<int> start = ParseIndex(c.args[1], kGunKeyListSize);
-        const std::optional<int> number = ParseIndex(c.args[2], kGunKeyListSize);
-        if (!start || !number) return m.Usage("gunkeys add: START and NUMBER are 1..10");
-        if (*start + *number - 1 > kGunKeyListSize) {
-            return m.Usage("gunkeys add: the macros run past the tenth");
-        }
         if (c.args.size() == 4 && c.args[3] != "keepleft") {
             return m.Usage("gunkeys add: say keepleft or nothing");
         }
-        c.values = {*start, *number, c.args.size() == 4 ? 1 : 0};
+        const std::string what = "gunkeys add: START and NUMBER are 1..10";
+        long start = 0, number = 0;
+        if (const int code = NumberArgument(m, what, c.args[1], 1, kGunKeyListSize, start))
+            return code;
+        if (const int code = NumberArgument(m, what, c.args[2], 1, kGunKeyListSize, number))
+            return code;
+        if (start + number - 1 > kGunKeyListSize) {
+            return m.OutOfRange("gunkeys add: the macros run past the tenth");
+        }
+        c.values = {start, number, c.args.size() == 4 ? 1 : 0};
         return kExitOk;
     }
     if (op == "delete") {
-        const std::optional<int> n =
-            c.args.size() == 2 ? ParseIndex(c.args[1], kGunKeyListSize) : std::nullopt;
-        if (!n) return m.Usage("gunkeys delete needs N (1..10)");
-        c.values = {*n};
+        const std::string what = "gunkeys delete needs N (1..10)";
+        if (c.args.size() != 2) return m.Usage(what);
+        long n = 0;
+        if (const int code = NumberArgument(m, what, c.args[1], 1, kGunKeyListSize, n)) return code;
+        c.values = {n};
         return kExitOk;
     }
     if (op == "assign") {
+        const std::string what = "gunkeys assign: N 1..10, PROFILE 1..3, BUTTON 1..12";
         if (c.args.size() != 4) return m.Usage("gunkeys assign needs N PROFILE BUTTON");
-        const std::optional<int> n = ParseIndex(c.args[1], kGunKeyListSize);
-        const std::optional<int> p = ParseIndex(c.args[2], kProfileCount);
-        const std::optional<int> b = ParseIndex(c.args[3], kSlotsPerProfile);
-        if (!n || !p || !b) return m.Usage("gunkeys assign: N 1..10, PROFILE 1..3, BUTTON 1..12");
-        c.values = {*n, *p, *b};
+        long n = 0, p = 0, b = 0;
+        if (const int code = NumberArgument(m, what, c.args[1], 1, kGunKeyListSize, n)) return code;
+        if (const int code = NumberArgument(m, what, c.args[2], 1, kProfileCount, p)) return code;
+        if (const int code = NumberArgument(m, what, c.args[3], 1, kSlotsPerProfile, b))
+            return code;
+        c.values = {n, p, b};
         return kExitOk;
     }
     return m.Usage("gunkeys: unknown operation \"" + op + "\"");
@@ -353,6 +344,16 @@ int RunGunKeys(Session& s, const Command& c) {
 }
 
 }  // namespace
+
+RapidFireEditor& RapidFireEditorOf(Session& s) {
+    return s.EditorOf<RapidFireEditor>([](Session& session) {
+        auto editor = std::make_unique<RapidFireEditor>(session.image(), session.transfer());
+        RapidFireEditor* e = editor.get();
+        session.OnImageShown([e, &session] { e->Refresh(session.image().Profile() + 1); });
+        e->Refresh(session.image().Profile() + 1);
+        return editor;
+    });
+}
 
 std::vector<Verb> FireVerbs() {
     return {

@@ -14,17 +14,7 @@ namespace tkmv::cli {
 namespace {
 
 LightEditor& Light(Session& s) {
-    return s.EditorOf<LightEditor>([](Session& session) {
-        LightContext context;
-        context.factoryRestore = [&session](const DefaultInputs& in) {
-            session.transfer().FactoryRestore(in);
-        };
-        auto editor =
-            std::make_unique<LightEditor>(session.image(), session.transfer(), std::move(context));
-        LightEditor* made = editor.get();
-        session.OnImageShown([made] { made->Refresh(); });
-        return editor;
-    });
+    return LightEditorOf(s);
 }
 
 std::string ColourText(Colour c) {
@@ -131,15 +121,19 @@ int CheckLight(Command& c, Messages& m) {
         return kExitOk;  // checked against the mouse's light type
     }
     if (what == "leds") {
-        if (a.size() != 2 || !ParseIndex(a[1], kLedCountMax))
-            return m.Usage("light leds takes a count 1..8");
-        c.values = {*ParseIndex(a[1], kLedCountMax)};
+        const std::string usage = "light leds takes a count 1..8";
+        if (a.size() != 2) return m.Usage(usage);
+        long n = 0;
+        if (const int code = NumberArgument(m, usage, a[1], 1, kLedCountMax, n)) return code;
+        c.values = {n};
         return kExitOk;
     }
     if (what == "colour" || what == "color") {
-        if (a.size() != 3 || !ParseIndex(a[1], kBaseColourCount) || !ParseColour(a[2]))
-            return m.Usage("light colour takes a colour number 1..10 and RRGGBB");
-        c.values = {*ParseIndex(a[1], kBaseColourCount)};
+        const std::string usage = "light colour takes a colour number 1..10 and RRGGBB";
+        if (a.size() != 3 || !ParseColour(a[2])) return m.Usage(usage);
+        long n = 0;
+        if (const int code = NumberArgument(m, usage, a[1], 1, kBaseColourCount, n)) return code;
+        c.values = {n};
         return kExitOk;
     }
     if (what == "breathing") {
@@ -181,14 +175,15 @@ int RunLight(Session& s, const Command& c) {
                 names += (names.empty() ? "" : ", ") + std::to_string(known) + " " +
                          EffectName(type, known);
             }
-            s.Error("no effect \"" + a[1] + "\" for the " + LightTypeText(type) + " light (" +
-                    names + ")");
-            return kExitUsage;
+            const std::string text = "no effect \"" + a[1] + "\" for the " + LightTypeText(type) +
+                                     " light (" + names + ")";
+            // A code the type lacks is out of range; a name it does not know a bad word.
+            return AllDigits(a[1]) ? s.messages().OutOfRange(text) : s.messages().Usage(text);
         }
         const LightResult r = e.SelectEffectItem(EffectItemOfCode(type, *effect));
         if (!r.ok()) {
-            s.Error("the effect " + EffectName(type, *effect) + " is disabled (engineer page)");
-            return kExitUsage;
+            return s.messages().RuleRefused("the effect " + EffectName(type, *effect) +
+                                            " is disabled (engineer page); nothing was sent");
         }
         if ((code = Sent(s, r, before, "the effect")) != kExitOk) return code;
         s.Out() << "effect " << EffectName(type, *effect) << " (LED byte "
@@ -198,9 +193,9 @@ int RunLight(Session& s, const Command& c) {
     if (a[0] == "leds") {
         const LightResult r = e.SetLedCount(static_cast<int>(c.values[0]));
         if (!r.ok()) {
-            s.Error("only the NT light has an LED count (this one is " +
-                    std::string(LightTypeText(type)) + ")");
-            return kExitUsage;
+            return s.messages().RuleRefused("only the NT light has an LED count (this one is " +
+                                            std::string(LightTypeText(type)) +
+                                            "); nothing was sent");
         }
         if ((code = Sent(s, r, before, "the LED count")) != kExitOk) return code;
         s.Out() << c.values[0] << " LEDs (LED byte " << Hex2(s.image().Byte(field::kBreMode.offset))
@@ -231,7 +226,28 @@ int RunLight(Session& s, const Command& c) {
         return kExitOk;
     }
     // type
-    const LightType wanted = *ParseType(a[1]);
+    return ChangeLightType(s, *ParseType(a[1]));
+}
+
+}  // namespace
+
+LightEditor& LightEditorOf(Session& s) {
+    return s.EditorOf<LightEditor>([](Session& session) {
+        LightContext context;
+        context.factoryRestore = [&session](const DefaultInputs& in) {
+            session.transfer().FactoryRestore(in);
+        };
+        auto editor =
+            std::make_unique<LightEditor>(session.image(), session.transfer(), std::move(context));
+        LightEditor* made = editor.get();
+        session.OnImageShown([made] { made->Refresh(); });
+        return editor;
+    });
+}
+
+int ChangeLightType(Session& s, LightType wanted) {
+    LightEditor& e = Light(s);
+    const LightType type = e.View().type;
     if (wanted == type) {
         s.Out() << "the light is " << LightTypeText(type) << " already; nothing was sent"
                 << std::endl;
@@ -249,8 +265,6 @@ int RunLight(Session& s, const Command& c) {
             << ": factory image restored; the mouse restarted and was read back" << std::endl;
     return kExitOk;
 }
-
-}  // namespace
 
 std::vector<Verb> LightVerbs() {
     return {

@@ -80,20 +80,19 @@ int CheckPointer(Command& c, Messages& m) {
     if (a.size() != 2) return m.Usage("pointer " + what + " needs one number");
     if (what == "double-click") {
         // A time is set as the bar's level for it, as the window can set it.
-        const std::string& t = a[1];
-        int ms = 0;
-        const bool digits =
-            !t.empty() && t.size() <= 4 && t.find_first_not_of("0123456789") == std::string::npos;
-        if (digits) ms = std::stoi(t);
-        const std::optional<int> level = digits ? host::LevelOfDoubleClick(ms) : std::nullopt;
-        if (!level) return m.Usage("pointer double-click: MS is 100..900");
-        c.number = *level;
+        long ms = 0;
+        if (const int code =
+                NumberArgument(m, "pointer double-click: MS is 100..900", a[1], 100, 900, ms))
+            return code;
+        c.number = *host::LevelOfDoubleClick(static_cast<int>(ms));
         return kExitOk;
     }
-    const std::optional<int> n = ParseIndex(a[1], host::kLevelCount);
-    if (!n)
-        return m.Usage("pointer " + what + ": " + (what == "speed" ? "N" : "LINES") + " is 1..11");
-    c.number = *n;
+    long n = 0;
+    if (const int code = NumberArgument(
+            m, "pointer " + what + ": " + (what == "speed" ? "N" : "LINES") + " is 1..11", a[1], 1,
+            host::kLevelCount, n))
+        return code;
+    c.number = static_cast<int>(n);
     return kExitOk;
 }
 

@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "cli/cli_session.h"
+#include "cli/field_rules.h"
 #include "cli/script.h"
 #include "cli/verbs.h"
 #include "device/device_link.h"
@@ -348,6 +351,11 @@ int CmdGet(Session& s, const Field& f) {
 int CmdSet(Session& s, const Field& f, const std::string& value) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
+    // A field a page edits goes through that page, with its rules and follow-up writes.
+    if (const std::optional<int> paged = SetThroughPage(s, f, value)) {
+        if (*paged == kExitOk) s.Out() << f.name << " = " << FormatField(s.image(), f) << std::endl;
+        return *paged;
+    }
     // A report-rate change restarts the mouse; the read that follows is a new one.
     s.session().ForgetLastRead();
     const std::uint64_t before = s.health().Failures();
@@ -790,23 +798,15 @@ int CmdWatch(Session& s, long count, std::optional<double> timeoutSeconds) {
     return kExitOk;
 }
 
-std::optional<long> ParseCount(const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const long v = std::stol(text, &used);
-        if (used != text.size() || v < 0) return std::nullopt;
-        return v;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
+// A number of seconds; nothing for a text that is no number.
 std::optional<double> ParseSeconds(const std::string& text) {
     try {
         std::size_t used = 0;
         const double v = std::stod(text, &used);
-        if (used != text.size() || !(v >= 0) || v > 1e9) return std::nullopt;
+        if (used != text.size()) return std::nullopt;
         return v;
+    } catch (const std::out_of_range&) {
+        return std::numeric_limits<double>::infinity();
     } catch (...) {
         return std::nullopt;
     }
@@ -893,9 +893,11 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
     } else if (c.name == "read" || c.name == "load") {
         if (!need(1)) return m.Usage(c.name + " needs a FILE");
     } else if (c.name == "reset") {
-        const std::optional<int> n = need(1) ? ParseIndex(c.args[0], 3) : std::nullopt;
-        if (!n || c.args[0].size() != 1) return m.Usage("reset needs 1, 2 or 3");
-        c.number = *n;
+        if (!need(1)) return m.Usage("reset needs 1, 2 or 3");
+        long n = 0;
+        if (const int code = NumberArgument(m, "reset needs 1, 2 or 3", c.args[0], 1, 3, n))
+            return code;
+        c.number = static_cast<int>(n);
     } else if (c.name == "get" || c.name == "set") {
         if (!need(c.name == "get" ? 1 : 2)) {
             return m.Usage(c.name == "get" ? "get needs a FIELD" : "set needs FIELD VALUE");
@@ -909,33 +911,38 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
             }
             ConfigImage scratch;
             if (auto why = ParseAndSetField(scratch, *c.field, c.args[1])) {
-                m.Error(*why);
-                return kExitOutOfRange;
+                return why->outOfRange ? m.OutOfRange(why->message) : m.Usage(why->message);
             }
         }
     } else if (c.name == "keys") {
         if (c.args.size() > 1) return m.Usage("keys takes one PROFILE (1, 2 or 3) at most");
+        long p = 0;
         if (need(1)) {
-            const std::optional<int> p = ParseIndex(c.args[0], kProfileCount);
-            if (!p) return m.Usage("keys: PROFILE is 1, 2 or 3");
-            c.profile = *p;
+            if (const int code =
+                    NumberArgument(m, "keys: PROFILE is 1, 2 or 3", c.args[0], 1, kProfileCount, p))
+                return code;
         }
+        c.profile = static_cast<int>(p);
     } else if (c.name == "assign") {
         if (!need(3)) return m.Usage("assign needs PROFILE BUTTON FUNCTION");
-        const std::optional<int> p = ParseIndex(c.args[0], kProfileCount);
-        if (!p) return m.Usage("assign: PROFILE is 1, 2 or 3");
-        const std::optional<int> b = ParseIndex(c.args[1], kSlotsPerProfile);
-        if (!b) return m.Usage("assign: BUTTON is 1..12");
-        c.profile = *p;
-        c.number = *b;
+        long p = 0, b = 0;
+        if (const int code =
+                NumberArgument(m, "assign: PROFILE is 1, 2 or 3", c.args[0], 1, kProfileCount, p))
+            return code;
+        if (const int code =
+                NumberArgument(m, "assign: BUTTON is 1..12", c.args[1], 1, kSlotsPerProfile, b))
+            return code;
+        c.profile = static_cast<int>(p);
+        c.number = static_cast<int>(b);
     } else if (c.name == "combo-option") {
         if (!need(2)) return m.Usage("combo-option needs N (1..8) and on or off");
-        const std::optional<int> n = ParseIndex(c.args[0], 8);
-        if (!n) return m.Usage("combo-option: N is 1..8");
         if (c.args[1] != "on" && c.args[1] != "off") {
             return m.Usage("combo-option: say on or off");
         }
-        c.number = *n;
+        long n = 0;
+        if (const int code = NumberArgument(m, "combo-option: N is 1..8", c.args[0], 1, 8, n))
+            return code;
+        c.number = static_cast<int>(n);
         c.on = c.args[1] == "on";
     } else if (c.name == "library") {
         static const std::map<std::string, std::size_t> kArgs{
@@ -959,29 +966,37 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
         if (!((read && need(2)) || (write && need(3)) || (preset && need(1)))) {
             return m.Usage("xdata needs read ADDR, write ADDR VALUE or preset");
         }
-        if (!preset && !ParseHexDigits(c.args[1], 4)) {
-            return m.Usage("xdata: ADDR is 1 to 4 hexadecimal digits");
+        if (!preset) {
+            if (const int code =
+                    HexArgument(m, "xdata: ADDR is 1 to 4 hexadecimal digits", c.args[1], 4))
+                return code;
         }
-        if (write && !ParseHexDigits(c.args[2], 2)) {
-            return m.Usage("xdata: VALUE is 1 or 2 hexadecimal digits");
+        if (write) {
+            if (const int code =
+                    HexArgument(m, "xdata: VALUE is 1 or 2 hexadecimal digits", c.args[2], 2))
+                return code;
         }
     } else if (c.name == "identity") {
         if (!need(2)) return m.Usage("identity needs MANU PROD (decimal numbers)");
+        // Up to 999 is taken as the engineer page takes it (256 and more become 255).
         for (const std::string& a : c.args) {
-            if (a.empty() || a.size() > 3 ||
-                !std::all_of(a.begin(), a.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
-                return m.Usage("identity: MANU and PROD are decimal numbers of up to 3 digits");
-            }
+            long v = 0;
+            if (const int code = NumberArgument(
+                    m, "identity: MANU and PROD are decimal numbers 0..999", a, 0, 999, v))
+                return code;
+            if (a[0] == '-' || a[0] == '+') return m.Usage("identity: MANU and PROD take digits");
         }
     } else if (c.name == "usb-id") {
-        if (!need(2) || c.args[0].size() != 4 || c.args[1].size() != 4 ||
-            !ParseHexDigits(c.args[0], 4) || !ParseHexDigits(c.args[1], 4)) {
-            return m.Usage("usb-id needs VID PID, each exactly 4 hexadecimal digits");
+        const std::string what = "usb-id needs VID PID, each exactly 4 hexadecimal digits";
+        if (!need(2)) return m.Usage(what);
+        for (const std::string& a : c.args) {
+            if (const int code = HexArgument(m, what, a, 4)) return code;
+            if (a.size() != 4) return m.Usage(what);
         }
     } else if (c.name == "usb-string") {
         if (!need(1)) return m.Usage("usb-string needs one TEXT (quote it when it has blanks)");
         if (c.args[0].size() > kUsbDescSize) {
-            return m.Usage("usb-string: TEXT has at most 16 characters");
+            return m.OutOfRange("usb-string: TEXT has at most 16 characters");
         }
     } else if (c.name == "patch") {
         if (!need(1)) return m.Usage("patch needs a FILE");
@@ -995,9 +1010,11 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
                 }
                 c.light = LightTypeFromText(v);
             } else if (a == "--package" && i + 1 < c.args.size()) {
-                const std::string& v = c.args[++i];
-                if (v != "0" && v != "1") return m.Usage("factory-reset: --package is 0 or 1");
-                c.package = v == "1" ? PackagePosition::RgbLed : PackagePosition::ATechLed;
+                long v = 0;
+                if (const int code = NumberArgument(m, "factory-reset: --package is 0 or 1",
+                                                    c.args[++i], 0, 1, v))
+                    return code;
+                c.package = v == 1 ? PackagePosition::RgbLed : PackagePosition::ATechLed;
             } else {
                 return m.Usage("factory-reset takes --light RGB|Sync|NT and --package 0|1 only");
             }
@@ -1008,12 +1025,19 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
             if ((a == "--count" || a == "--timeout") && i + 1 < c.args.size()) {
                 const std::string& v = c.args[++i];
                 if (a == "--count") {
-                    const auto n = ParseCount(v);
-                    if (!n) return m.Usage("--count needs a whole number");
-                    c.watchCount = *n;
+                    long n = 0;
+                    if (const int code =
+                            NumberArgument(m, "--count needs a whole number of events, 0 or more",
+                                           v, 0, std::numeric_limits<long>::max() - 1, n))
+                        return code;
+                    c.watchCount = n;
                 } else {
-                    c.watchTimeout = ParseSeconds(v);
-                    if (!c.watchTimeout) return m.Usage("--timeout needs a number of seconds");
+                    const std::optional<double> seconds = ParseSeconds(v);
+                    if (!seconds) return m.Usage("--timeout needs a number of seconds");
+                    if (!(*seconds >= 0) || *seconds > 1e9) {
+                        return m.OutOfRange("--timeout is 0..1000000000 seconds");
+                    }
+                    c.watchTimeout = seconds;
                 }
             } else {
                 return m.Usage("watch takes --count N and --timeout S only");
@@ -1165,8 +1189,16 @@ Commands:
                        mouse's own patch code), restart it, find it again and read it back
   get FIELD            print one field of the mouse's image
   set FIELD VALUE      change one field and send it the way the configuration program does
-                       (a working-copy write, or the section store that field's editor uses)
-  fields               list the field names with their values and how they are written
+                       (a working-copy write, or the section store that field's editor uses).
+                       A field a page edits is set through that page, with its limits and the
+                       writes that follow: a breathing value, an effect or its enable bit
+                       (Mode0..Mode5: the shown effect moves off one disabled), the LED count,
+                       the light type (LEDMode: the factory image for the type, as 'light
+                       type'), the CPI levels, their count and the current one (levels in use),
+                       the engineer options, a rapid-fire key (its buttons follow), a button
+                       (profile 1 keeps a Left Key), the current profile (as the profile
+                       buttons switch it). A value beyond the field's limit is refused
+  fields               list the field names with the values they take and how they are written
   keys [PROFILE]       the twelve buttons of profile 1, 2 or 3 (the current profile when none
                        is given), one line each: number, text as the key page shows it (first
                        language), code in 8 hexadecimal digits
@@ -1249,15 +1281,20 @@ key codes as 8 hexadecimal digits ("01010000" = left button); USBDesc as text.
 Exit codes:
   0  success
   1  device I/O failure: a transfer failed, the mouse vanished or did not come back
-  2  bad command line (also an unknown FUNCTION of assign)
+  2  bad command line: an unknown command or option, a missing or extra argument, a value
+     that is not a number (or not the hexadecimal digits, name or word asked for), an
+     unknown FUNCTION of assign
   3  no mouse found
   4  identity refused (manufacturer or product number), or not a TKMV745x I2C-EEPROM mouse
   5  bad file: a profile file that is missing, too short or without the storage mark, or an
      EEPROM, trace or script file that cannot be used
   6  unknown or read-only field
-  7  value out of range for the field
-  8  refused by a rule: the last Left Key of profile 1, or a combination option without
-     the button it needs; nothing was sent
+  7  value out of range: a number (or a text's length) beyond what the field or the
+     command takes, a CPI value not in the table, an effect the light type lacks; nothing
+     was sent
+  8  refused by a rule of the page: the last Left Key of profile 1, a combination option
+     without the button it needs, a CPI level not in use, a disabled effect, an LED count
+     for a light other than NT; nothing was sent
 )";
 }
 

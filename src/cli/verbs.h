@@ -10,6 +10,12 @@
 
 #include "cli/cli_session.h"
 
+namespace tkmv {
+class CpiEditor;
+class LightEditor;
+class RapidFireEditor;
+}  // namespace tkmv
+
 namespace tkmv::cli {
 
 struct Verb {
@@ -31,5 +37,14 @@ std::vector<Verb> FireVerbs();     // fire, recoil, gunkeys
 
 // Every page's commands, in the order --help lists them.
 const std::vector<Verb>& PageVerbs();
+
+// The pages' editors of a run (made on first use, shown again after every read), shared by the
+// pages' commands and `set`.
+CpiEditor& CpiEditorOf(Session& s);
+LightEditor& LightEditorOf(Session& s);
+RapidFireEditor& RapidFireEditorOf(Session& s);
+// `light type`: the light page's type change, which ends in the factory image for the type;
+// the mouse restarts and is read again. The exit code.
+int ChangeLightType(Session& s, LightType type);
 
 }  // namespace tkmv::cli

@@ -29,7 +29,7 @@ FieldChange ApplyFieldChange(ConfigImage& image, SettingsWriter& writer, const F
     const std::uint8_t oldRate = image.RepRate();
     if (auto why = ParseAndSetField(image, f, text)) {
         result.outcome = FieldChange::Outcome::Refused;
-        result.message = *why;
+        result.message = why->message;
         return result;
     }
     if (!SendField(writer, f)) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 
 #include "resources/resources.h"
 
@@ -65,7 +66,8 @@ std::vector<Field> BuildFields() {
     v.push_back(Bits("SensorEnhance", kSensorEnhance));
     v.push_back(Bits("Package", kPackage));
     v.push_back(Bits("KbdType", kKbdType));
-    v.push_back(Bits("CPIIndication", kCPIIndication));
+    // The engineer page writes 1 for "No Indication" (a stored 0 shows as it too).
+    v.push_back(Ranged("CPIIndication", kCPIIndication, 1, 3));
     v.push_back(Bits("CPISet", kCPISet));
     v.push_back(Bits("CPILevel", kCPILevel));
     v.push_back(Bits("SensorRotation", kSensorRotation));
@@ -96,13 +98,15 @@ std::vector<Field> BuildFields() {
         f.name = "CPI" + std::to_string(level);
         f.kind = FieldKind::CpiIndex;
         f.bits = {44 + static_cast<std::size_t>(level - 1) / 2, (level - 1) % 2 == 0 ? 0 : 4, 4};
-        f.max = 15;
+        f.max = 11;  // the CPI table; 15 marks an unused level, which the level count sets
         f.index = level;
         v.push_back(f);
     }
     v.push_back(Word("Lower", word::kLower, false, FieldWrite::WorkingBytes));
     v.push_back(Word("Upper", word::kUpper, false, FieldWrite::WorkingBytes));
-    v.push_back(Word("LowerTime", word::kLowerTime, false, FieldWrite::WorkingBytes));
+    Field lowerTime = Word("LowerTime", word::kLowerTime, false, FieldWrite::WorkingBytes);
+    lowerTime.max = 4094;
+    v.push_back(lowerTime);
     v.push_back(Word("UpperTime", word::kUpperTime, false, FieldWrite::WorkingBytes));
     v.push_back(Bits("StepTime", kStepTime));
     const char* rgb[] = {"R", "G", "B"};
@@ -134,9 +138,9 @@ std::vector<Field> BuildFields() {
     }
     v.push_back(Bits("ProfileColor", kProfileColor));
     v.push_back(Ranged("Profile", kProfile, 0, 2));
-    v.push_back(Bits("LEDMode", kLEDMode));
+    v.push_back(Ranged("LEDMode", kLEDMode, 0, 2));  // RGB, Sync, NT (3 is NT with more LEDs)
     v.push_back(Bits("LEDNum", kLEDNum));
-    v.push_back(Bits("BreMode", kBreMode));
+    v.push_back(Ranged("BreMode", kBreMode, 0, 5));  // the effect codes of the light types
     v.push_back(Ranged("CurrentCPI", kCurrentCPI, 0, 7));
     v.push_back(Bits("BtnEFT", kBtnEFT));
     for (const char* axis : {"X", "Y"}) {
@@ -163,8 +167,11 @@ std::vector<Field> BuildFields() {
             Bits("Fire" + std::to_string(n) + "Count", {base, 0, 8}, FieldWrite::ProfilesIdentity);
         count.max = 14;  // repeat count 1..15, stored minus 1
         v.push_back(count);
-        v.push_back(Word("Fire" + std::to_string(n) + "Time", base + 1, false,
-                         FieldWrite::ProfilesIdentity));
+        Field time = Word("Fire" + std::to_string(n) + "Time", base + 1, false,
+                          FieldWrite::ProfilesIdentity);
+        time.min = 1;  // ms between shots, as the rapid-fire edits take it
+        time.max = 4094;
+        v.push_back(time);
     }
     v.push_back(Bits("MemTypeMark", kMemTypeMark, FieldWrite::ReadOnly));
     v.push_back(Word("PatchChecksum", word::kPatchChecksum, true, FieldWrite::ReadOnly));
@@ -183,10 +190,16 @@ std::optional<long> ParseNumber(std::string_view text, bool hex) {
         text.remove_prefix(2);
         base = 16;
     }
-    if (text.empty() || text.size() > 12) return std::nullopt;
+    if (text.empty() || text[0] == '-') return std::nullopt;
     long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // A number too long for a long is still a number: beyond every field's range.
+        value = std::numeric_limits<long>::max();
+    } else if (ec != std::errc()) {
+        return std::nullopt;
+    }
     return negative ? -value : value;
 }
 
@@ -244,20 +257,23 @@ std::string FieldRange(const Field& f) {
             return "text of at most 16 characters";
         case FieldKind::Code:
             return "8 hexadecimal digits";
-        case FieldKind::CpiIndex:
-            return "0..11, or 15 for an unused level";
         default:
             return std::to_string(f.min) + ".." + std::to_string(f.max);
     }
 }
 
-std::optional<std::string> ParseAndSetField(ConfigImage& image, const Field& f,
-                                            std::string_view text) {
+std::optional<FieldValueError> ParseAndSetField(ConfigImage& image, const Field& f,
+                                                std::string_view text) {
     const auto refuse = [&] {
-        return "the value \"" + std::string(text) + "\" is out of range for " + f.name +
-               " (accepted: " + FieldRange(f) + ")";
+        return FieldValueError{true, "the value \"" + std::string(text) +
+                                         "\" is out of range for " + f.name +
+                                         " (accepted: " + FieldRange(f) + ")"};
     };
-    if (f.write == FieldWrite::ReadOnly) return f.name + " cannot be set";
+    const auto notAValue = [&] {
+        return FieldValueError{false, "\"" + std::string(text) + "\" is no value for " + f.name +
+                                          " (accepted: " + FieldRange(f) + ")"};
+    };
+    if (f.write == FieldWrite::ReadOnly) return FieldValueError{false, f.name + " cannot be set"};
     switch (f.kind) {
         case FieldKind::Text: {
             if (text.size() > kUsbDescSize) return refuse();
@@ -270,7 +286,7 @@ std::optional<std::string> ParseAndSetField(ConfigImage& image, const Field& f,
         }
         case FieldKind::Code: {
             KeyCode code{};
-            if (!ParseKeyCodeText(text, code)) return refuse();
+            if (!ParseKeyCodeText(text, code)) return notAValue();
             for (std::size_t i = 0; i < 4; ++i) image.SetByte(f.bits.offset + i, code[i]);
             return std::nullopt;
         }
@@ -280,8 +296,8 @@ std::optional<std::string> ParseAndSetField(ConfigImage& image, const Field& f,
     const bool hex = f.kind == FieldKind::HexByte || f.kind == FieldKind::HexWord;
     const std::optional<long> value = ParseNumber(text, hex);
     const long max = f.kind == FieldKind::HexByte ? 0xFF : f.max;
-    if (!value || *value < f.min || *value > max) return refuse();
-    if (f.kind == FieldKind::CpiIndex && *value > 11 && *value != 15) return refuse();
+    if (!value) return notAValue();
+    if (*value < f.min || *value > max) return refuse();
     switch (f.kind) {
         case FieldKind::Word:
         case FieldKind::HexWord:

@@ -56,10 +56,17 @@ const Field* FindField(std::string_view name);
 
 // The field's value as `get` prints it.
 std::string FormatField(const ConfigImage& image, const Field& field);
+// Why a text was refused for a field.
+struct FieldValueError {
+    // A value of the field's kind beyond its limits (a number too big, a text too long); false
+    // for a text that is no value of the kind at all (no number, not 8 hexadecimal digits).
+    bool outOfRange = false;
+    std::string message;
+};
 // Parses `text` for the field. On success writes the value into the image and returns nothing;
 // otherwise returns why the value was refused and leaves the image unchanged.
-std::optional<std::string> ParseAndSetField(ConfigImage& image, const Field& field,
-                                            std::string_view text);
+std::optional<FieldValueError> ParseAndSetField(ConfigImage& image, const Field& field,
+                                                std::string_view text);
 // Text of the accepted values ("0..3", "4 hex digits"...), for messages and the field list.
 std::string FieldRange(const Field& field);
 // "working copy", "vendor section + profiles"...

@@ -99,11 +99,11 @@ TEST_F(CpiCommandsTest, RefusalsSendNothing) {
     };
     const std::vector<Case> cases{
         {{"cpi", "set", "6", "800"}, kExitRuleRefused, "level 6 is not in use"},
-        {{"cpi", "set", "2", "700"}, kExitUsage, "CPI is one of 200"},
+        {{"cpi", "set", "2", "700"}, kExitOutOfRange, "CPI is one of 200"},
         {{"cpi", "colour", "2", "12345"}, kExitUsage, "RRGGBB"},
-        {{"cpi", "count", "9"}, kExitUsage, "LEVEL 1..8"},
-        {{"rate", "300"}, kExitUsage, "125, 250, 500, 1000"},
-        {{"rotation", "45"}, kExitUsage, "0, 90, 180, 270"},
+        {{"cpi", "count", "9"}, kExitOutOfRange, "LEVEL 1..8"},
+        {{"rate", "300"}, kExitOutOfRange, "125, 250, 500, 1000"},
+        {{"rotation", "45"}, kExitOutOfRange, "0, 90, 180, 270"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ctl(c.args), c.code) << c.args[0] << " " << c.args[1];

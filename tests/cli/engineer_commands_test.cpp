@@ -127,19 +127,19 @@ TEST_F(EngineerCommandsTest, FactoryResetDefaultsToTheMouseOwnLightTypeAndPackag
 }
 
 TEST_F(EngineerCommandsTest, RefusedBeforeTheMouseIsOpened) {
-    const std::vector<std::vector<std::string>> bad{
-        {"xdata"},
-        {"xdata", "read", "12345"},
-        {"xdata", "write", "7241", "1FF"},
-        {"usb-id", "D1E", "4A62"},
-        {"usb-string", "seventeen chars!!"},
-        {"identity", "1000", "1"},
-        {"patch"},
-        {"factory-reset", "--light", "Blue"},
-        {"factory-reset", "--package", "2"},
+    const std::vector<std::pair<std::vector<std::string>, int>> bad{
+        {{"xdata"}, kExitUsage},
+        {{"xdata", "read", "12345"}, kExitOutOfRange},
+        {{"xdata", "write", "7241", "1FF"}, kExitOutOfRange},
+        {{"usb-id", "D1E", "4A62"}, kExitUsage},
+        {{"usb-string", "seventeen chars!!"}, kExitOutOfRange},
+        {{"identity", "1000", "1"}, kExitOutOfRange},
+        {{"patch"}, kExitUsage},
+        {{"factory-reset", "--light", "Blue"}, kExitUsage},
+        {{"factory-reset", "--package", "2"}, kExitOutOfRange},
     };
-    for (const auto& args : bad) {
-        EXPECT_EQ(Ctl(args), kExitUsage) << args[0];
+    for (const auto& [args, code] : bad) {
+        EXPECT_EQ(Ctl(args), code) << args[0];
         EXPECT_TRUE(mouse.Reports().empty()) << args[0];
     }
 }

@@ -137,22 +137,22 @@ TEST_F(FireCommandsTest, GunKeyListEditsAndAssignment) {
 }
 
 TEST_F(FireCommandsTest, BadArgumentsAreRefusedBeforeTheMouseIsOpened) {
-    const std::vector<std::vector<std::string>> cases{
-        {"fire", "key", "4", "3", "60"},
-        {"fire", "key", "1", "16", "60"},
-        {"fire", "key", "1", "3", "4095"},
-        {"fire", "key", "1", "3", "60", "maybe"},
-        {"recoil", "set", "1", "2", "0", "0", "0", "0"},
-        {"recoil", "set", "7", "3", "0", "128", "0", "0"},
-        {"recoil", "confirm", "8"},
-        {"recoil", "import"},
-        {"gunkeys", "add", "9", "3"},
-        {"gunkeys", "delete", "0"},
-        {"gunkeys", "assign", "1", "4", "1"},
-        {"recoil", "paint"},
+    const std::vector<std::pair<std::vector<std::string>, int>> cases{
+        {{"fire", "key", "4", "3", "60"}, kExitOutOfRange},
+        {{"fire", "key", "1", "16", "60"}, kExitOutOfRange},
+        {{"fire", "key", "1", "3", "4095"}, kExitOutOfRange},
+        {{"fire", "key", "1", "3", "60", "maybe"}, kExitUsage},
+        {{"recoil", "set", "1", "2", "0", "0", "0", "0"}, kExitOutOfRange},
+        {{"recoil", "set", "7", "3", "0", "128", "0", "0"}, kExitOutOfRange},
+        {{"recoil", "confirm", "8"}, kExitOutOfRange},
+        {{"recoil", "import"}, kExitUsage},
+        {{"gunkeys", "add", "9", "3"}, kExitOutOfRange},
+        {{"gunkeys", "delete", "0"}, kExitOutOfRange},
+        {{"gunkeys", "assign", "1", "4", "1"}, kExitOutOfRange},
+        {{"recoil", "paint"}, kExitUsage},
     };
-    for (const auto& args : cases) {
-        EXPECT_EQ(Ctl(args), kExitUsage) << args[0] << " " << args[1];
+    for (const auto& [args, code] : cases) {
+        EXPECT_EQ(Ctl(args), code) << args[0] << " " << args[1];
         EXPECT_TRUE(mouse.Reports().empty()) << args[0] << " " << args[1];
     }
 }

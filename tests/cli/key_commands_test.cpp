@@ -362,13 +362,13 @@ TEST_F(KeyCommandsTest, RefusedBeforeTheMouseIsOpened) {
         std::string message;
     };
     const std::vector<Case> cases{
-        {{"keys", "4"}, kExitUsage, "keys: PROFILE is 1, 2 or 3"},
+        {{"keys", "4"}, kExitOutOfRange, "keys: PROFILE is 1, 2 or 3"},
         {{"keys", "1", "2"}, kExitUsage, "one PROFILE"},
         {{"assign", "1", "1"}, kExitUsage, "assign needs PROFILE BUTTON FUNCTION"},
-        {{"assign", "0", "1", "Left Key"}, kExitUsage, "PROFILE is 1, 2 or 3"},
-        {{"assign", "1", "13", "Left Key"}, kExitUsage, "BUTTON is 1..12"},
+        {{"assign", "0", "1", "Left Key"}, kExitOutOfRange, "PROFILE is 1, 2 or 3"},
+        {{"assign", "1", "13", "Left Key"}, kExitOutOfRange, "BUTTON is 1..12"},
         {{"assign", "1", "x", "Left Key"}, kExitUsage, "BUTTON is 1..12"},
-        {{"combo-option", "9", "on"}, kExitUsage, "N is 1..8"},
+        {{"combo-option", "9", "on"}, kExitOutOfRange, "N is 1..8"},
         {{"combo-option", "1", "yes"}, kExitUsage, "on or off"},
         {{"combo-option", "1"}, kExitUsage, "combo-option needs"},
         {{"functions", "all"}, kExitUsage, "takes no arguments"},
@@ -497,7 +497,7 @@ TEST_F(KeyCommandsTest, BatchChecksEveryLineBeforeTheMouseIsOpened) {
         {"frobnicate", kExitUsage, "unknown command \"frobnicate\""},
         {"get NoSuchField", kExitUnknownField, "unknown field"},
         {"set StepTime 256", kExitOutOfRange, "0..255"},
-        {"assign 1 13 A", kExitUsage, "BUTTON is 1..12"},
+        {"assign 1 13 A", kExitOutOfRange, "BUTTON is 1..12"},
         {"assign 1 1 \"Left Key", kExitUsage, "a double quote is not closed"},
         {"watch --count 1", kExitUsage, "watch cannot run in a batch"},
         {"batch other.txt", kExitUsage, "batch cannot run in a batch"},

@@ -44,11 +44,11 @@ TEST_F(LightCommandsTest, EachCommandSendsWhatTheWindowSends) {
         {{"light", "effect", "Fixed"}, kExitOk, {"S 40 05 00 A5 03 00 00 01"}},
         {{"light", "effect", "2"}, kExitOk, {"S 40 05 00 A5 02 00 00 01"}},
         {{"light", "effect", "Sync Breath"}, kExitUsage, {}},
-        {{"light", "effect", "7"}, kExitUsage, {}},
-        {{"light", "leds", "4"}, kExitUsage, {}},  // an RGB light has no count
-        {{"light", "leds", "9"}, kExitUsage, {}},
+        {{"light", "effect", "7"}, kExitOutOfRange, {}},
+        {{"light", "leds", "4"}, kExitRuleRefused, {}},  // an RGB light has no count
+        {{"light", "leds", "9"}, kExitOutOfRange, {}},
         {{"light", "colour", "10", "123456"}, kExitOk, {"S 40 05 00 54 12 34 56 03"}},
-        {{"light", "colour", "11", "123456"}, kExitUsage, {}},
+        {{"light", "colour", "11", "123456"}, kExitOutOfRange, {}},
         {{"light", "colour", "1", "12345G"}, kExitUsage, {}},
         {{"light", "breathing", "1", "2", "5000", "4", "300"},
          kExitOk,

@@ -86,16 +86,17 @@ TEST_F(PointerCommandsTest, EachSettingWritesWhatTheBarWrites) {
 }
 
 TEST_F(PointerCommandsTest, RefusesValuesWithoutALevelBeforeWritingAnything) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"pointer", "scroll", "0"},
-                                               {"pointer", "scroll", "12"},
-                                               {"pointer", "speed", "x"},
-                                               {"pointer", "double-click", "99"},
-                                               {"pointer", "double-click", "901"},
-                                               {"pointer", "acceleration", "maybe"},
-                                               {"pointer", "wheel", "3"},
-                                               {"pointer", "speed"}}) {
-        EXPECT_EQ(Ctl(args), kExitUsage) << args[1];
+    const std::vector<std::pair<std::vector<std::string>, int>> cases{
+        {{"pointer", "scroll", "0"}, kExitOutOfRange},
+        {{"pointer", "scroll", "12"}, kExitOutOfRange},
+        {{"pointer", "speed", "x"}, kExitUsage},
+        {{"pointer", "double-click", "99"}, kExitOutOfRange},
+        {{"pointer", "double-click", "901"}, kExitOutOfRange},
+        {{"pointer", "acceleration", "maybe"}, kExitUsage},
+        {{"pointer", "wheel", "3"}, kExitUsage},
+        {{"pointer", "speed"}, kExitUsage}};
+    for (const auto& [args, code] : cases) {
+        EXPECT_EQ(Ctl(args), code) << args[1];
     }
     EXPECT_EQ(Config("kdeglobals"), "<missing>");
     EXPECT_EQ(Config("kcminputrc"), "<missing>");

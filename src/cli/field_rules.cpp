@@ -1,0 +1,238 @@
+#include "cli/field_rules.h"
+
+#include <array>
+#include <string_view>
+
+#include "cli/verbs.h"
+#include "engineer/engineer_editor.h"
+#include "fire/rapid_fire.h"
+#include "settings/cpi_editor.h"
+#include "settings/light_editor.h"
+#include "settings/profile_switch.h"
+#include "skin/org_options.h"
+
+namespace tkmv::cli {
+
+namespace {
+
+// The value of a checked text, as the field holds it.
+long ValueOf(const ConfigImage& image, const Field& f, const std::string& text) {
+    ConfigImage scratch = image;
+    ParseAndSetField(scratch, f, text);
+    switch (f.kind) {
+        case FieldKind::Word:
+        case FieldKind::HexWord:
+            return scratch.Word(f.bits.offset);
+        default:
+            return scratch.Get(f.bits);
+    }
+}
+
+KeyCode CodeOf(const ConfigImage& image, const Field& f, const std::string& text) {
+    ConfigImage scratch = image;
+    ParseAndSetField(scratch, f, text);
+    KeyCode code{};
+    for (std::size_t i = 0; i < code.size(); ++i) code[i] = scratch.Byte(f.bits.offset + i);
+    return code;
+}
+
+// Whether the edit's writes reached the mouse; an I/O failure is told.
+int Reached(Session& s, bool sent, std::uint64_t failuresBefore, const Field& f) {
+    s.MarkSent();
+    if (!sent || s.health().Failures() != failuresBefore) {
+        s.Error("the mouse did not take the change of " + f.name + " (device I/O failure)");
+        return kExitDeviceIo;
+    }
+    return kExitOk;
+}
+
+// An edit the page's editor did not make: nothing was sent.
+int NotMade(Session& s, const Field& f, const std::string& why) {
+    return s.messages().RuleRefused(
+        f.name + ": " + (why.empty() ? std::string("the page makes no such change") : why) +
+        "; nothing was sent");
+}
+
+std::optional<BreathingValue> BreathingOf(std::string_view name) {
+    static constexpr std::array<std::string_view, 5> kNames{"Lower", "Upper", "LowerTime",
+                                                            "UpperTime", "StepTime"};
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        if (name == kNames[i]) return kBreathingValues[i];
+    }
+    return std::nullopt;
+}
+
+// ---- The light page: breathing values, effects and their enable bits, LED count, type
+
+std::optional<int> SetLight(Session& s, const Field& f, long v, std::uint64_t before) {
+    LightEditor& light = LightEditorOf(s);
+    const LightType type = light.View().type;
+    if (const std::optional<BreathingValue> b = BreathingOf(f.name)) {
+        const LightResult r = light.SetBreathing(*b, std::to_string(v));
+        if (!r.ok()) return NotMade(s, f, "");
+        return Reached(s, r.sent, before, f);
+    }
+    if (f.name.size() == 5 && f.name.rfind("Mode", 0) == 0) {
+        const int code = f.name[4] - '0';
+        if (EffectItemOfCode(type, code) < 0) {
+            return s.messages().RuleRefused(f.name + ": the " + LightTypeText(type) +
+                                            " light has no effect " + std::to_string(code) +
+                                            " to enable; nothing was sent");
+        }
+        std::array<bool, 6> boxes{};
+        for (int c = 0; c < kEffectButtonCount; ++c) {
+            boxes[static_cast<std::size_t>(c)] = s.image().Mode(c);
+        }
+        boxes[static_cast<std::size_t>(code)] = v != 0;
+        const LightResult r = light.SetEnabledEffects(boxes);
+        if (!r.ok()) return NotMade(s, f, "");
+        return Reached(s, r.sent, before, f);
+    }
+    if (f.name == "BreMode") {
+        const int item = EffectItemOfCode(type, static_cast<int>(v));
+        if (item < 0) {
+            std::string codes;
+            for (int c : EffectCodes(type))
+                codes += (codes.empty() ? "" : ", ") + std::to_string(c);
+            return s.messages().OutOfRange("BreMode: the " + std::string(LightTypeText(type)) +
+                                           " light's effects are " + codes + "; nothing was sent");
+        }
+        if (!s.image().Mode(static_cast<int>(v))) {
+            return s.messages().RuleRefused(
+                "BreMode: the effect " + EffectName(type, static_cast<int>(v)) +
+                " is disabled (Mode" + std::to_string(v) + " is 0); nothing was sent");
+        }
+        const LightResult r = light.SelectEffectItem(item);
+        if (!r.ok()) return NotMade(s, f, "");
+        return Reached(s, r.sent, before, f);
+    }
+    if (f.name == "LEDNum") {
+        if (type != LightType::Nt) {
+            return s.messages().RuleRefused(
+                "LEDNum: only the NT light has an LED count (this "
+                "one is " +
+                std::string(LightTypeText(type)) + "); nothing was sent");
+        }
+        const LightResult r = light.SetLedCount(static_cast<int>(v) + 1);
+        if (!r.ok()) return NotMade(s, f, "");
+        return Reached(s, r.sent, before, f);
+    }
+    if (f.name == "LEDMode") return ChangeLightType(s, LightTypeFromLedMode(static_cast<int>(v)));
+    return std::nullopt;
+}
+
+// ---- The CPI levels: their count, values and the current level
+
+int CpiOutcome(Session& s, const Field& f, const CpiResult& r, std::uint64_t before) {
+    if (!r.ok()) return NotMade(s, f, r.message);
+    return Reached(s, r.sent, before, f);
+}
+
+std::optional<int> SetCpi(Session& s, const Field& f, long v, std::uint64_t before) {
+    const bool level = f.kind == FieldKind::CpiIndex;
+    if (!level && f.name != "CPISteps" && f.name != "CurrentCPI") return std::nullopt;
+    CpiEditor& cpi = CpiEditorOf(s);
+    const int count = cpi.View().count;
+    if (f.name == "CPISteps") {
+        return CpiOutcome(s, f, cpi.SetLevelCount(static_cast<int>(v) + 1), before);
+    }
+    const int n = level ? f.index : static_cast<int>(v) + 1;
+    if (n > count) {
+        return s.messages().RuleRefused(f.name + ": level " + std::to_string(n) +
+                                        " is not in use (" + std::to_string(count) +
+                                        " levels; CPISteps or 'cpi count' adds levels); nothing "
+                                        "was sent");
+    }
+    const CpiResult r = level ? cpi.SetLevelValue(n, static_cast<int>(v)) : cpi.SetCurrentLevel(n);
+    return CpiOutcome(s, f, r, before);
+}
+
+// ---- The engineer page's option lists
+
+std::optional<int> SetOption(Session& s, const Field& f, long v, std::uint64_t before) {
+    const EngineerOption* option = FindEngineerOption("cb_" + f.name);
+    if (!option) return std::nullopt;
+    int item = -1;
+    for (std::size_t i = 0; i < option->values.size(); ++i) {
+        if (option->values[i] == v) item = static_cast<int>(i);
+    }
+    if (item < 0) {
+        return s.messages().OutOfRange(f.name + ": the engineer page does not write " +
+                                       std::to_string(v) + "; nothing was sent");
+    }
+    // A new report rate restarts the mouse; the read that follows is a new one.
+    if (f.write == FieldWrite::ReportRate) s.session().ForgetLastRead();
+    const EngineerResult r = s.Engineer().SelectOption(*option, item);
+    if (r.outcome == EngineerResult::Outcome::Ignored) return NotMade(s, f, r.message);
+    s.MarkSent();
+    if (!r.ok() || s.health().Failures() != before) {
+        s.Error(r.message.empty()
+                    ? "the mouse did not take the change of " + f.name + " (device I/O failure)"
+                    : r.message);
+        return kExitDeviceIo;
+    }
+    return kExitOk;
+}
+
+// ---- Rapid fire: a key's definition, and the buttons that carry it
+
+std::optional<int> SetFireKey(Session& s, const Field& f, long v, std::uint64_t before) {
+    // Fire<n>Count, Fire<n>Time
+    if (f.name.size() < 9 || f.name.rfind("Fire", 0) != 0 || f.name[4] < '1' ||
+        f.name[4] > '0' + kFireKeyCount) {
+        return std::nullopt;
+    }
+    const std::string part = f.name.substr(5);
+    if (part != "Count" && part != "Time") return std::nullopt;
+    const int n = f.name[4] - '0';
+    RapidFireEditor& fire = RapidFireEditorOf(s);
+    FireKeyDef def = fire.Defs()[static_cast<std::size_t>(n - 1)];
+    if (part == "Count") {
+        def.repeat = static_cast<int>(v) + 1;
+    } else {
+        def.interval = static_cast<int>(v);
+    }
+    const bool sent = fire.Apply(n, def);
+    s.ImageChangedBeneathKeys();
+    return Reached(s, sent, before, f);
+}
+
+// ---- The key page's buttons and the profile buttons
+
+std::optional<int> SetButton(Session& s, const Field& f, const std::string& text,
+                             std::uint64_t before) {
+    if (f.kind != FieldKind::Code || f.profile == 0) return std::nullopt;
+    const KeyTarget target{KeyTarget::Kind::KeyPage, f.profile, f.index};
+    const EditResult r = s.Keys().AssignCode(target, CodeOf(s.image(), f, text));
+    if (r.outcome == EditResult::Outcome::Refused) {
+        return s.messages().RuleRefused(f.name + ": " + r.message + ": button " +
+                                        std::to_string(f.index) +
+                                        " is the last Left Key of "
+                                        "profile 1; nothing was sent");
+    }
+    if (!r.ok()) return NotMade(s, f, r.message);
+    return Reached(s, r.sent, before, f);
+}
+
+std::optional<int> SetProfile(Session& s, const Field& f, long v, std::uint64_t before) {
+    if (f.name != "Profile") return std::nullopt;
+    const bool gunDisplay = LoadOrgOptions().options.GunDisplayEnable;
+    ProfileEditor(s.transfer())
+        .Switch(static_cast<int>(v) + 1, ProfileSwitchChoicesOf(s.image(), gunDisplay));
+    return Reached(s, true, before, f);
+}
+
+}  // namespace
+
+std::optional<int> SetThroughPage(Session& s, const Field& f, const std::string& text) {
+    const std::uint64_t before = s.health().Failures();
+    if (std::optional<int> code = SetButton(s, f, text, before)) return code;
+    if (f.kind == FieldKind::Code) return std::nullopt;
+    const long v = ValueOf(s.image(), f, text);
+    for (auto set : {SetLight, SetCpi, SetOption, SetFireKey, SetProfile}) {
+        if (std::optional<int> code = set(s, f, v, before)) return code;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tkmv::cli

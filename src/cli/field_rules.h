@@ -1,0 +1,21 @@
+#pragma once
+
+// `set` on a field that a page edits with rules of its own: a limit tighter than the field's
+// bits, a refusal (a level not in use, a disabled effect, the last Left Key), or writes that
+// follow the field's (the current level re-applied, the shown effect moved off a disabled one,
+// the buttons of a rapid-fire key rewritten). Such a field is set through that page's editor,
+// so that set sends what the page sends.
+
+#include <optional>
+#include <string>
+
+#include "cli/cli_session.h"
+
+namespace tkmv::cli {
+
+// Sets `field` to `text` (already checked against the field's limits) through the page that
+// owns it and returns the exit code, the refusals told; nothing when no page has rules for the
+// field (set then writes it with the field's own write sequence).
+std::optional<int> SetThroughPage(Session& s, const Field& field, const std::string& text);
+
+}  // namespace tkmv::cli
