@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "cli/verbs.h"
 #include "engineer/engineer_editor.h"
@@ -64,7 +65,33 @@ std::optional<BreathingValue> BreathingOf(std::string_view name) {
 
 // ---- The light page: breathing values, effects and their enable bits, LED count, type
 
-std::optional<int> SetLight(Session& s, const Field& f, long v, std::uint64_t before) {
+bool IsModeBit(const Field& f) {
+    return f.name.size() == 5 && f.name.rfind("Mode", 0) == 0 && f.name[4] >= '0' &&
+           f.name[4] <= '5';
+}
+
+// A colour byte of one of `count` colours from `first` on: the colour (1..count) and the
+// channel (0 red, 1 green, 2 blue).
+std::optional<std::pair<int, int>> ColourByte(const Field& f, std::size_t first, int count) {
+    const std::size_t offset = f.bits.offset;
+    if (f.kind != FieldKind::Bits || f.bits.width != 8 || offset < first ||
+        offset >= first + 3 * static_cast<std::size_t>(count)) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>((offset - first) / 3) + 1,
+                     static_cast<int>((offset - first) % 3)};
+}
+
+std::optional<std::pair<int, int>> BaseColourByte(const Field& f) {
+    return ColourByte(f, BaseColourOffset(1), kBaseColourCount);
+}
+
+bool LightOwns(const Field& f) {
+    return BreathingOf(f.name) || IsModeBit(f) || BaseColourByte(f) || f.name == "BreMode" ||
+           f.name == "LEDNum" || f.name == "LEDMode";
+}
+
+int SetLight(Session& s, const Field& f, long v, std::uint64_t before) {
     LightEditor& light = LightEditorOf(s);
     const LightType type = light.View().type;
     if (const std::optional<BreathingValue> b = BreathingOf(f.name)) {
@@ -72,7 +99,13 @@ std::optional<int> SetLight(Session& s, const Field& f, long v, std::uint64_t be
         if (!r.ok()) return NotMade(s, f, "");
         return Reached(s, r.sent, before, f);
     }
-    if (f.name.size() == 5 && f.name.rfind("Mode", 0) == 0) {
+    if (const auto colour = BaseColourByte(f)) {
+        const LightResult r =
+            light.SetColourComponent(colour->first, colour->second, std::to_string(v));
+        if (!r.ok()) return NotMade(s, f, "");
+        return Reached(s, r.sent, before, f);
+    }
+    if (IsModeBit(f)) {
         const int code = f.name[4] - '0';
         if (EffectItemOfCode(type, code) < 0) {
             return s.messages().RuleRefused(f.name + ": the " + LightTypeText(type) +
@@ -92,8 +125,9 @@ std::optional<int> SetLight(Session& s, const Field& f, long v, std::uint64_t be
         const int item = EffectItemOfCode(type, static_cast<int>(v));
         if (item < 0) {
             std::string codes;
-            for (int c : EffectCodes(type))
+            for (int c : EffectCodes(type)) {
                 codes += (codes.empty() ? "" : ", ") + std::to_string(c);
+            }
             return s.messages().OutOfRange("BreMode: the " + std::string(LightTypeText(type)) +
                                            " light's effects are " + codes + "; nothing was sent");
         }
@@ -109,16 +143,15 @@ std::optional<int> SetLight(Session& s, const Field& f, long v, std::uint64_t be
     if (f.name == "LEDNum") {
         if (type != LightType::Nt) {
             return s.messages().RuleRefused(
-                "LEDNum: only the NT light has an LED count (this "
-                "one is " +
+                "LEDNum: only the NT light has an LED count (this one is " +
                 std::string(LightTypeText(type)) + "); nothing was sent");
         }
         const LightResult r = light.SetLedCount(static_cast<int>(v) + 1);
         if (!r.ok()) return NotMade(s, f, "");
         return Reached(s, r.sent, before, f);
     }
-    if (f.name == "LEDMode") return ChangeLightType(s, LightTypeFromLedMode(static_cast<int>(v)));
-    return std::nullopt;
+    // LEDMode
+    return ChangeLightType(s, LightTypeFromLedMode(static_cast<std::uint8_t>(v)));
 }
 
 // ---- The CPI levels: their count, values and the current level
@@ -128,30 +161,45 @@ int CpiOutcome(Session& s, const Field& f, const CpiResult& r, std::uint64_t bef
     return Reached(s, r.sent, before, f);
 }
 
-std::optional<int> SetCpi(Session& s, const Field& f, long v, std::uint64_t before) {
+std::optional<std::pair<int, int>> CpiColourByte(const Field& f) {
+    return ColourByte(f, CpiColourOffset(1), kCpiLevelCount);
+}
+
+bool CpiOwns(const Field& f) {
+    return f.kind == FieldKind::CpiIndex || CpiColourByte(f) || f.name == "CPISteps" ||
+           f.name == "CurrentCPI";
+}
+
+int SetCpi(Session& s, const Field& f, long v, std::uint64_t before) {
     const bool level = f.kind == FieldKind::CpiIndex;
-    if (!level && f.name != "CPISteps" && f.name != "CurrentCPI") return std::nullopt;
+    const std::optional<std::pair<int, int>> colour = CpiColourByte(f);
     CpiEditor& cpi = CpiEditorOf(s);
     const int count = cpi.View().count;
     if (f.name == "CPISteps") {
         return CpiOutcome(s, f, cpi.SetLevelCount(static_cast<int>(v) + 1), before);
     }
-    const int n = level ? f.index : static_cast<int>(v) + 1;
+    // The level the field belongs to (a value, a colour), or the one made current.
+    const int n = level ? f.index : colour ? colour->first : static_cast<int>(v) + 1;
     if (n > count) {
         return s.messages().RuleRefused(f.name + ": level " + std::to_string(n) +
                                         " is not in use (" + std::to_string(count) +
                                         " levels; CPISteps or 'cpi count' adds levels); nothing "
                                         "was sent");
     }
-    const CpiResult r = level ? cpi.SetLevelValue(n, static_cast<int>(v)) : cpi.SetCurrentLevel(n);
+    const CpiResult r = level    ? cpi.SetLevelValue(n, static_cast<int>(v))
+                        : colour ? cpi.SetColourText(n, colour->second, std::to_string(v))
+                                 : cpi.SetCurrentLevel(n);
     return CpiOutcome(s, f, r, before);
 }
 
 // ---- The engineer page's option lists
 
-std::optional<int> SetOption(Session& s, const Field& f, long v, std::uint64_t before) {
+bool OptionOwns(const Field& f) {
+    return FindEngineerOption("cb_" + f.name) != nullptr;
+}
+
+int SetOption(Session& s, const Field& f, long v, std::uint64_t before) {
     const EngineerOption* option = FindEngineerOption("cb_" + f.name);
-    if (!option) return std::nullopt;
     int item = -1;
     for (std::size_t i = 0; i < option->values.size(); ++i) {
         if (option->values[i] == v) item = static_cast<int>(i);
@@ -176,14 +224,17 @@ std::optional<int> SetOption(Session& s, const Field& f, long v, std::uint64_t b
 
 // ---- Rapid fire: a key's definition, and the buttons that carry it
 
-std::optional<int> SetFireKey(Session& s, const Field& f, long v, std::uint64_t before) {
-    // Fire<n>Count, Fire<n>Time
+// Fire<n>Count, Fire<n>Time
+bool FireOwns(const Field& f) {
     if (f.name.size() < 9 || f.name.rfind("Fire", 0) != 0 || f.name[4] < '1' ||
         f.name[4] > '0' + kFireKeyCount) {
-        return std::nullopt;
+        return false;
     }
+    return f.name.substr(5) == "Count" || f.name.substr(5) == "Time";
+}
+
+int SetFireKey(Session& s, const Field& f, long v, std::uint64_t before) {
     const std::string part = f.name.substr(5);
-    if (part != "Count" && part != "Time") return std::nullopt;
     const int n = f.name[4] - '0';
     RapidFireEditor& fire = RapidFireEditorOf(s);
     FireKeyDef def = fire.Defs()[static_cast<std::size_t>(n - 1)];
@@ -199,9 +250,11 @@ std::optional<int> SetFireKey(Session& s, const Field& f, long v, std::uint64_t 
 
 // ---- The key page's buttons and the profile buttons
 
-std::optional<int> SetButton(Session& s, const Field& f, const std::string& text,
-                             std::uint64_t before) {
-    if (f.kind != FieldKind::Code || f.profile == 0) return std::nullopt;
+bool ButtonOwns(const Field& f) {
+    return f.kind == FieldKind::Code && f.profile != 0;
+}
+
+int SetButton(Session& s, const Field& f, const std::string& text, std::uint64_t before) {
     const KeyTarget target{KeyTarget::Kind::KeyPage, f.profile, f.index};
     const EditResult r = s.Keys().AssignCode(target, CodeOf(s.image(), f, text));
     if (r.outcome == EditResult::Outcome::Refused) {
@@ -214,25 +267,57 @@ std::optional<int> SetButton(Session& s, const Field& f, const std::string& text
     return Reached(s, r.sent, before, f);
 }
 
-std::optional<int> SetProfile(Session& s, const Field& f, long v, std::uint64_t before) {
-    if (f.name != "Profile") return std::nullopt;
+bool ProfileOwns(const Field& f) {
+    return f.name == "Profile";
+}
+
+int SetProfile(Session& s, const Field& f, long v, std::uint64_t before) {
     const bool gunDisplay = LoadOrgOptions().options.GunDisplayEnable;
     ProfileEditor(s.transfer())
         .Switch(static_cast<int>(v) + 1, ProfileSwitchChoicesOf(s.image(), gunDisplay));
     return Reached(s, true, before, f);
 }
 
+// A page's edit of a number: the value the checked text stands for.
+template <int (*Set)(Session&, const Field&, long, std::uint64_t)>
+int WithValue(Session& s, const Field& f, const std::string& text, std::uint64_t before) {
+    return Set(s, f, ValueOf(s.image(), f, text), before);
+}
+
+// The pages with rules for fields: which fields, and how a value is set there.
+struct Page {
+    const char* name;
+    bool (*owns)(const Field&);
+    int (*set)(Session&, const Field&, const std::string& text, std::uint64_t failuresBefore);
+};
+
+constexpr std::array<Page, 6> kPages{{
+    {"the light page", LightOwns, WithValue<SetLight>},
+    {"the CPI levels", CpiOwns, WithValue<SetCpi>},
+    {"the engineer options", OptionOwns, WithValue<SetOption>},
+    {"rapid fire", FireOwns, WithValue<SetFireKey>},
+    {"the key page", ButtonOwns, SetButton},
+    {"the profile buttons", ProfileOwns, WithValue<SetProfile>},
+}};
+
+const Page* PageOf(const Field& f) {
+    for (const Page& p : kPages) {
+        if (p.owns(f)) return &p;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
+const char* PageOfField(const Field& f) {
+    const Page* page = PageOf(f);
+    return page ? page->name : nullptr;
+}
+
 std::optional<int> SetThroughPage(Session& s, const Field& f, const std::string& text) {
-    const std::uint64_t before = s.health().Failures();
-    if (std::optional<int> code = SetButton(s, f, text, before)) return code;
-    if (f.kind == FieldKind::Code) return std::nullopt;
-    const long v = ValueOf(s.image(), f, text);
-    for (auto set : {SetLight, SetCpi, SetOption, SetFireKey, SetProfile}) {
-        if (std::optional<int> code = set(s, f, v, before)) return code;
-    }
-    return std::nullopt;
+    const Page* page = PageOf(f);
+    if (!page) return std::nullopt;
+    return page->set(s, f, text, s.health().Failures());
 }
 
 }  // namespace tkmv::cli

@@ -18,4 +18,7 @@ namespace tkmv::cli {
 // field (set then writes it with the field's own write sequence).
 std::optional<int> SetThroughPage(Session& s, const Field& field, const std::string& text);
 
+// The page whose rules `set` keeps for the field ("the light page"), or nullptr.
+const char* PageOfField(const Field& field);
+
 }  // namespace tkmv::cli

@@ -383,7 +383,9 @@ int CmdSet(Session& s, const Field& f, const std::string& value) {
 
 int CmdFields(Environment& env) {
     for (const Field& f : AllFields()) {
-        *env.out << f.name << "  " << FieldRange(f) << "  [" << FieldWriteText(f.write) << "]\n";
+        *env.out << f.name << "  " << FieldRange(f) << "  [" << FieldWriteText(f.write);
+        if (const char* page = PageOfField(f)) *env.out << "; set as " << page << " sets it";
+        *env.out << "]\n";
     }
     env.out->flush();
     return kExitOk;

@@ -30,13 +30,7 @@ std::string Working(unsigned offset, unsigned value) {
 
 class SetRulesTest : public TkmvctlTest {
   protected:
-    std::vector<std::string> Sets() const {
-        std::vector<std::string> sets;
-        for (const std::string& r : WireAfterConnect()) {
-            if (r.rfind("S ", 0) == 0) sets.push_back(r.substr(2));
-        }
-        return sets;
-    }
+    std::vector<std::string> Sets() const { return SetReportsAfterConnect(); }
 };
 
 TEST_F(SetRulesTest, SetKeepsThePagesLimitsAndSendsItsFollowUps) {
@@ -119,6 +113,12 @@ TEST_F(SetRulesTest, SetKeepsThePagesLimitsAndSendsItsFollowUps) {
          kExitOk,
          [](const Image&) { return std::vector<std::string>{Working(0xA6, 1)}; }},
         {{}, "CPISteps", "8", kExitOutOfRange, none},
+        // A level's colour: levels in use only.
+        {{}, "CPI6R", "255", kExitRuleRefused, none},
+        {{}, "CPI1G", "255", kExitOk,
+         [](const Image&) { return std::vector<std::string>{Working(0x58, 0xFF)}; }},
+        {{}, "Col1R", "18", kExitOk,
+         [](const Image&) { return std::vector<std::string>{Working(0x39, 18)}; }},
         // Options the engineer page offers: "No Indication" is written as 1.
         {{}, "CPIIndication", "0", kExitOutOfRange, none},
         {{},
@@ -187,6 +187,10 @@ TEST_F(SetRulesTest, FieldsShowsTheLimitsSetKeeps) {
                              "\nBreMode  0..5", "\nLEDMode  0..2", "\nProfile  0..2  "}) {
         EXPECT_THAT(list, HasSubstr(line));
     }
+    // ... and which page's rules it keeps.
+    EXPECT_THAT(list, HasSubstr("\nMode4  0..1  [working copy, one byte; set as the light page "
+                                "sets it]\n"));
+    EXPECT_THAT(list, HasSubstr("\nXOffset1  -128..127  [working copy, one byte]\n"));
 }
 
 }  // namespace

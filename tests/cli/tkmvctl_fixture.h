@@ -57,6 +57,14 @@ class TkmvctlTest : public ::testing::Test {
         }
         return out;
     }
+    // The set-feature reports after the connection's read, without their "S ".
+    std::vector<std::string> SetReportsAfterConnect() const {
+        std::vector<std::string> sets;
+        for (const std::string& r : WireAfterConnect()) {
+            if (r.rfind("S ", 0) == 0) sets.push_back(r.substr(2));
+        }
+        return sets;
+    }
     std::string File(const std::string& name) const { return (dir / name).string(); }
     void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
         std::ofstream f(path, std::ios::binary);
