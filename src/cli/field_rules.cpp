@@ -24,6 +24,8 @@ long ValueOf(const ConfigImage& image, const Field& f, const std::string& text) 
         case FieldKind::Word:
         case FieldKind::HexWord:
             return scratch.Word(f.bits.offset);
+        case FieldKind::Signed:
+            return static_cast<std::int8_t>(scratch.Byte(f.bits.offset));
         default:
             return scratch.Get(f.bits);
     }
@@ -192,7 +194,19 @@ int SetCpi(Session& s, const Field& f, long v, std::uint64_t before) {
     return CpiOutcome(s, f, r, before);
 }
 
-// ---- The engineer page's option lists
+// ---- The engineer page: its option lists, registers, USB identity and identity numbers
+
+int EngineerOutcome(Session& s, const Field& f, const EngineerResult& r, std::uint64_t before) {
+    if (r.outcome == EngineerResult::Outcome::Ignored) return NotMade(s, f, r.message);
+    s.MarkSent();
+    if (!r.ok() || s.health().Failures() != before) {
+        s.Error(r.message.empty()
+                    ? "the mouse did not take the change of " + f.name + " (device I/O failure)"
+                    : r.message);
+        return kExitDeviceIo;
+    }
+    return kExitOk;
+}
 
 bool OptionOwns(const Field& f) {
     return FindEngineerOption("cb_" + f.name) != nullptr;
@@ -210,16 +224,61 @@ int SetOption(Session& s, const Field& f, long v, std::uint64_t before) {
     }
     // A new report rate restarts the mouse; the read that follows is a new one.
     if (f.write == FieldWrite::ReportRate) s.session().ForgetLastRead();
-    const EngineerResult r = s.Engineer().SelectOption(*option, item);
-    if (r.outcome == EngineerResult::Outcome::Ignored) return NotMade(s, f, r.message);
-    s.MarkSent();
-    if (!r.ok() || s.health().Failures() != before) {
-        s.Error(r.message.empty()
-                    ? "the mouse did not take the change of " + f.name + " (device I/O failure)"
-                    : r.message);
-        return kExitDeviceIo;
+    return EngineerOutcome(s, f, s.Engineer().SelectOption(*option, item), before);
+}
+
+// The register edit (0 .. kEngineerRegisterCount - 1) of a register field.
+std::optional<int> RegisterOf(const Field& f) {
+    if (f.kind != FieldKind::HexByte) return std::nullopt;
+    for (int i = 0; i < kEngineerRegisterCount; ++i) {
+        if (EngineerRegisterOffset(i) == f.bits.offset) return i;
     }
-    return kExitOk;
+    return std::nullopt;
+}
+
+bool EngineerOwns(const Field& f) {
+    return RegisterOf(f) || f.name == "VID" || f.name == "PID" || f.name == "ManuID" ||
+           f.name == "ProdID";
+}
+
+int SetEngineer(Session& s, const Field& f, long v, std::uint64_t before) {
+    EngineerEditor& e = s.Engineer();
+    const auto value = static_cast<unsigned>(v);
+    EngineerResult r;
+    if (const std::optional<int> reg = RegisterOf(f)) {
+        r = e.EditRegister(*reg, HexText2(value));
+    } else if (f.name == "VID") {
+        r = e.SetVid(HexText4(value));
+    } else if (f.name == "PID") {
+        r = e.SetPid(HexText4(value));
+    } else {
+        // The two numbers are stored together, as the page's Vendor/Product edits do.
+        const bool manu = f.name == "ManuID";
+        r = e.SetIdentityNumbers(std::to_string(manu ? value : s.image().ManuID()),
+                                 std::to_string(manu ? s.image().ProdID() : value));
+    }
+    return EngineerOutcome(s, f, r, before);
+}
+
+int SetUsbString(Session& s, const Field& f, const std::string& text, std::uint64_t before) {
+    return EngineerOutcome(s, f, s.Engineer().SetUsbString(text), before);
+}
+
+bool UsbStringOwns(const Field& f) {
+    return f.kind == FieldKind::Text;
+}
+
+// ---- The key page's gun tab: the recoil offsets
+
+bool OffsetOwns(const Field& f) {
+    return f.kind == FieldKind::Signed;
+}
+
+int SetOffset(Session& s, const Field& f, long v, std::uint64_t before) {
+    const bool yAxis = f.name[0] == 'Y';
+    const int n = std::stoi(f.name.substr(7));  // XOffset<n>, YOffset<n>
+    s.Keys().SetRecoilOffset(yAxis, n, std::to_string(v));
+    return Reached(s, true, before, f);
 }
 
 // ---- Rapid fire: a key's definition, and the buttons that carry it
@@ -291,12 +350,15 @@ struct Page {
     int (*set)(Session&, const Field&, const std::string& text, std::uint64_t failuresBefore);
 };
 
-constexpr std::array<Page, 6> kPages{{
+constexpr std::array<Page, 9> kPages{{
     {"the light page", LightOwns, WithValue<SetLight>},
     {"the CPI levels", CpiOwns, WithValue<SetCpi>},
     {"the engineer options", OptionOwns, WithValue<SetOption>},
+    {"the engineer page", EngineerOwns, WithValue<SetEngineer>},
+    {"the engineer page", UsbStringOwns, SetUsbString},
     {"rapid fire", FireOwns, WithValue<SetFireKey>},
     {"the key page", ButtonOwns, SetButton},
+    {"the key page's gun tab", OffsetOwns, WithValue<SetOffset>},
     {"the profile buttons", ProfileOwns, WithValue<SetProfile>},
 }};
 

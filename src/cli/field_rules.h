@@ -1,10 +1,10 @@
 #pragma once
 
-// `set` on a field that a page edits with rules of its own: a limit tighter than the field's
-// bits, a refusal (a level not in use, a disabled effect, the last Left Key), or writes that
-// follow the field's (the current level re-applied, the shown effect moved off a disabled one,
-// the buttons of a rapid-fire key rewritten). Such a field is set through that page's editor,
-// so that set sends what the page sends.
+// `set` on a field that a page edits: the value goes through that page's editor, so that set
+// keeps the page's limits and refusals (a level not in use, a disabled effect, the last Left
+// Key) and sends the writes that follow the field's (the current level re-applied, the shown
+// effect moved off a disabled one, the buttons of a rapid-fire key rewritten, the profile
+// switch's bytes).
 
 #include <optional>
 #include <string>

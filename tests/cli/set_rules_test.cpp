@@ -115,9 +115,15 @@ TEST_F(SetRulesTest, SetKeepsThePagesLimitsAndSendsItsFollowUps) {
         {{}, "CPISteps", "8", kExitOutOfRange, none},
         // A level's colour: levels in use only.
         {{}, "CPI6R", "255", kExitRuleRefused, none},
-        {{}, "CPI1G", "255", kExitOk,
+        {{},
+         "CPI1G",
+         "255",
+         kExitOk,
          [](const Image&) { return std::vector<std::string>{Working(0x58, 0xFF)}; }},
-        {{}, "Col1R", "18", kExitOk,
+        {{},
+         "Col1R",
+         "18",
+         kExitOk,
          [](const Image&) { return std::vector<std::string>{Working(0x39, 18)}; }},
         // Options the engineer page offers: "No Indication" is written as 1.
         {{}, "CPIIndication", "0", kExitOutOfRange, none},
@@ -190,7 +196,8 @@ TEST_F(SetRulesTest, FieldsShowsTheLimitsSetKeeps) {
     // ... and which page's rules it keeps.
     EXPECT_THAT(list, HasSubstr("\nMode4  0..1  [working copy, one byte; set as the light page "
                                 "sets it]\n"));
-    EXPECT_THAT(list, HasSubstr("\nXOffset1  -128..127  [working copy, one byte]\n"));
+    EXPECT_THAT(list, HasSubstr("\nComboKey1  8 hexadecimal digits  [vendor section, then "
+                                "profiles]\n"));
 }
 
 }  // namespace
