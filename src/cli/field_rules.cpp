@@ -90,7 +90,46 @@ std::optional<std::pair<int, int>> BaseColourByte(const Field& f) {
 
 bool LightOwns(const Field& f) {
     return BreathingOf(f.name) || IsModeBit(f) || BaseColourByte(f) || f.name == "BreMode" ||
-           f.name == "LEDNum" || f.name == "LEDMode";
+           f.name == "LEDNum" || f.name == "LEDMode" || f.name == "ProfileColor" ||
+           f.name == "BtnEFT";
+}
+
+// The engineer's profile colour (cb_ProfileColor): its position for a colour nibble, the
+// colours 1..10 (0..9) and the fixed colour (15); nothing for the nibbles that name no colour.
+std::optional<int> ProfileColourItem(long nibble) {
+    if (nibble >= 0 && nibble <= 9) return static_cast<int>(nibble);
+    if (nibble == 15) return kFixedColourItem;
+    return std::nullopt;
+}
+
+// The profile colour and the button flash, as the engineer's lists send them.
+int SetProfileLight(Session& s, const Field& f, long v, std::uint64_t before) {
+    LightEditor& light = LightEditorOf(s);
+    const ConfigImage& image = s.image();
+    LightResult r;
+    if (f.name == "ProfileColor") {
+        const std::optional<int> item = ProfileColourItem(v);
+        if (!item) {
+            return s.messages().OutOfRange(
+                "ProfileColor: 0..9 (colour 1..10) or 15 (the fixed colour); " + std::to_string(v) +
+                " names no colour; nothing was sent");
+        }
+        // The game profile's offset stays as the image holds it.
+        r = light.SetCurrentProfile(-1, *item, image.Byte(kProfileSwitchBytes.offset + 2));
+    } else {
+        // The flash byte: off or on; the page itself adds 4 in the game profile with the gun
+        // key panel, and writes 4 and 5 nowhere else.
+        const bool game = image.Profile() == 1 && light.Context().gunDisplay;
+        if (v == 2 || v == 3 || (v >= 4 && !game)) {
+            return s.messages().OutOfRange(
+                "BtnEFT: 0 (off) or 1 (on)" +
+                std::string(game ? ", here 4 or 5" : "; 4 and 5 only in the game profile") +
+                "; nothing was sent");
+        }
+        r = light.SetButtonFlash(static_cast<int>(v % 4));
+    }
+    if (!r.ok()) return NotMade(s, f, "");
+    return Reached(s, r.sent, before, f);
 }
 
 int SetLight(Session& s, const Field& f, long v, std::uint64_t before) {
@@ -152,6 +191,7 @@ int SetLight(Session& s, const Field& f, long v, std::uint64_t before) {
         if (!r.ok()) return NotMade(s, f, "");
         return Reached(s, r.sent, before, f);
     }
+    if (f.name == "ProfileColor" || f.name == "BtnEFT") return SetProfileLight(s, f, v, before);
     // LEDMode
     return ChangeLightType(s, LightTypeFromLedMode(static_cast<std::uint8_t>(v)));
 }
@@ -352,11 +392,11 @@ struct Page {
 
 constexpr std::array<Page, 9> kPages{{
     {"the light page", LightOwns, WithValue<SetLight>},
-    {"the CPI levels", CpiOwns, WithValue<SetCpi>},
-    {"the engineer options", OptionOwns, WithValue<SetOption>},
+    {"the advanced page's CPI levels", CpiOwns, WithValue<SetCpi>},
+    {"the engineer page's options", OptionOwns, WithValue<SetOption>},
     {"the engineer page", EngineerOwns, WithValue<SetEngineer>},
     {"the engineer page", UsbStringOwns, SetUsbString},
-    {"rapid fire", FireOwns, WithValue<SetFireKey>},
+    {"the rapid-fire keys", FireOwns, WithValue<SetFireKey>},
     {"the key page", ButtonOwns, SetButton},
     {"the key page's gun tab", OffsetOwns, WithValue<SetOffset>},
     {"the profile buttons", ProfileOwns, WithValue<SetProfile>},

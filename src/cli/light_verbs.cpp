@@ -8,6 +8,7 @@
 
 #include "cli/verbs.h"
 #include "settings/light_editor.h"
+#include "skin/org_options.h"
 
 namespace tkmv::cli {
 
@@ -234,6 +235,7 @@ int RunLight(Session& s, const Command& c) {
 LightEditor& LightEditorOf(Session& s) {
     return s.EditorOf<LightEditor>([](Session& session) {
         LightContext context;
+        context.gunDisplay = LoadOrgOptions().options.GunDisplayEnable;
         context.factoryRestore = [&session](const DefaultInputs& in) {
             session.transfer().FactoryRestore(in);
         };

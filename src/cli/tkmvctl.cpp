@@ -384,7 +384,7 @@ int CmdSet(Session& s, const Field& f, const std::string& value) {
 int CmdFields(Environment& env) {
     for (const Field& f : AllFields()) {
         *env.out << f.name << "  " << FieldRange(f) << "  [" << FieldWriteText(f.write);
-        if (const char* page = PageOfField(f)) *env.out << "; set as " << page << " sets it";
+        if (const char* page = PageOfField(f)) *env.out << "; through " << page;
         *env.out << "]\n";
     }
     env.out->flush();
@@ -1192,15 +1192,16 @@ Commands:
   get FIELD            print one field of the mouse's image
   set FIELD VALUE      change one field and send it the way the configuration program does
                        (a working-copy write, or the section store that field's editor uses).
-                       A field a page edits is set through that page, with its limits and the
-                       writes that follow: a breathing value, an effect or its enable bit
-                       (Mode0..Mode5: the shown effect moves off one disabled), the LED count,
-                       the light type (LEDMode: the factory image for the type, as 'light
-                       type'), the CPI levels, their count and the current one (levels in use),
-                       the engineer options, a rapid-fire key (its buttons follow), a button
-                       (profile 1 keeps a Left Key), the current profile (as the profile
-                       buttons switch it). A value beyond the field's limit is refused
-  fields               list the field names with the values they take and how they are written
+                       A field a page edits is set through that page's editor ('fields'
+                       names the page), with its limits, its refusals and the writes that
+                       follow: ModeN moves the shown effect off a disabled one, a CPI level's
+                       value makes the mouse apply the level again (levels in use only),
+                       FireNTime rewrites the buttons of Fire KeyN, LEDMode is 'light type'
+                       (the factory image for the type), Profile switches as the profile
+                       buttons do, a button keeps profile 1's last Left Key. A value beyond
+                       the field's limit is refused
+  fields               list the fields: the values each takes, how it is written and the page
+                       set goes through
   keys [PROFILE]       the twelve buttons of profile 1, 2 or 3 (the current profile when none
                        is given), one line each: number, text as the key page shows it (first
                        language), code in 8 hexadecimal digits

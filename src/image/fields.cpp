@@ -142,7 +142,8 @@ std::vector<Field> BuildFields() {
     v.push_back(Bits("LEDNum", kLEDNum));
     v.push_back(Ranged("BreMode", kBreMode, 0, 5));  // the effect codes of the light types
     v.push_back(Ranged("CurrentCPI", kCurrentCPI, 0, 7));
-    v.push_back(Bits("BtnEFT", kBtnEFT));
+    // Off and on; 4 and 5 in the game profile with the gun key panel.
+    v.push_back(Ranged("BtnEFT", kBtnEFT, 0, 5));
     for (const char* axis : {"X", "Y"}) {
         for (int i = 1; i <= kAdjustOffsetCount; ++i) {
             Field f = Bits(std::string(axis) + "Offset" + std::to_string(i),

@@ -141,6 +141,26 @@ TEST_F(SetRulesTest, SetKeepsThePagesLimitsAndSendsItsFollowUps) {
         // A button: the last Left Key of profile 1 stays.
         {{}, "Profile1Key1", "00000000", kExitRuleRefused, none},
         {{}, "Profile", "3", kExitOutOfRange, none},
+        // The engineer's profile colour list (colours 1..10, the fixed colour) and button flash
+        // (off, on; 4 and 5 the game profile's): the profile colour is sent with the bytes the
+        // list sends, in profile 1 the flash byte as it is and no game-profile bytes.
+        {{}, "ProfileColor", "12", kExitOutOfRange, none},
+        {{},
+         "ProfileColor",
+         "3",
+         kExitOk,
+         [](const Image& m) {
+             return std::vector<std::string>{Working(0xA7, m[0xA7]), Working(0xA8, 0),
+                                             Working(0xA9, 0), Working(0xAA, 0),
+                                             Working(0xA4, 0x30u | (m[0xA4] & 0x0Fu))};
+         }},
+        {{}, "BtnEFT", "2", kExitOutOfRange, none},
+        {{}, "BtnEFT", "5", kExitOutOfRange, none},
+        {{},
+         "BtnEFT",
+         "1",
+         kExitOk,
+         [](const Image&) { return std::vector<std::string>{Working(0xA7, 1)}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field + " " + c.value);
@@ -194,8 +214,8 @@ TEST_F(SetRulesTest, FieldsShowsTheLimitsSetKeeps) {
         EXPECT_THAT(list, HasSubstr(line));
     }
     // ... and which page's rules it keeps.
-    EXPECT_THAT(list, HasSubstr("\nMode4  0..1  [working copy, one byte; set as the light page "
-                                "sets it]\n"));
+    EXPECT_THAT(list,
+                HasSubstr("\nMode4  0..1  [working copy, one byte; through the light page]\n"));
     EXPECT_THAT(list, HasSubstr("\nComboKey1  8 hexadecimal digits  [vendor section, then "
                                 "profiles]\n"));
 }
