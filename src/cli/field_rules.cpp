@@ -359,8 +359,7 @@ int SetButton(Session& s, const Field& f, const std::string& text, std::uint64_t
     if (r.outcome == EditResult::Outcome::Refused) {
         return s.messages().RuleRefused(f.name + ": " + r.message + ": button " +
                                         std::to_string(f.index) +
-                                        " is the last Left Key of "
-                                        "profile 1; nothing was sent");
+                                        " is the last Left Key of profile 1; nothing was sent");
     }
     if (!r.ok()) return NotMade(s, f, r.message);
     return Reached(s, r.sent, before, f);
@@ -383,7 +382,7 @@ int WithValue(Session& s, const Field& f, const std::string& text, std::uint64_t
     return Set(s, f, ValueOf(s.image(), f, text), before);
 }
 
-// The pages with rules for fields: which fields, and how a value is set there.
+// The pages that edit fields: which fields, and how a value is set there.
 struct Page {
     const char* name;
     bool (*owns)(const Field&);
