@@ -135,9 +135,12 @@ int RunFire(Session& s, const Command& c) {
     FireKeyDef d = fire.Defs()[static_cast<std::size_t>(n - 1)];
     d.repeat = static_cast<int>(c.values[1]);
     d.interval = static_cast<int>(c.values[2]);
-    if (c.values[3] >= 0) d.hold = c.values[3] == 1;
+    // Without hold or nohold every button keeps its own hold flag.
+    const bool holdSaid = c.values[3] >= 0;
+    if (holdSaid) d.hold = c.values[3] == 1;
     const std::uint64_t before = s.health().Failures();
-    const bool sent = fire.Apply(n, d);
+    const bool sent =
+        fire.Apply(n, d, holdSaid ? RapidFireEditor::Hold::Set : RapidFireEditor::Hold::Keep);
     s.ImageChangedBeneathKeys();
     return Sent(s, sent, before, "Fire Key" + std::to_string(n));
 }

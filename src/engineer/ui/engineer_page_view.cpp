@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QUrl>
@@ -54,10 +56,20 @@ EngineerPageView::EngineerPageView(WindowServices& window)
     for (std::size_t i = 0; i < registers.size(); ++i) {
         QLineEdit* edit = registers[i];
         if (!edit) continue;
-        edit->setMaxLength(i == kSensorRegisterCount ? 3 : 2);  // LEDInit0 takes a third digit
+        const int digits = i == kSensorRegisterCount ? 3 : 2;  // LEDInit0 takes a third digit
+        edit->setMaxLength(digits);
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QString("[0-9A-Fa-f]{0,%1}").arg(digits)), edit));
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, i](const QString& t) {
             if (showing_) return;
             Finish(editor_.EditRegister(static_cast<int>(i), t.toStdString()), edit);
+        });
+        // Left empty: the value the mouse holds is shown again.
+        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, i] {
+            if (showing_ || !edit->text().isEmpty()) return;
+            showing_ = true;
+            edit->setText(QString::fromStdString(editor_.View().registers[i]));
+            showing_ = false;
         });
     }
     const EngineerAdvancedTabControls& adv = page.advancedTab;
