@@ -511,9 +511,9 @@ TEST(LightEditorTest, NothingIsSentOrStoredWhileTheImageIsBeingShown) {
     EXPECT_FALSE(rig.editor->SelectButton(2).sent);
     EXPECT_FALSE(rig.editor->SetEnabledEffects({true, false, false, false, false, false}).sent);
     // A clamped value is still shown clamped.
-    const LightResult upper = rig.editor->SetBreathing(BreathingValue::LowerTime, "5000");
-    EXPECT_FALSE(upper.sent);
-    EXPECT_EQ(upper.shownText, "4094");
+    const LightResult clamped = rig.editor->SetBreathing(BreathingValue::LowerTime, "5000");
+    EXPECT_FALSE(clamped.sent);
+    EXPECT_EQ(clamped.shownText, "4094");
     EXPECT_FALSE(rig.editor->SetBreathing(BreathingValue::StepTime, "9").sent);
     EXPECT_FALSE(rig.editor->SetSpeedLevel(3).sent);
     EXPECT_FALSE(rig.editor->SetColourComponent(4, 1, "7").sent);
