@@ -125,8 +125,9 @@ int RunFire(Session& s, const Command& c) {
     if (c.values.empty()) {
         for (int n = 1; n <= kFireKeyCount; ++n) {
             const FireKeyDef& d = fire.Defs()[static_cast<std::size_t>(n - 1)];
+            // As the engineer page's box: hold when a button of any profile holds.
             s.Out() << "Fire Key" << n << ": count " << d.repeat << ", interval " << d.interval
-                    << " ms, " << (d.hold ? "hold" : "nohold") << "\n";
+                    << " ms, " << (fire.EngineerHold(n) ? "hold" : "nohold") << "\n";
         }
         PrintPresets(s, Recoil(s), false);
         return kExitOk;
