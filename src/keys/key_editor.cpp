@@ -306,10 +306,10 @@ bool KeyEditor::ProfileOneKeepsALeftKey(int slot, const KeyCode& code) const {
 }
 
 EditResult KeyEditor::Store(const KeyTarget& t, const KeyCode& code) {
+    if (!writer_.TakesEdits()) return NotNow();
     // An assignment leaves the combination choices as they are (a later read rebuilds them).
     const bool stateIsForImage = StateIsForImage();
     EditResult r;
-    if (!writer_.TakesEdits()) return NotNow();
     if (t.kind == KeyTarget::Kind::Combo) {
         image_.SetComboKey(t.slot, code);
         if (stateIsForImage) comboMadeFor_ = CodesOfImage();
