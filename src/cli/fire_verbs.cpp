@@ -107,8 +107,9 @@ int RunFire(Session& s, const Command& c) {
     if (c.values.empty()) {
         for (int n = 1; n <= kFireKeyCount; ++n) {
             const FireKeyDef& d = fire.Defs()[static_cast<std::size_t>(n - 1)];
+            // As the engineer page's box: hold when a button of any profile holds.
             s.Out() << "Fire Key" << n << ": count " << d.repeat << ", interval " << d.interval
-                    << " ms, " << (d.hold ? "hold" : "nohold") << "\n";
+                    << " ms, " << (fire.EngineerHold(n) ? "hold" : "nohold") << "\n";
         }
         PrintPresets(s, Recoil(s), false);
         return kExitOk;
@@ -117,9 +118,12 @@ int RunFire(Session& s, const Command& c) {
     FireKeyDef d = fire.Defs()[static_cast<std::size_t>(n - 1)];
     d.repeat = static_cast<int>(c.values[1]);
     d.interval = static_cast<int>(c.values[2]);
-    if (c.values[3] >= 0) d.hold = c.values[3] == 1;
+    // Without hold or nohold every button keeps its own hold flag.
+    const bool holdSaid = c.values[3] >= 0;
+    if (holdSaid) d.hold = c.values[3] == 1;
     const std::uint64_t before = s.health().Failures();
-    const bool sent = fire.Apply(n, d);
+    const bool sent =
+        fire.Apply(n, d, holdSaid ? RapidFireEditor::Hold::Set : RapidFireEditor::Hold::Keep);
     s.ImageChangedBeneathKeys();
     return Sent(s, sent, before, "Fire Key" + std::to_string(n));
 }

@@ -214,7 +214,13 @@ EngineerResult EngineerEditor::SelectOption(const EngineerOption& option, int it
 EngineerResult EngineerEditor::EditRegister(int index, std::string_view text) {
     if (index < 0 || index >= kEngineerRegisterCount) return Ignored();
     const std::optional<unsigned> parsed = ParseHexDigits(text, 8);
-    if (!parsed) return Ignored();
+    if (!parsed) {
+        // Only hex digits name a value: anything else gives way to the value the mouse holds (an
+        // empty edit stays empty while a value is typed again).
+        EngineerResult r = Ignored();
+        if (!text.empty()) r.shownText = HexText2(image_.Byte(EngineerRegisterOffset(index)));
+        return r;
+    }
     EngineerResult shown;
     unsigned v = *parsed;
     if (v > 0xFF) {

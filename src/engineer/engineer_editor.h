@@ -99,7 +99,7 @@ class EngineerEditor {
     // it again when the rate changed.
     EngineerResult SelectOption(const EngineerOption& option, int item);
     // A register edit's text: hexadecimal; above 0xFF it becomes "FF"; empty or non-hex text
-    // sends nothing.
+    // sends nothing, and non-hex text is replaced by the value the mouse holds.
     EngineerResult EditRegister(int index, std::string_view text);
 
     // ---- XDATA ----

@@ -125,21 +125,38 @@ int RapidFireEditor::FireKeyOf(int profile, int slot) const {
     return KeyOfSlot(profile, slot);
 }
 
-bool RapidFireEditor::Apply(int n, const FireKeyDef& def) {
+bool RapidFireEditor::EngineerHold(int n) const {
     if (!ValidKey(n)) return false;
+    bool carried = false;
+    for (int p = 1; p <= kProfileCount; ++p) {
+        for (int s = 1; s <= kSlotsPerProfile; ++s) {
+            if (KeyOfSlot(p, s) != n) continue;
+            if (image_.SlotCode(p, s)[1] & 0x80) return true;
+            carried = true;
+        }
+    }
+    return carried ? false : defs_[static_cast<std::size_t>(n - 1)].hold;
+}
+
+bool RapidFireEditor::Apply(int n, const FireKeyDef& def, Hold hold) {
+    if (!ValidKey(n) || !writer_.TakesEdits()) return false;
     // Buttons are found by the key they held before the change and rewritten with the new code.
-    const KeyCode code = FireKeyCode(def);
     for (int p = 1; p <= kProfileCount; ++p) {
         for (int s = 1; s <= kSlotsPerProfile; ++s) {
             const int key = KeyOfSlot(p, s);
             Known& k = known_[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(s - 1)];
-            if (key == n) image_.SetSlotCode(p, s, code);
+            if (key == n) {
+                FireKeyDef mine = def;
+                if (hold == Hold::Keep) mine.hold = image_.SlotCode(p, s)[1] & 0x80;
+                image_.SetSlotCode(p, s, FireKeyCode(mine));
+            }
             k = {image_.SlotCode(p, s), key};
         }
     }
     image_.SetFireCount(n, static_cast<std::uint8_t>(std::clamp(def.repeat, 1, 16) - 1));
     image_.SetFireTime(n, static_cast<std::uint16_t>(std::clamp(def.interval, 0, 0xFFFF)));
-    defs_[static_cast<std::size_t>(n - 1)] = def;
+    FireKeyDef& shown = defs_[static_cast<std::size_t>(n - 1)];
+    shown = {def.repeat, def.interval, hold == Hold::Set ? def.hold : shown.hold};
     return writer_.SaveProfilesAndIdentity();
 }
 
@@ -177,7 +194,7 @@ bool RapidFireEditor::ToggleHold(int n) {
     if (!ValidKey(n)) return false;
     FireKeyDef d = defs_[static_cast<std::size_t>(n - 1)];
     d.hold = !d.hold;
-    return Apply(n, d);
+    return Apply(n, d, Hold::Set);
 }
 
 bool RapidFireEditor::SetCountItem(int n, int item) {
@@ -195,7 +212,7 @@ bool RapidFireEditor::SetHold(int n, bool hold) {
     if (!ValidKey(n)) return false;
     FireKeyDef d = defs_[static_cast<std::size_t>(n - 1)];
     d.hold = hold;
-    return Apply(n, d);
+    return Apply(n, d, Hold::Set);
 }
 
 }  // namespace tkmv

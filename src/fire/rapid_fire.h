@@ -61,11 +61,21 @@ class RapidFireEditor {
     int CountItem(int n) const;
     // The fire key (1..3) button `slot` of `profile` was last recognised as; 0 for none.
     int FireKeyOf(int profile, int slot) const;
+    // The engineer page's hold box of key n, which speaks for the buttons of all three profiles:
+    // set when any of them holds; with no button carrying the key, the flag the advanced page
+    // shows.
+    bool EngineerHold(int n) const;
 
-    // Key n (1..3) takes `def`: the buttons that carried key n are rewritten with the new code,
-    // the definition is stored, and SaveProfilesAndIdentity sends both. False for a bad n or
-    // when the mouse did not take it.
-    bool Apply(int n, const FireKeyDef& def);
+    // What an edit does to the hold flags of the buttons that carry the key: a repeat or interval
+    // edit keeps each button's own flag (buttons of one key may differ from profile to profile);
+    // a hold edit gives `def.hold` to all of them.
+    enum class Hold { Keep, Set };
+
+    // Key n (1..3) takes `def`: the buttons that carried key n are rewritten with the new repeat
+    // count and interval (and hold flag, for Hold::Set), the definition is stored, and
+    // SaveProfilesAndIdentity sends both. False for a bad n, while the image is being read
+    // (nothing changes then), or when the mouse did not take it.
+    bool Apply(int n, const FireKeyDef& def, Hold hold = Hold::Keep);
     // The user view's edits: the corrected text is returned (and applied when it is a number).
     std::string TypeRepeat(int n, const std::string& text);
     std::string LeaveRepeat(int n, const std::string& text);

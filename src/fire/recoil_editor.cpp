@@ -161,7 +161,7 @@ bool RecoilEditor::SetColour(int stage, Colour colour) {
     const Decoded* d = StageOf(stage);
     if (!d) return false;
     const std::optional<std::size_t> at = ColourOffset(d->macro);
-    if (!at) return false;
+    if (!at || !writer_.TakesEdits()) return false;
     image_.SetBaseColour(d->macro, colour);
     return writer_.WriteFieldBytes(*at, 3);
 }
@@ -199,6 +199,11 @@ ConfirmResult RecoilEditor::Confirm(int profile, std::optional<int> button) {
     ConfirmResult r;
     r.caption = PresetName(preset_);
     r.code = PresetCode(preset_);
+    // Nothing may be sent while the image is being read: nothing is stored either.
+    if (!writer_.TakesEdits()) {
+        r.sent = false;
+        return r;
+    }
     if (button && *button >= 1 && *button <= kSlotsPerProfile && profile == 2) {
         image_.SetSlotCode(2, *button, r.code);
         r.stored = true;

@@ -6,7 +6,9 @@
 // accepted mouse is there). Editors are tested with a real transfer over the virtual mouse, or
 // with a writer that only records what was asked.
 //
-// Every call returns whether the mouse took the write; the image keeps the new value either way.
+// Every call returns whether the mouse took the write. While the image is being read and shown
+// (TakesEdits false) every call is refused, and an editor leaves the image as it is: the image
+// holds nothing that was not sent.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +20,15 @@ class SettingsWriter {
   public:
     virtual ~SettingsWriter() = default;
 
+    // False while the image is being read and shown: every write below is refused then, and an
+    // edit that stores into the image before it writes must not start.
+    virtual bool TakesEdits() const { return true; }
+
     // One working-copy write of the in-memory image's byte at `offset` (0..255).
     virtual bool WriteField(std::size_t offset) = 0;
     // Stores `value` at `offset` in the in-memory image, then writes it as WriteField does: what
-    // the mouse holds and what a later section write sends stay the same.
+    // the mouse holds and what a later section write sends stay the same. While the image is
+    // being read nothing is stored.
     virtual bool WriteByte(std::size_t offset, std::uint8_t value) = 0;
     // The four bytes of the in-memory image at `offset` (a key function code) in one
     // working-copy write.

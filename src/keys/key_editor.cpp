@@ -68,6 +68,14 @@ EditResult Ignored() {
     return r;
 }
 
+// While the image is being read nothing may be sent, and so nothing is stored either: the edit
+// goes through as unsent, as its writes would have been.
+EditResult NotNow() {
+    EditResult r;
+    r.sent = false;
+    return r;
+}
+
 }  // namespace
 
 bool ComboState::OptionOn(int option) const {
@@ -298,6 +306,7 @@ bool KeyEditor::ProfileOneKeepsALeftKey(int slot, const KeyCode& code) const {
 }
 
 EditResult KeyEditor::Store(const KeyTarget& t, const KeyCode& code) {
+    if (!writer_.TakesEdits()) return NotNow();
     // An assignment leaves the combination choices as they are (a later read rebuilds them).
     const bool stateIsForImage = StateIsForImage();
     EditResult r;
@@ -424,6 +433,7 @@ EditResult KeyEditor::ToggleComboOption(int option, int profile) {
     if (!HasKind(profile, ComboOptionNeeds(option))) return Ignored();
     if (option == 1) return SetLedModeFun(combo_.ledModeFun == 1 ? 0 : 1);
     if (option <= 7) return SetFireFun(combo_.fireFun == option - 1 ? 0 : option - 1);
+    if (!writer_.TakesEdits()) return NotNow();
     combo_.gunFireMode = !combo_.gunFireMode;
     ApplyGunMask(2);
     return WriteVendor();
@@ -437,6 +447,7 @@ void KeyEditor::KeepStateThrough(const std::function<void()>& change) {
 
 EditResult KeyEditor::SetLedModeFun(int item) {
     if (item < 0 || item > 1) return Ignored();
+    if (!writer_.TakesEdits()) return NotNow();
     combo_.ledModeFun = item;
     ApplyLedModeFun();
     return WriteVendor();
@@ -444,18 +455,21 @@ EditResult KeyEditor::SetLedModeFun(int item) {
 
 EditResult KeyEditor::SetFireFun(int item) {
     if (item < 0 || item > 6) return Ignored();
+    if (!writer_.TakesEdits()) return NotNow();
     combo_.fireFun = item;
     ApplyFireFun();
     return WriteVendor();
 }
 
 EditResult KeyEditor::SetGunFireMode(bool on) {
+    if (!writer_.TakesEdits()) return NotNow();
     combo_.gunFireMode = on;
     ApplyGunMask(0);
     return WriteVendor();
 }
 
 EditResult KeyEditor::SetComboMasks(const ComboMaskChoices& masks, int gunMask) {
+    if (!writer_.TakesEdits()) return NotNow();
     const auto mask = [](int item) { return ComboMaskOfItem(item).value_or(0x00); };
     const bool stateIsForImage = StateIsForImage();
     combo_.masks = masks;

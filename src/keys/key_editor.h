@@ -74,7 +74,7 @@ struct KeyTarget {
 
 struct EditResult {
     enum class Outcome {
-        Done,     // stored in the image and sent (unless the image is being shown)
+        Done,     // stored in the image and sent (while the image is being read: neither)
         Refused,  // a rule refused it: nothing stored, nothing sent; `message` for the user
         Ignored,  // nothing to do (no code for the entry, option without its button...)
     };

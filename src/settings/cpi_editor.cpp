@@ -1,5 +1,7 @@
 #include "settings/cpi_editor.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "image/decimal.h"
@@ -54,7 +56,6 @@ std::string CpiEditor::ValueText(int index) const {
 void CpiEditor::ShowCount(int count) {
     view_.count = count;
     for (int n = 1; n <= kCpiLevelCount; ++n) view_.levels[n - 1].active = n <= count;
-    view_.current = count - 1;
 }
 
 void CpiEditor::ShowLevelValue(int level, std::uint8_t index) {
@@ -135,10 +136,46 @@ CpiResult CpiEditor::SetLevelValue(int level, int index) {
     return Write(ok);
 }
 
+bool CpiEditor::WriteCount(int count) {
+    bool ok = true;
+    // A level in use always has a value: the mouse would otherwise switch to a level it cannot
+    // apply, and the page would show an empty bar for it. Each pair byte is written once.
+    constexpr std::size_t kFirstPair = field::kCPISteps.offset + 1;
+    std::array<std::uint8_t, kCpiLevelCount / 2> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = image_.Byte(kFirstPair + i);
+    const auto nibble = [&pairs](int n) -> std::uint8_t {
+        const std::uint8_t byte = pairs[static_cast<std::size_t>(n - 1) / 2];
+        return (n - 1) % 2 == 0 ? byte & 0x0F : byte >> 4;
+    };
+    for (int n = 2; n <= count; ++n) {
+        if (nibble(n) < kCpiValueCount) continue;
+        const std::uint8_t before = nibble(n - 1);
+        const std::uint8_t index =
+            before < kCpiValueCount ? std::min<std::uint8_t>(before + 1, kCpiValueCount - 1) : 0;
+        std::uint8_t& byte = pairs[static_cast<std::size_t>(n - 1) / 2];
+        byte = (n - 1) % 2 == 0 ? static_cast<std::uint8_t>((byte & 0xF0) | index)
+                                : static_cast<std::uint8_t>((byte & 0x0F) | (index << 4));
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i] != image_.Byte(kFirstPair + i)) {
+            ok = writer_.WriteByte(kFirstPair + i, pairs[i]) && ok;
+        }
+    }
+    for (int n = 1; n <= count; ++n) ShowLevelValue(n, image_.CpiLevelIndex(n));
+    // The current level stays in use: the last remaining one takes over, before the count drops.
+    if (image_.CurrentCPI() < kCpiLevelCount && image_.CurrentCPI() >= count) {
+        ok = writer_.WriteByte(field::kCurrentCPI.offset, static_cast<std::uint8_t>(count - 1)) &&
+             ok;
+    }
+    ok = writer_.WriteByte(field::kCPISteps.offset, static_cast<std::uint8_t>(count - 1)) && ok;
+    ShowCount(image_.CPISteps() <= 7 ? image_.CPISteps() + 1 : view_.count);
+    ShowCurrentLevel(image_.CurrentCPI());
+    return ok;
+}
+
 CpiResult CpiEditor::SetLevelCount(int count) {
     if (Busy() || count < 1 || count > kCpiLevelCount) return Ignored();
-    ShowCount(count);
-    return Write(writer_.WriteByte(field::kCPISteps.offset, static_cast<std::uint8_t>(count - 1)));
+    return Write(WriteCount(count));
 }
 
 CpiResult CpiEditor::ClickLevelLabel(int level) {
@@ -150,11 +187,10 @@ CpiResult CpiEditor::ClickLevelLabel(int level) {
     } else if (level == count) {
         --count;
     }
-    CpiResult r = SetLevelCount(count);
+    const bool ok = WriteCount(count);
     const bool again =
         writer_.WriteByte(field::kCPISteps.offset, static_cast<std::uint8_t>(count - 1));
-    r.sent = r.sent && again;
-    return r;
+    return Write(ok && again);
 }
 
 CpiResult CpiEditor::SetCurrentLevel(int level) {

@@ -95,11 +95,15 @@ class CpiEditor {
     // Level 1..8 takes table index 0..11 (a bar cell, or the engineer's value combo): the level's
     // byte, then the current level is written again so that the mouse applies the new value.
     CpiResult SetLevelValue(int level, int index);
-    // The engineer's level count 1..8: written; the highest level is marked as current on screen
-    // (the mouse's current level is not written).
+    // The engineer's level count 1..8. A level that comes into use without a value (its nibble
+    // names no table value) first gets the value one table step above the level before it
+    // (6400 stays 6400), written; when the count drops below the current level, the last
+    // remaining level becomes current and is written; then the count is written. The marked
+    // level is always the mouse's current one.
     CpiResult SetLevelCount(int count);
     // A click on level label 1..8: the first unused level is added, the last used one removed
-    // (never the only one); any other used or unused label only writes the count again.
+    // (never the only one), as SetLevelCount does; the count is written once more. Any other
+    // used or unused label only writes the count again (twice).
     CpiResult ClickLevelLabel(int level);
     // Level 1..count becomes the current level.
     CpiResult SetCurrentLevel(int level);
@@ -116,8 +120,10 @@ class CpiEditor {
   private:
     bool Busy() const;
     bool InUse(int level) const { return level >= 1 && level <= view_.count; }
-    // The highest used level is marked as current on screen.
     void ShowCount(int count);
+    // The count `count` into the mouse: values for levels coming into use, the current level
+    // moved into range, then the steps byte.
+    bool WriteCount(int count);
     void ShowLevelValue(int level, std::uint8_t index);
     void ShowAim(int index);
     // The aiming index the profiles' buttons hold (the first found), or nothing.

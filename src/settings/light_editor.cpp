@@ -323,6 +323,7 @@ LightResult LightEditor::SelectEffectItem(int item) {
 }
 
 LightResult LightEditor::SetEnabledEffects(const std::array<bool, 6>& boxes) {
+    if (!writer_.TakesEdits()) return Sent(false);
     const LightType type = Type();
     std::uint8_t mask = 0;
     for (int code : EffectCodes(type)) {
@@ -357,6 +358,7 @@ LightResult LightEditor::SetLedCount(int count) {
 LightResult LightEditor::ChangeType(LightType type) {
     // The same type again would only wipe the mouse's macros with the restore.
     if (type == Type()) return Ignored();
+    if (!writer_.TakesEdits()) return Sent(false);
     std::uint8_t mask = 0;
     for (int code : EffectCodes(type)) mask = static_cast<std::uint8_t>(mask | (1u << code));
     image_.SetModeMask(mask);
@@ -380,6 +382,10 @@ LightResult LightEditor::SetBreathing(BreathingValue value, std::string_view tex
     LightResult r;
     const std::optional<unsigned> v = Clamped(text, BreathingLimit(value), r.shownText);
     if (!v) return Ignored();
+    if (!writer_.TakesEdits()) {
+        r.sent = false;
+        return r;
+    }
     const std::size_t offset = BreathingOffset(value);
     if (value == BreathingValue::StepTime) {
         image_.SetStepTime(static_cast<std::uint8_t>(*v));
@@ -394,6 +400,7 @@ LightResult LightEditor::SetBreathing(BreathingValue value, std::string_view tex
 
 LightResult LightEditor::SetSpeedLevel(int level) {
     if (level < 1 || level > kSpeedLevelCount) return Ignored();
+    if (!writer_.TakesEdits()) return Sent(false);
     image_.SetStepTime(static_cast<std::uint8_t>(kStepTimePerLevel * level));
     const bool ok = writer_.WriteField(field::kStepTime.offset);
     Refresh();
@@ -413,6 +420,7 @@ LightResult LightEditor::SetColourComponent(int k, int component, std::string_vi
 
 LightResult LightEditor::SetColour(int k, Colour colour) {
     if (k < 1 || k > kBaseColourCount) return Ignored();
+    if (!writer_.TakesEdits()) return Sent(false);
     image_.SetBaseColour(k, colour);
     const bool ok = writer_.WriteFieldBytes(BaseColourOffset(k), 3);
     Refresh();
@@ -461,6 +469,7 @@ LightResult LightEditor::SetCurrentProfile(int profileItem, int colourItem, int 
 }
 
 LightResult LightEditor::SetSwitchKeyOptions(const SwitchKeyOptions& o) {
+    if (!writer_.TakesEdits()) return Sent(false);
     const bool sync = Type() == LightType::Sync;
     const int offset = std::clamp(o.offset, 0, kMaxSwitchOffset);
     for (int p = 1; p <= kProfileCount; ++p) {

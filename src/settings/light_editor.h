@@ -112,7 +112,7 @@ struct SwitchKeyOptions {
 
 struct LightResult {
     enum class Outcome {
-        Done,     // stored in the image and sent (unless the image is being shown)
+        Done,     // stored in the image and sent (while the image is being read: neither)
         Ignored,  // nothing to send: bad text, a hidden effect, no selection...
     };
     Outcome outcome = Outcome::Done;

@@ -63,7 +63,8 @@ TEST_F(CpiCommandsTest, EachVerbSendsWhatTheAdvancedPageSends) {
         {{"cpi", "set", "3", "2400"},
          {"40 05 00 2D B8 00 00 01", "40 05 00 A6 00 00 00 01", "40 05 00 A6 01 00 00 01"},
          "level 3 = 2400"},
-        {{"cpi", "count", "6"}, {"40 05 00 2B 05 00 00 01"}, "levels 6"},
+        // Levels 5 and 6 had no value: they take 6400, level 4's (the top of the table).
+        {{"cpi", "count", "6"}, {"40 05 00 2E BB 00 00 01", "40 05 00 2B 05 00 00 01"}, "levels 6"},
         {{"cpi", "current", "3"}, {"40 05 00 A6 02 00 00 01"}, "current level 3"},
         {{"cpi", "colour", "1", "10ab0C"},
          {"40 05 00 57 10 00 00 01", "40 05 00 58 AB 00 00 01", "40 05 00 59 0C 00 00 01",

@@ -75,6 +75,37 @@ TEST_F(FireCommandsTest, FireKeySendsWhatTheAdvancedPageSends) {
     EXPECT_EQ(eeprom[494], 80);
 }
 
+TEST_F(FireCommandsTest, FireKeyKeepsEachButtonsHoldFlagUnlessHoldOrNoholdIsSaid) {
+    // Profile 1 is current and carries no rapid-fire key; profile 2's button 2 holds Fire Key3
+    // (8 shots every 200 ms) with the hold flag.
+    ConfigImage img;
+    const auto eeprom = mouse.Eeprom();
+    std::copy_n(eeprom.begin(), img.Bytes().size(), img.Bytes().begin());
+    for (int p = 1; p <= kProfileCount; ++p) {
+        for (int s = 2; s <= kSlotsPerProfile; ++s) img.SetSlotCode(p, s, {0, 0, 0, 0});
+        img.StoreSectionChecksum(ProfileSection(p));
+    }
+    img.SetSlotCode(2, 2, {0x06, 0x97, 0x00, 0xC8});
+    img.StoreSectionChecksum(ProfileSection(2));
+    img.SetFireCount(3, 7);
+    img.SetFireTime(3, 200);
+    img.SetProfile(0);
+    img.StoreSectionChecksum(Section::User);
+    mouse.SetEeprom(img.Bytes());
+    const auto stored = [this] {
+        const auto e = mouse.Eeprom();
+        const std::size_t at = SlotOffset(2, 2);
+        return KeyCode{e[at], e[at + 1], e[at + 2], e[at + 3]};
+    };
+
+    ASSERT_EQ(Ctl({"fire", "key", "3", "8", "150"}), kExitOk) << err.str();
+    EXPECT_EQ(stored(), (KeyCode{0x06, 0x97, 0x00, 0x96}));
+    ASSERT_EQ(Ctl({"fire", "key", "3", "8", "150", "nohold"}), kExitOk) << err.str();
+    EXPECT_EQ(stored(), (KeyCode{0x06, 0x17, 0x00, 0x96}));
+    ASSERT_EQ(Ctl({"fire", "key", "3", "8", "150", "hold"}), kExitOk) << err.str();
+    EXPECT_EQ(stored(), (KeyCode{0x06, 0x97, 0x00, 0x96}));
+}
+
 TEST_F(FireCommandsTest, RecoilPrintsTheStages) {
     ASSERT_EQ(Ctl({"recoil"}), kExitOk) << err.str();
     EXPECT_THAT(out.str(),

@@ -138,12 +138,16 @@ TEST(EngineerEditorTest, RegisterEdits) {
     const Case cases[] = {
         {"1FF", {WriteFieldReport(40, 0xFF)}, "FF"},  // above 255: "FF" shown and sent
         {"3c", {WriteFieldReport(40, 0x3C)}, ""},
-        {"", {}, ""},  // empty or non-hex text sends nothing
-        {"X1", {}, ""},
+        {"", {}, ""},  // empty: nothing sent while the value is typed again
+        // Non-hex text sends nothing, and the edit shows what the mouse holds again.
+        {"X1", {}, "1C"},
+        {"G", {}, "1C"},
+        {"1G", {}, "1C"},
     };
     for (const Case& c : cases) {
         EngineerRig rig;
         const std::uint8_t before = rig.image().LEDInit0();
+        ASSERT_EQ(before, 0x1C);
         const EngineerResult r = rig.editor.EditRegister(31, c.text);
         EXPECT_EQ(rig.Sets(), c.sets) << c.text;
         EXPECT_EQ(r.shownText, c.shown) << c.text;

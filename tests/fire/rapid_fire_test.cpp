@@ -1,5 +1,7 @@
 #include "fire/rapid_fire.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,102 @@ TEST(RapidFireEditor, HoldFlagsComeFromTheShownProfilesButtons) {
     EXPECT_EQ(rig.image().SlotCode(2, 2), kKey2Held);
     editor.SetHold(2, false);
     EXPECT_EQ(rig.image().SlotCode(2, 2), kKey2);
+}
+
+// Profile 1 is current and has no rapid-fire button; button 2 of profile 2 holds Fire Key3 (8
+// shots every 200 ms) with the hold flag.
+constexpr KeyCode kKey3Held{0x06, 0x97, 0x00, 0xC8};
+
+std::vector<std::uint8_t> HeldKeyElsewhereMouse() {
+    ConfigImage img = testing::DefaultConfig();
+    img.SetFireCount(3, 7);
+    img.SetFireTime(3, 200);
+    testing::SetProfiles(img, {{{kLeft}, {kLeft, kKey3Held}, {kLeft}}});
+    img.SetProfile(0);
+    img.StoreSectionChecksum(Section::User);
+    return testing::BytesOf(img);
+}
+
+TEST(RapidFireEditor, EditsKeepTheHoldFlagOfEveryButtonWhateverProfileIsCurrent) {
+    struct Case {
+        const char* what;
+        std::function<void(RapidFireEditor&)> edit;
+        KeyCode stored;
+    };
+    const Case cases[] = {
+        {"advanced page: interval",
+         [](RapidFireEditor& e) { e.TypeInterval(3, "150"); },
+         {0x06, 0x97, 0x00, 0x96}},
+        {"advanced page: repeat",
+         [](RapidFireEditor& e) { e.TypeRepeat(3, "5"); },
+         {0x06, 0x94, 0x00, 0xC8}},
+        {"advanced page: leaving the repeat edit with 1",
+         [](RapidFireEditor& e) { e.LeaveRepeat(3, "1"); },
+         {0x06, 0x91, 0x00, 0xC8}},
+        {"engineer page: count list",
+         [](RapidFireEditor& e) { e.SetCountItem(3, 3); },
+         {0x06, 0x93, 0x00, 0xC8}},
+        {"engineer page: interval",
+         [](RapidFireEditor& e) { e.TypeEngineerInterval(3, "150"); },
+         {0x06, 0x97, 0x00, 0x96}},
+        {"tkmvctl fire key 3 8 150",
+         [](RapidFireEditor& e) { e.Apply(3, {8, 150, e.Defs()[2].hold}); },
+         {0x06, 0x97, 0x00, 0x96}},
+    };
+    for (const Case& c : cases) {
+        SessionRig rig(HeldKeyElsewhereMouse());
+        rig.Connect();
+        RapidFireEditor editor(rig.image(), rig.transfer());
+        editor.Refresh(1);
+        EXPECT_FALSE(editor.Defs()[2].hold) << c.what;  // the advanced page shows profile 1
+        EXPECT_TRUE(editor.EngineerHold(3)) << c.what;  // the engineer page all three
+
+        c.edit(editor);
+
+        const auto eeprom = rig.mouse.Eeprom();
+        const std::size_t at = SlotOffset(2, 2);
+        EXPECT_EQ((KeyCode{eeprom[at], eeprom[at + 1], eeprom[at + 2], eeprom[at + 3]}), c.stored)
+            << c.what;
+        EXPECT_EQ(rig.image().SlotCode(2, 2), c.stored) << c.what;
+        EXPECT_FALSE(editor.Defs()[2].hold) << c.what;
+        EXPECT_TRUE(editor.EngineerHold(3)) << c.what;
+        editor.Refresh(2);
+        EXPECT_TRUE(editor.Defs()[2].hold) << c.what;
+    }
+}
+
+TEST(RapidFireEditor, AHoldChangeSetsTheFlagOfTheKeysButtonsInEveryProfile) {
+    SessionRig rig(HeldKeyElsewhereMouse());
+    rig.Connect();
+    RapidFireEditor editor(rig.image(), rig.transfer());
+    editor.Refresh(1);
+    // The advanced page's mark (profile 1: no button, shown clear) is set: every button holds.
+    editor.ToggleHold(3);
+    EXPECT_EQ(rig.image().SlotCode(2, 2), kKey3Held);
+    EXPECT_TRUE(editor.Defs()[2].hold);
+    // The engineer page's box cleared: no button holds.
+    editor.SetHold(3, false);
+    EXPECT_EQ(rig.image().SlotCode(2, 2), (KeyCode{0x06, 0x17, 0x00, 0xC8}));
+    EXPECT_FALSE(editor.EngineerHold(3));
+    // tkmvctl's "hold" says so for every button too.
+    editor.Apply(3, {8, 150, true}, RapidFireEditor::Hold::Set);
+    EXPECT_EQ(rig.image().SlotCode(2, 2), (KeyCode{0x06, 0x97, 0x00, 0x96}));
+}
+
+TEST(RapidFireEditor, NothingChangesWhileTheImageIsBeingRead) {
+    SessionRig rig(TwoKeyMouse());
+    rig.Connect();
+    RapidFireEditor editor(rig.image(), rig.transfer());
+    const std::vector<std::uint8_t> before = testing::BytesOf(rig.image());
+    rig.session.Link().SetBusyReading(true);
+    // The typed text is still corrected in the field.
+    EXPECT_EQ(editor.TypeInterval(1, "5000"), "4094");
+    EXPECT_FALSE(editor.SetCountItem(2, 5));
+    EXPECT_FALSE(editor.ToggleHold(2));
+    rig.session.Link().SetBusyReading(false);
+    EXPECT_TRUE(rig.Sets().empty());
+    EXPECT_TRUE(testing::BytesOf(rig.image()) == before);
+    EXPECT_EQ(editor.Defs()[0].interval, 60);
 }
 
 TEST(RapidFireEditor, CountsOutsideTheListSelectNothing) {

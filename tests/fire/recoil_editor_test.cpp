@@ -119,6 +119,24 @@ TEST(RecoilEditor, ConfirmOnProfileTwoStoresTheCodeAndWritesEverything) {
     EXPECT_EQ(sets.back(), testing::WriteFieldReport(164, rig.image().Byte(164)));
 }
 
+TEST(RecoilEditor, NothingChangesWhileTheImageIsBeingRead) {
+    SessionRig rig;
+    rig.Connect();
+    RecoilEditor editor(rig.image(), rig.transfer(), Context());
+    editor.ChoosePreset(1);
+    editor.EditY(1, "9");
+    const std::vector<std::uint8_t> before = testing::BytesOf(rig.image());
+    rig.session.Link().SetBusyReading(true);
+    EXPECT_FALSE(editor.SetColour(1, {1, 2, 3}));
+    EXPECT_EQ(editor.EditXOffset(1, "7"), "7");
+    const ConfirmResult r = editor.Confirm(2, 5);
+    EXPECT_FALSE(r.stored);
+    EXPECT_FALSE(r.sent);
+    rig.session.Link().SetBusyReading(false);
+    EXPECT_TRUE(rig.Sets().empty());
+    EXPECT_TRUE(testing::BytesOf(rig.image()) == before);
+}
+
 TEST(RecoilEditor, ConfirmOnAnotherProfileOnlyNamesTheButton) {
     SessionRig rig;
     rig.Connect();

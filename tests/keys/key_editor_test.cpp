@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "macros/device_macro_area.h"
 #include "skin/language.h"
 #include "support/session_rig.h"
@@ -197,15 +199,28 @@ TEST(KeyEditorTest, AComboSlotIsWrittenAtOnceThenTheProfilesAreSaved) {
     EXPECT_EQ(e.editor.ComboTexts()[2], "LED Mode");
 }
 
-TEST(KeyEditorTest, NothingIsSentWhileTheImageIsBeingShownButTheImageChanges) {
-    Editing e(Mouse({{{kLeft, kRight}, {}, {}}}));
+// The image holds what the mouse holds: an edit that may not be sent changes nothing.
+TEST(KeyEditorTest, NothingIsSentOrStoredWhileTheImageIsBeingShown) {
+    Editing e(Mouse({{{kLeft, kRight, kMiddle}, {}, {}}}));
+    const std::vector<std::uint8_t> before(e.rig.image().Bytes().begin(),
+                                           e.rig.image().Bytes().end());
+    const auto texts = e.editor.KeyTexts(1);
     e.rig.session.Link().SetBusyReading(true);
     const EditResult r = e.editor.AssignCode(Page(1, 2), kKeyA);
     EXPECT_TRUE(r.ok());
     EXPECT_FALSE(r.sent);
+    EXPECT_FALSE(e.editor.AssignCode({KeyTarget::Kind::Combo, 1, 3}, kKeyA).sent);
+    EXPECT_FALSE(e.editor.ToggleComboOption(2, 1).sent);
+    EXPECT_FALSE(e.editor.SetFireFun(5).sent);
+    EXPECT_FALSE(e.editor.SetGunFireMode(true).sent);
+    ComboMaskChoices masks;
+    masks.middle = 1;
+    EXPECT_FALSE(e.editor.SetComboMasks(masks, 0).sent);
+    e.rig.session.Link().SetBusyReading(false);
     EXPECT_TRUE(e.rig.Sets().empty());
-    EXPECT_EQ(e.editor.Code(Page(1, 2)), kKeyA);
-    EXPECT_EQ(e.editor.KeyTexts(1)[1], "A");
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), e.rig.image().Bytes().begin()));
+    EXPECT_EQ(e.editor.Code(Page(1, 2)), kRight);
+    EXPECT_EQ(e.editor.KeyTexts(1), texts);
 }
 
 TEST(KeyEditorTest, AnEntryWithoutACodeLeavesTheButton) {

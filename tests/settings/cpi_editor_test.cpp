@@ -263,12 +263,16 @@ TEST(CpiEditorTest, UnusedLevelsAndBadIndexesSendNothing) {
 // ---- Level count and current level ----
 
 TEST(CpiEditorTest, LevelLabelClicks) {
+    // Four levels at 200, 600, 1000, 600 unless a case says otherwise; what the page shows as
+    // current is the level the mouse holds as current.
     struct Case {
         const char* what;
         std::uint8_t steps;
         int label;
         std::vector<std::string> sets;
         int count, marked;
+        std::uint8_t current = 0;
+        std::array<std::uint8_t, 8> nibbles{0, 2, 4, 2, 15, 15, 15, 15};
     };
     const Case cases[] = {
         {"the only level: nothing", 0, 1, {}, 1, 0},
@@ -277,37 +281,74 @@ TEST(CpiEditorTest, LevelLabelClicks) {
          6,
          {WriteFieldReport(kSteps, 3), WriteFieldReport(kSteps, 3)},
          4,
-         3},
-        {"label 5 with four levels adds level 5",
+         0},
+        {"label 5 adds level 5 with the value one step above level 4's (800)",
+         3,
+         5,
+         {WriteFieldReport(0x2E, 0xF3), WriteFieldReport(kSteps, 4), WriteFieldReport(kSteps, 4)},
+         5,
+         0},
+        {"an added level that holds a value keeps it",
          3,
          5,
          {WriteFieldReport(kSteps, 4), WriteFieldReport(kSteps, 4)},
          5,
-         4},
+         0,
+         0,
+         {0, 2, 4, 2, 6, 15, 15, 15}},
+        {"above 6400 there is no step: the new level takes 6400 too",
+         3,
+         5,
+         {WriteFieldReport(0x2E, 0xFB), WriteFieldReport(kSteps, 4), WriteFieldReport(kSteps, 4)},
+         5,
+         0,
+         0,
+         {0, 2, 4, 11, 15, 15, 15, 15}},
         {"label 4 with four levels removes it",
          3,
          4,
          {WriteFieldReport(kSteps, 2), WriteFieldReport(kSteps, 2)},
          3,
-         2},
-        {"a middle level: the count again",
+         0},
+        {"removing the current level makes the last remaining one current",
+         3,
+         4,
+         {WriteFieldReport(kCurrent, 2), WriteFieldReport(kSteps, 2),
+          WriteFieldReport(kSteps, 2)},
+         3,
+         2,
+         3},
+        {"a middle level: the count again, the current level stays",
          3,
          2,
          {WriteFieldReport(kSteps, 3), WriteFieldReport(kSteps, 3)},
          4,
-         3},
+         2,
+         2},
     };
     for (const Case& c : cases) {
         CpiMouse m;
         m.steps = c.steps;
-        m.current = 0;
+        m.current = c.current;
+        m.nibbles = c.nibbles;
         CpiRig r(m);
         r.editor.ClickLevelLabel(c.label);
         EXPECT_THAT(r.Sets(), ElementsAreArray(c.sets)) << c.what;
         EXPECT_EQ(r.editor.View().count, c.count) << c.what;
         EXPECT_EQ(r.editor.View().current, c.marked) << c.what;
-        // The mouse's current level is not written.
-        EXPECT_EQ(r.rig.image().CurrentCPI(), 0) << c.what;
+        // The window shows what the mouse holds: its current level and a value for every level
+        // in use.
+        EXPECT_EQ(r.rig.mouse.Working()[kCurrent], c.marked) << c.what;
+        EXPECT_EQ(r.rig.image().CurrentCPI(), c.marked) << c.what;
+        for (int n = 1; n <= c.count; ++n) {
+            const CpiLevelState& l = r.editor.View().levels[static_cast<std::size_t>(n - 1)];
+            const std::uint8_t held = r.rig.image().CpiLevelIndex(n);
+            EXPECT_LT(held, 12) << c.what << ", level " << n;
+            EXPECT_EQ(l.valueIndex, held) << c.what << ", level " << n;
+            EXPECT_EQ(l.cell, held + 1) << c.what << ", level " << n;
+            EXPECT_EQ(l.caption, std::to_string(CpiValueOfIndex(held))) << c.what << ", level "
+                                                                         << n;
+        }
     }
 }
 
@@ -315,9 +356,33 @@ TEST(CpiEditorTest, CountAndCurrentLevel) {
     CpiRig r;
     r.editor.SetLevelCount(6);
     r.editor.SetCurrentLevel(6);
-    EXPECT_THAT(r.Sets(), ElementsAre(WriteFieldReport(kSteps, 5), WriteFieldReport(kCurrent, 5)));
+    // Levels 5 and 6 had no value: 800 and 1000, one step above the level before each.
+    EXPECT_THAT(r.Sets(), ElementsAre(WriteFieldReport(0x2E, 0x43), WriteFieldReport(kSteps, 5),
+                                      WriteFieldReport(kCurrent, 5)));
     EXPECT_EQ(r.rig.mouse.Working()[kCurrent], 5);
     EXPECT_EQ(r.editor.View().current, 5);
+    EXPECT_EQ(r.editor.View().levels[5].caption, "1000");
+}
+
+TEST(CpiEditorTest, ACountBelowTheCurrentLevelMakesTheLastLevelCurrent) {
+    struct Case {
+        int count;
+        std::vector<std::string> sets;
+        int current;
+    };
+    const Case cases[] = {
+        {2, {WriteFieldReport(kCurrent, 1), WriteFieldReport(kSteps, 1)}, 1},
+        {3, {WriteFieldReport(kSteps, 2)}, 2},  // the current level is still in use
+    };
+    for (const Case& c : cases) {
+        CpiMouse m;
+        m.current = 2;
+        CpiRig r(m);
+        r.editor.SetLevelCount(c.count);
+        EXPECT_THAT(r.Sets(), ElementsAreArray(c.sets)) << c.count;
+        EXPECT_EQ(r.editor.View().current, c.current) << c.count;
+        EXPECT_EQ(r.rig.mouse.Working()[kCurrent], c.current) << c.count;
+    }
 }
 
 // ---- Colours ----

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "support/session_rig.h"
@@ -497,6 +498,36 @@ TEST(LightEditorTest, TypeChangeRestoresWithoutAMouse) {
     rig.mouse.Unplug();
     EXPECT_FALSE(rig.editor->ChangeType(LightType::Sync).sent);
     EXPECT_EQ(restores, 1);
+}
+
+// The image holds what the mouse holds: an edit that may not be sent changes nothing.
+TEST(LightEditorTest, NothingIsSentOrStoredWhileTheImageIsBeingShown) {
+    int restores = 0;
+    LightContext context;
+    context.factoryRestore = [&](const DefaultInputs&) { ++restores; };
+    LightRig rig(Rgb, context);
+    const std::vector<std::uint8_t> before(rig.image().Bytes().begin(), rig.image().Bytes().end());
+    rig.session.Link().SetBusyReading(true);
+    EXPECT_FALSE(rig.editor->SelectButton(2).sent);
+    EXPECT_FALSE(rig.editor->SetEnabledEffects({true, false, false, false, false, false}).sent);
+    // A clamped value is still shown clamped.
+    const LightResult clamped = rig.editor->SetBreathing(BreathingValue::LowerTime, "5000");
+    EXPECT_FALSE(clamped.sent);
+    EXPECT_EQ(clamped.shownText, "4094");
+    EXPECT_FALSE(rig.editor->SetBreathing(BreathingValue::StepTime, "9").sent);
+    EXPECT_FALSE(rig.editor->SetSpeedLevel(3).sent);
+    EXPECT_FALSE(rig.editor->SetColourComponent(4, 1, "7").sent);
+    EXPECT_FALSE(rig.editor->SetColour(2, {9, 8, 7}).sent);
+    EXPECT_FALSE(rig.editor->SetButtonFlash(1).sent);
+    EXPECT_FALSE(rig.editor->SetCurrentProfile(1, 2, 0x20).sent);
+    SwitchKeyOptions options;
+    options.colourItems = {0, 1, 3};
+    EXPECT_FALSE(rig.editor->SetSwitchKeyOptions(options).sent);
+    EXPECT_FALSE(rig.editor->ChangeType(LightType::Nt).sent);
+    rig.session.Link().SetBusyReading(false);
+    EXPECT_TRUE(rig.Sets().empty());
+    EXPECT_EQ(restores, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.image().Bytes().begin()));
 }
 
 // A later vendor-section write (a combination change) sends the light values the mouse holds.

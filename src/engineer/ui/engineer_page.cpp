@@ -496,7 +496,7 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         c.fireModeGroup = g;
         auto* grid = new QGridLayout(g);
         QStringList counts;
-        for (int i = 1; i <= 16; ++i) counts << QString::number(i);
+        for (int i = 1; i <= 15; ++i) counts << QString::number(i);
         for (int k = 1; k <= 3; ++k) {
             grid->addWidget(new QLabel(QString("Fire%1:").arg(k), g), k - 1, 0);
             c.fireCounts[k - 1] = NamedCombo(N("cb_Fire", k) + "Count", counts);

@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QUrl>
@@ -50,22 +52,35 @@ EngineerPageView::EngineerPageView(WindowServices& window)
             window_.RedrawViews();
         });
     }
+    // Hexadecimal edits take hex digits only: what they show is a value, never stray letters.
+    const auto hexOnly = [](QLineEdit* edit, int digits) {
+        edit->setMaxLength(digits);
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QString("[0-9A-Fa-f]{0,%1}").arg(digits)), edit));
+    };
     const std::vector<QLineEdit*> registers = RegisterEdits();
     for (std::size_t i = 0; i < registers.size(); ++i) {
         QLineEdit* edit = registers[i];
         if (!edit) continue;
-        edit->setMaxLength(i == kSensorRegisterCount ? 3 : 2);  // LEDInit0 takes a third digit
+        hexOnly(edit, i == kSensorRegisterCount ? 3 : 2);  // LEDInit0 takes a third digit
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, i](const QString& t) {
             if (showing_) return;
             Finish(editor_.EditRegister(static_cast<int>(i), t.toStdString()), edit);
         });
+        // Left empty: the value the mouse holds is shown again.
+        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, i] {
+            if (showing_ || !edit->text().isEmpty()) return;
+            showing_ = true;
+            edit->setText(QString::fromStdString(editor_.View().registers[i]));
+            showing_ = false;
+        });
     }
     const EngineerAdvancedTabControls& adv = page.advancedTab;
     if (adv.xDataAddr) {
-        adv.xDataAddr->setMaxLength(4);
+        hexOnly(adv.xDataAddr, 4);
         if (adv.xDataAddr->text().isEmpty()) adv.xDataAddr->setText("7241");
     }
-    if (adv.xDataValue) adv.xDataValue->setMaxLength(2);
+    if (adv.xDataValue) hexOnly(adv.xDataValue, 2);
     if (adv.xDataRead) {
         QObject::connect(adv.xDataRead, &QPushButton::clicked, adv.xDataRead, [this] {
             const EngineerAdvancedTabControls& a = Page(window_).advancedTab;
@@ -88,9 +103,9 @@ EngineerPageView::EngineerPageView(WindowServices& window)
     }
 
     const EngineerOperatorTabControls& op = page.operatorTab;
-    const auto bindWord = [this](QLineEdit* edit, bool vid) {
+    const auto bindWord = [this, hexOnly](QLineEdit* edit, bool vid) {
         if (!edit) return;
-        edit->setMaxLength(4);
+        hexOnly(edit, 4);
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this, vid](const QString& t) {
             if (showing_) return;
             const std::string text = t.toStdString();

@@ -139,7 +139,7 @@ void RapidFireView::Show() {
         if (e.fireTimes[i] && !e.fireTimes[i]->hasFocus()) SetText(e.fireTimes[i], interval);
         if (QCheckBox* hold = e.fireContinues[i]) {
             const QSignalBlocker block(hold);
-            hold->setChecked(d.hold);
+            hold->setChecked(editor_.EngineerHold(n));
         }
     }
     showing_ = false;

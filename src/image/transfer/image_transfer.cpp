@@ -78,8 +78,14 @@ bool ImageTransfer::CanSendSettings() const {
     return !link_.BusyReading() && link_.Accepted() && link_.HandlesOpen();
 }
 
+bool ImageTransfer::TakesEdits() const {
+    return !link_.BusyReading();
+}
+
 bool ImageTransfer::WriteField(std::size_t offset, std::uint8_t value) {
-    if (offset >= kWorkingLimit) return false;
+    // While the image is being read, the value would stay in it without the mouse ever getting
+    // it: nothing is stored.
+    if (offset >= kWorkingLimit || !TakesEdits()) return false;
     // What is sent is what the image holds: a later section write must not send an older value.
     image_.SetByte(offset, value);
     if (!CanSendSettings()) return false;

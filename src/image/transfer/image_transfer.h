@@ -110,8 +110,11 @@ class ImageTransfer : public SettingsWriter {
     // ---- Settings write sequences (see the gates above) ----
     // True when a settings edit may send now: not BusyReading, the mouse accepted, handles open.
     bool CanSendSettings() const;
+    // Not while the image is being read and shown (BusyReading).
+    bool TakesEdits() const override;
     // One working-copy write of `value` at `offset` (0..255). The value is stored in the
-    // in-memory image first, whether or not it may be sent now.
+    // in-memory image first (also without an accepted mouse), but not while the image is being
+    // read: that write changes nothing.
     bool WriteField(std::size_t offset, std::uint8_t value);
     // The same with the in-memory image's byte at `offset`.
     bool WriteField(std::size_t offset) override;

@@ -3,6 +3,7 @@
 // restore leaves the window in the no-device state when the mouse does not come back.
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -45,6 +46,45 @@ TEST_F(EngineerPageTest, ARegisterAbove255ShowsAndSendsFF) {
     emit edit->textEdited(edit->text());
     EXPECT_EQ(edit->text(), "FF");
     EXPECT_EQ(firmware_->Working()[40], 0xFF);
+}
+
+TEST_F(EngineerPageTest, RegisterEditsTakeHexDigitsOnlyAndShowWhatTheMouseHolds) {
+    Read();
+    QLineEdit* edit = W<QLineEdit>("edt_Avg_lb_lq");
+    ASSERT_TRUE(edit);
+    const QString held = QString::fromStdString(HexText2(firmware_->Working()[9]));
+    const auto type = [edit](int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(edit, &press);
+    };
+    edit->setFocus();
+    edit->selectAll();
+    const std::size_t before = Trace().size();
+    type(Qt::Key_G, "G");
+    EXPECT_EQ(edit->text(), held);
+    EXPECT_TRUE(SetFeatures(Trace(), before).empty());
+
+    type(Qt::Key_5, "5");
+    type(Qt::Key_G, "g");
+    EXPECT_EQ(edit->text(), "5");
+    EXPECT_EQ(firmware_->Working()[9], 0x05);
+
+    // Emptied and left: the edit shows the mouse's value again.
+    type(Qt::Key_Backspace, "");
+    EXPECT_EQ(edit->text(), "");
+    emit edit->editingFinished();
+    EXPECT_EQ(edit->text(), "05");
+}
+
+TEST_F(EngineerPageTest, TheFireCountListsOfferOneToFifteen) {
+    Read();
+    for (const char* name : {"cb_Fire1Count", "cb_Fire2Count", "cb_Fire3Count"}) {
+        QComboBox* list = W<QComboBox>(name);
+        ASSERT_TRUE(list) << name;
+        EXPECT_EQ(list->count(), 15) << name;
+        EXPECT_EQ(list->itemText(0), "1") << name;
+        EXPECT_EQ(list->itemText(list->count() - 1), "15") << name;
+    }
 }
 
 TEST_F(EngineerPageTest, AnOptionChoiceWritesItsByte) {

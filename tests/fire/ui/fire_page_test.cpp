@@ -77,6 +77,27 @@ TEST_F(FirePageTest, BothViewsShowTheKeysAndAnEditRewritesTheirButtons) {
     EXPECT_TRUE(W<QCheckBox>("cb_Fire3Continue")->isChecked());
 }
 
+// The engineer's hold box speaks for the buttons of all three profiles, the advanced page's mark
+// for the current profile's; an interval edit keeps each button's own hold flag.
+TEST_F(FirePageTest, HoldFlagsOfOtherProfilesAreShownAndKept) {
+    const auto eeprom = firmware_->Eeprom();
+    ConfigImage img;
+    std::copy_n(eeprom.begin(), img.Bytes().size(), img.Bytes().begin());
+    img.SetSlotCode(2, 9, {0x06, 0x97, 0x00, 0x3C});  // Fire Key3 with hold on profile 2 only
+    img.StoreSectionChecksum(ProfileSection(2));
+    firmware_->SetEeprom(img.Bytes());
+    Read();
+    EXPECT_TRUE(Shows("Img_Fire3Continue", "CbS_D"));
+    EXPECT_TRUE(W<QCheckBox>("cb_Fire3Continue")->isChecked());
+
+    Click(W("Btn_Adv_1"));
+    TypeOver(W<QLineEdit>("Edt_DelayTime3"), "80");
+    EXPECT_EQ(Stored(1, 9), (KeyCode{0x06, 0x17, 0x00, 0x50}));
+    EXPECT_EQ(Stored(2, 9), (KeyCode{0x06, 0x97, 0x00, 0x50}));
+    EXPECT_TRUE(Shows("Img_Fire3Continue", "CbS_D"));
+    EXPECT_TRUE(W<QCheckBox>("cb_Fire3Continue")->isChecked());
+}
+
 TEST_F(FirePageTest, TheButtonMenuOpensTheRecoilPageAndConfirmAssignsThePreset) {
     TForm1& f = Read();
     Click(W("Btn_Switch_1"));

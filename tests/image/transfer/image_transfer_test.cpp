@@ -206,6 +206,20 @@ TEST(ImageTransferRead, SettingsChangedWhileReadingSendNothing) {
     EXPECT_EQ(rig.Wire(), std::vector<std::string>{"S 40 05 00 38 09 00 00 01"});
 }
 
+TEST_F(ImageTransferTest, AFieldWriteRefusedWhileReadingLeavesTheImageAsTheMouseHoldsIt) {
+    rig.Connect();
+    const std::uint8_t held = rig.image.Byte(56);
+    rig.link.SetBusyReading(true);
+    EXPECT_FALSE(rig.transfer.WriteField(56, held ^ 0x55));
+    EXPECT_FALSE(rig.transfer.WriteByte(56, held ^ 0x0F));
+    rig.link.SetBusyReading(false);
+    EXPECT_TRUE(rig.Wire().empty());
+    EXPECT_EQ(rig.image.Byte(56), held);
+    // A later section write sends what the mouse holds, not a value it never got.
+    ASSERT_TRUE(rig.transfer.WriteVendorSection());
+    EXPECT_EQ(rig.mouse.Working()[56], held);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Write sequences
 

@@ -3,6 +3,7 @@
 // 6400; the aiming key of the game profile at 800; 1000 Hz).
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -128,11 +129,17 @@ TEST_F(CpiViewTest, ABarClickWritesTheLevelAndReappliesTheMousesLevel) {
 TEST_F(CpiViewTest, LevelLabelsAndMarkers) {
     TForm1& f = Read();
     std::size_t before = Trace().size();
-    Click(W("lbl_DPI5"));  // adds level 5, shown as current
+    // Adds level 5 with a value (6400: level 4 is at the top of the table already); the mark
+    // stays on the level the mouse holds as current, level 2.
+    Click(W("lbl_DPI5"));
     EXPECT_THAT(SetsSince(before),
-                ElementsAre("40 05 00 2B 04 00 00 01", "40 05 00 2B 04 00 00 01"));
-    EXPECT_EQ(Shows("Img_DPI5", {"CbS_E", "CbS_D"}), "CbS_E");
+                ElementsAre("40 05 00 2E FB 00 00 01", "40 05 00 2B 04 00 00 01",
+                            "40 05 00 2B 04 00 00 01"));
+    EXPECT_EQ(Shows("Img_DPI5", {"CbS_E", "CbS_D"}), "CbS_D");
+    EXPECT_EQ(Shows("Img_DPI2", {"CbS_E", "CbS_D"}), "CbS_E");
+    EXPECT_EQ(W<QLabel>("lbl_DPI5Value")->text(), "6400");
     EXPECT_EQ(W<QComboBox>("cb_CurrentCPI")->count(), 5);
+    EXPECT_EQ(W<QComboBox>("cb_CurrentCPI")->currentIndex(), 1);
     before = Trace().size();
     Click(W("Img_DPI2"));
     EXPECT_THAT(SetsSince(before), ElementsAre("40 05 00 A6 01 00 00 01"));
