@@ -53,4 +53,5 @@ add_link_options(${tkmv_LDFLAGS})
 list(JOIN tkmv_CPPFLAGS " " shown_cpp)
 list(JOIN tkmv_CXXFLAGS " " shown_cxx)
 list(JOIN tkmv_LDFLAGS " " shown_ld)
-message(STATUS "Hardening (dpkg-buildflags): ${shown_cpp} ${shown_cxx}; linker ${shown_ld}")
+message(STATUS "Hardening (dpkg-buildflags): ${shown_cpp} ${shown_cxx}; linker ${shown_ld}"
+               " (no fortification in a Debug build)")

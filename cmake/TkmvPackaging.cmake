@@ -138,6 +138,10 @@ add_custom_command(
 add_custom_target(tkmv_debian_changelog ALL DEPENDS ${doc_dir}/changelog.Debian.gz)
 install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.Debian.gz
         DESTINATION share/doc/${PROJECT_NAME})
+# Lintian tags that are wrong for this package, with the reasons (packaging/deb/lintian-info
+# names the informational ones that stay).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides
+        DESTINATION share/lintian/overrides RENAME ${PROJECT_NAME})
 
 # The Debian package. Its dependencies are computed from the programs (dpkg-shlibdeps); the
 # maintainer scripts apply the udev rule at once.
