@@ -106,6 +106,43 @@ if(TARGET tkmv745x AND NOT TKMV_SANITIZE)
   install(FILES ${CMAKE_BINARY_DIR}/${TKMV_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
 endif()
 
+# Debian's files under /usr/share/doc/tkmv745x: the licence in its machine-readable form (the text
+# of LICENSE) and the package's changelog for this version (dated by SOURCE_DATE_EPOCH when set).
+set(TKMV_PACKAGE_MAINTAINER "TKMV745x tool developers <tkmv745x@example.org>" CACHE STRING
+    "Maintainer field of the Debian package")
+set(TKMV_PACKAGE_RELEASE 1)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(FIND "${license}" "Permission is hereby granted" start)
+string(SUBSTRING "${license}" ${start} -1 license)
+string(STRIP "${license}" license)
+string(REPLACE "\n\n" "\n.\n" license "${license}")
+string(REPLACE "\n" "\n " license "${license}")
+set(TKMV_LICENSE_TEXT " ${license}")
+set(doc_dir ${CMAKE_BINARY_DIR}/doc)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/copyright.in ${doc_dir}/copyright @ONLY)
+string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(CONFIGURE OUTPUT ${doc_dir}/changelog.Debian CONTENT
+"tkmv745x (${PROJECT_VERSION}-${TKMV_PACKAGE_RELEASE}) unstable; urgency=medium
+
+  * Version ${PROJECT_VERSION} of the TKMV745x configuration tool.
+
+ -- ${TKMV_PACKAGE_MAINTAINER}  ${changelog_date}
+")
+add_custom_command(
+  OUTPUT ${doc_dir}/changelog.Debian.gz
+  COMMAND gzip -9nf -k changelog.Debian
+  DEPENDS ${doc_dir}/changelog.Debian
+  WORKING_DIRECTORY ${doc_dir}
+  COMMENT "Debian changelog"
+  VERBATIM)
+add_custom_target(tkmv_debian_changelog ALL DEPENDS ${doc_dir}/changelog.Debian.gz)
+install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.Debian.gz
+        DESTINATION share/doc/${PROJECT_NAME})
+# Lintian tags that are wrong for this package, with the reasons (packaging/deb/lintian-info
+# names the informational ones that stay).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides
+        DESTINATION share/lintian/overrides RENAME ${PROJECT_NAME})
+
 # The Debian package. Its dependencies are computed from the programs (dpkg-shlibdeps); the
 # maintainer scripts apply the udev rule at once.
 set(CPACK_GENERATOR DEB)
@@ -119,11 +156,9 @@ the TKMV745x controller: tkmv745x shows the mouse in one window, tkmvctl does
 the same from the command line. Includes a udev rule that gives the user at
 the seat access to the mouse, and a built-in virtual mouse to try it without
 the hardware.")
-set(TKMV_PACKAGE_MAINTAINER "TKMV745x tool developers <tkmv745x@example.org>" CACHE STRING
-    "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${TKMV_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TKMV_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its Wayland platform plugin at run time; X11 and offscreen come with the Qt libraries.

@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev libgl-dev libxcb-xinput-dev
   xvfb xauth fonts-noto-cjk
   at-spi2-core python3-pyatspi dbus-daemon
-  help2man appstream desktop-file-utils bash-completion man-db
+  help2man appstream desktop-file-utils bash-completion man-db lintian
 )
 if [ "${TKMV_WITH_E2E:-0}" = 1 ]; then
   packages+=(qemu-system-x86 busybox-static cpio)

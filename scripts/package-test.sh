@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # package-test.sh <build-dir>: makes the Debian package from an already built tree, checks its
-# contents and metadata, installs it with apt, runs both programs from it on the virtual mouse,
-# removes it and checks that nothing of it is left. Needs root (or sudo).
+# contents, metadata and hardening, runs lintian on it, installs it with apt, runs both programs
+# from it on the virtual mouse, removes it and checks that nothing of it is left. Needs root (or
+# sudo) and lintian.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
@@ -26,7 +27,8 @@ for path in /usr/bin/tkmvctl /usr/bin/tkmv745x /usr/lib/udev/rules.d/70-tkmv745x
             /usr/share/icons/hicolor/256x256/apps/tkmv745x.png \
             /usr/share/man/man1/tkmvctl.1.gz /usr/share/man/man1/tkmv745x.1.gz \
             /usr/share/bash-completion/completions/tkmvctl \
-            /usr/share/zsh/vendor-completions/_tkmvctl; do
+            /usr/share/zsh/vendor-completions/_tkmvctl \
+            /usr/share/doc/tkmv745x/copyright /usr/share/doc/tkmv745x/changelog.Debian.gz; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 metainfo=$(grep -x '/usr/share/metainfo/.*\.metainfo\.xml' <<<"$contents") || fail "no metainfo"
@@ -44,6 +46,33 @@ done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$extract/usr/share/applications/tkmv745x.desktop"
 fi
+
+# Hardened programs: position-independent, read-only relocations bound at start, stack protector
+# and fortified C library calls (the flags of cmake/TkmvHardening.cmake).
+for program in tkmvctl tkmv745x; do
+  elf=$extract/usr/bin/$program
+  readelf -hW "$elf" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
+  readelf -lW "$elf" | grep -q 'GNU_RELRO' || fail "$program has no read-only relocations"
+  readelf -dW "$elf" | grep -Eq 'BIND_NOW|FLAGS_1.* NOW' || fail "$program is not bound at start"
+  symbols=$(readelf --dyn-syms -W "$elf")
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+  grep -Eq ' __[a-z]+_chk(@|$)' <<<"$symbols" || fail "$program has no fortified functions"
+done
+
+# Debian's own checker: no error and no warning. Informational tags may stay only when
+# packaging/deb/lintian-info names them with the reason; tags that are wrong for this package are
+# overridden in packaging/deb/lintian-overrides (installed with it), the reason beside each.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh installs it)"
+# Exit status 2: an error or a warning; anything else but 0: lintian itself failed.
+status=0
+tags=$(lintian --display-info --tag-display-limit 0 --fail-on error,warning "$deb" 2>&1) || status=$?
+echo "$tags"
+[ "$status" = 0 ] || fail "lintian reports errors or warnings, or failed (exit status $status)"
+named=$(sed -n 's/^\([a-z0-9][a-z0-9-]*\):.*/\1/p' "$root/packaging/deb/lintian-info")
+while read -r tag; do
+  [ -n "$tag" ] || continue
+  grep -qx "$tag" <<<"$named" || fail "lintian tag $tag is not named in packaging/deb/lintian-info"
+done < <(sed -n 's/^I: [^ ]*: \([^ ]*\).*/\1/p' <<<"$tags" | sort -u)
 
 # Install as a user does, with the dependencies from the archive.
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb"

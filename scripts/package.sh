@@ -5,7 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-package}
 if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTKMV_BUILD_TESTS=OFF >&2
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTKMV_BUILD_TESTS=OFF \
+    -DTKMV_HARDENING=ON >&2
 fi
 cmake --build "$dir" --parallel "$(nproc)" >&2
 rm -f "$dir"/package/*.deb

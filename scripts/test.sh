@@ -9,7 +9,7 @@ export TKMV_WITH_E2E=1
 "$root/scripts/install-deps.sh"
 
 echo "== build and test"
-"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/build.sh" "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTKMV_HARDENING=ON
 (cd "$root/build-test" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" --timeout 300)
 
 echo "== Debian package: build from build-test, install, run, remove"
