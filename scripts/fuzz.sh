@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # fuzz.sh [seconds] [harness...]: builds the libFuzzer harnesses of fuzz/ with clang in their own
 # build folder (build-fuzz, or $TKMV_FUZZ_BUILD) and runs each for `seconds` (default 15) on one
-# core. Fails on the first crash, leak, sanitizer report or broken check; the input that caused
-# it is kept in build-fuzz/findings/<harness>/ (replay: build-fuzz/fuzz/<harness> <file>).
+# core, as many at once as there are cores (TKMV_FUZZ_JOBS). Fails on any crash, leak, sanitizer
+# report or broken check; the input that caused it is kept in build-fuzz/findings/<harness>/
+# (replay: build-fuzz/fuzz/<harness> <file>).
 # Inputs that reach new code are added to build-fuzz/fuzz/corpus/<harness>/, so longer runs
 # continue where the last one stopped.
 set -euo pipefail
@@ -35,26 +36,44 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-failed=()
-for h in "${harnesses[@]}"; do
-  [ -n "$h" ] || continue
-  corpus=$dir/fuzz/corpus/$h
-  findings=$dir/findings/$h
+# One harness on one core; as many at once as there are cores (TKMV_FUZZ_JOBS).
+run_harness() {
+  local h=$1 corpus=$dir/fuzz/corpus/$1 findings=$dir/findings/$1
   mkdir -p "$corpus" "$findings"
-  seeds=()
+  local seeds=()
   [ -d "$root/fuzz/corpus/$h" ] && seeds=("$root/fuzz/corpus/$h")
-  echo "== $h (${seconds}s)"
   # -rss_limit_mb and -timeout turn runaway memory and hangs into failures too.
   if ! "$dir/fuzz/$h" "$corpus" "${seeds[@]}" -max_total_time="$seconds" \
       -timeout=10 -rss_limit_mb=2048 -error_exitcode=77 -timeout_exitcode=78 \
       -artifact_prefix="$findings/" -print_final_stats=0 >"$findings/log.txt" 2>&1; then
-    echo "   FAILED: see $findings/log.txt"
-    grep -E "^(==[0-9]+==ERROR|SUMMARY|.*check failed)" "$findings/log.txt" | head -5 || true
-    failed+=("$h")
-  else
-    tail -n 1 "$findings/log.txt" | sed 's/^/   /'
+    {
+      echo "== $h (${seconds}s): FAILED: see $findings/log.txt"
+      grep -E "^(==[0-9]+==ERROR|SUMMARY|.*check failed)" "$findings/log.txt" | head -5 || true
+    } >"$findings/result.txt"
+    return 1
   fi
+  echo "== $h (${seconds}s): $(tail -n 1 "$findings/log.txt")" >"$findings/result.txt"
+}
+
+failed=()
+running=()
+finish_one() {
+  # Waits for the oldest running harness and reports it.
+  local h=${running[0]} pid=${pids[0]}
+  running=("${running[@]:1}")
+  pids=("${pids[@]:1}")
+  wait "$pid" || failed+=("$h")
+  cat "$dir/findings/$h/result.txt"
+}
+pids=()
+for h in "${harnesses[@]}"; do
+  [ -n "$h" ] || continue
+  while [ ${#running[@]} -ge "$jobs" ]; do finish_one; done
+  run_harness "$h" &
+  running+=("$h")
+  pids+=($!)
 done
+while [ ${#running[@]} -gt 0 ]; do finish_one; done
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzzing found faults in: ${failed[*]}" >&2
