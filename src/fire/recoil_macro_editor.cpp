@@ -111,4 +111,53 @@ void RecoilMacroEditor::StopRecording() {
     if (recorder_.Running()) recorder_.Stop();
 }
 
+std::string RecoilMacroEditor::RowText(const MacroEvent& event) const {
+    return EventRowText(event, {});
+}
+
+EventListResult RecoilMacroEditor::DeleteRow(int row) {
+    if (macro_ == 0) return EventListResult::Ignored();
+    return EventListResult::Of(Delete(row));
+}
+
+std::vector<InsertChoice> RecoilMacroEditor::InsertChoices() const {
+    return {InsertChoice::DelayFront, InsertChoice::DelayBack,   InsertChoice::MoveFront,
+            InsertChoice::MoveBack,   InsertChoice::RepeatStart, InsertChoice::RepeatStop};
+}
+
+void RecoilMacroEditor::BeginInsert() {
+    if (macro_ != 0) insertBefore_ = recoil_.Bodies()[static_cast<std::size_t>(macro_ - 1)];
+}
+
+EventListResult RecoilMacroEditor::InsertRow(InsertChoice choice, int row, std::uint16_t value,
+                                             MacroEvent move) {
+    return EventListResult::Of(Insert(choice, row, value, move));
+}
+
+EventListResult RecoilMacroEditor::EndInsert(bool keep) {
+    if (!keep && macro_ != 0) {
+        const int macro = macro_;
+        recoil_.SetBody(macro, insertBefore_);
+        Select(macro);
+    }
+    return {};
+}
+
+bool RecoilMacroEditor::BeginRecording(DelayHeader spacing) {
+    if (macro_ == 0) return false;
+    StartRecording(spacing);
+    return true;
+}
+
+MacroRecorder::Verdict RecoilMacroEditor::RecordButton(std::uint8_t bit, bool press,
+                                                       std::uint64_t nowMs) {
+    if (bit != kLeftButton) return MacroRecorder::Verdict::Ignored;
+    return LeftButton(press, nowMs);
+}
+
+EventListResult RecoilMacroEditor::EndRecording() {
+    StopRecording();
+    return {};
+}
+
 }  // namespace tkmv

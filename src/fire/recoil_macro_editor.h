@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "fire/recoil_editor.h"
+#include "macros/event_list_editor.h"
 #include "macros/macro_lines.h"
 #include "macros/macro_recorder.h"
 
 namespace tkmv {
 
-class RecoilMacroEditor {
+class RecoilMacroEditor : public EventListEditor {
   public:
     explicit RecoilMacroEditor(RecoilEditor& recoil) : recoil_(recoil) {}
 
@@ -38,7 +39,23 @@ class RecoilMacroEditor {
     // recording is not running) and the recording has been stopped.
     MacroRecorder::Verdict LeftButton(bool press, std::uint64_t nowMs);
     void StopRecording();
-    bool Recording() const { return recorder_.Running(); }
+    bool Recording() const override { return recorder_.Running(); }
+
+    // ---- The event list of the recoil page (the left button only, no keys) ----
+    bool HasMacro() const override { return macro_ != 0; }
+    MacroLines ShownLines() const override { return lines_; }
+    std::string RowText(const MacroEvent& event) const override;
+    EventListResult DeleteRow(int row) override;
+    std::vector<InsertChoice> InsertChoices() const override;
+    // The insert box works on the macro itself; dropping it puts the body back.
+    void BeginInsert() override;
+    EventListResult InsertRow(InsertChoice choice, int row, std::uint16_t value,
+                              MacroEvent move) override;
+    EventListResult EndInsert(bool keep) override;
+    bool BeginRecording(DelayHeader spacing) override;
+    MacroRecorder::Verdict RecordButton(std::uint8_t bit, bool press,
+                                        std::uint64_t nowMs) override;
+    EventListResult EndRecording() override;
 
   private:
     // Encodes the lines into the macro's slot of the edit copy.
@@ -48,6 +65,7 @@ class RecoilMacroEditor {
     int macro_ = 0;
     MacroLines lines_;
     MacroRecorder recorder_;
+    FireBody insertBefore_{};
 };
 
 }  // namespace tkmv

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QFrame>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -107,13 +108,57 @@ void SelectPressedRow(QListWidget* list, QListWidgetItem* item) {
     }
 }
 
-bool IsOrInside(const QWidget* widget, std::initializer_list<const QWidget*> buttons) {
+namespace {
+
+// Watches the viewport of a list for RowMenu (a child of the list, gone with it).
+class RowMenuWatcher : public QObject {
+  public:
+    RowMenuWatcher(QListWidget* list, RowMenu menu) : QObject(list), list_(list), menu_(menu) {
+        list->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease) {
+            return false;
+        }
+        if (menu_.busy && menu_.busy()) return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        const bool press = me->type() == QEvent::MouseButtonPress;
+        if (me->button() == Qt::LeftButton) {
+            if (press && menu_.closeMenus) menu_.closeMenus();
+            return false;
+        }
+        if (me->button() != Qt::RightButton) return false;
+        QListWidgetItem* item = list_->itemAt(me->position().toPoint());
+        if (press) {
+            if (menu_.closeMenus) menu_.closeMenus();
+            SelectPressedRow(list_, item);
+            if (menu_.pressed) menu_.pressed(item);
+            return true;
+        }
+        if (menu_.open) menu_.open(item, me->globalPosition().toPoint());
+        return true;
+    }
+
+  private:
+    QListWidget* list_;
+    RowMenu menu_;
+};
+
+}  // namespace
+
+void WatchRowMenu(QListWidget* list, RowMenu menu) {
+    if (list) new RowMenuWatcher(list, std::move(menu));
+}
+
+bool IsOrInside(const QWidget* widget, const std::vector<const QWidget*>& buttons) {
     return std::any_of(buttons.begin(), buttons.end(), [widget](const QWidget* b) {
         return b && (widget == b || b->isAncestorOf(widget));
     });
 }
 
-bool PointerOver(std::initializer_list<const QWidget*> buttons) {
+bool PointerOver(const std::vector<const QWidget*>& buttons) {
     const QPoint at = QCursor::pos();
     return std::any_of(buttons.begin(), buttons.end(), [at](const QWidget* b) {
         return b && b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).contains(at);
