@@ -53,8 +53,7 @@ class RecoilMacroEditor : public EventListEditor {
                               MacroEvent move) override;
     EventListResult EndInsert(bool keep) override;
     bool BeginRecording(DelayHeader spacing) override;
-    MacroRecorder::Verdict RecordButton(std::uint8_t bit, bool press,
-                                        std::uint64_t nowMs) override;
+    MacroRecorder::Verdict RecordButton(std::uint8_t bit, bool press, std::uint64_t nowMs) override;
     EventListResult EndRecording() override;
 
   private:

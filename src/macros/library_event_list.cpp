@@ -45,8 +45,8 @@ EventListResult LibraryEventList::EditRow(int row, const MacroEvent& replacement
 }
 
 std::vector<InsertChoice> LibraryEventList::InsertChoices() const {
-    return {InsertChoice::DelayFront, InsertChoice::DelayBack,   InsertChoice::KeyFront,
-            InsertChoice::KeyBack,    InsertChoice::MoveFront,   InsertChoice::MoveBack,
+    return {InsertChoice::DelayFront,  InsertChoice::DelayBack, InsertChoice::KeyFront,
+            InsertChoice::KeyBack,     InsertChoice::MoveFront, InsertChoice::MoveBack,
             InsertChoice::RepeatStart, InsertChoice::RepeatStop};
 }
 

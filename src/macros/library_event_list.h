@@ -38,8 +38,7 @@ class LibraryEventList : public EventListEditor {
     bool BeginRecording(DelayHeader spacing) override;
     bool BeginInsertRecording(int row, bool back, DelayHeader spacing) override;
     MacroRecorder::Verdict RecordKey(RecordedKey key, bool press, std::uint64_t nowMs) override;
-    MacroRecorder::Verdict RecordButton(std::uint8_t bit, bool press,
-                                        std::uint64_t nowMs) override;
+    MacroRecorder::Verdict RecordButton(std::uint8_t bit, bool press, std::uint64_t nowMs) override;
     EventListResult EndRecording() override;
     bool Recording() const override { return recorder_.Running(); }
     bool InsertRecording() const override { return recorder_.Running() && recorder_.Inserting(); }

@@ -45,7 +45,7 @@ EventListControls EventListOf(const FirePageControls& c) {
                         c.fireDelayTimeOption, c.fireNoDelayLed,     c.fireNoDelayOption,
                         c.fireDelayEdit,       c.fireDelayLabel,     c.firesALabel,
                         c.fireDelayPicture};
-    e.shownByInsert = {c.insertFireCombo, c.fireOkButton,      c.fireOkPicture,
+    e.shownByInsert = {c.insertFireCombo,  c.fireOkButton,      c.fireOkPicture,
                        c.fireCancelButton, c.fireCancelPicture, c.fireInsertPicture};
     e.insertPicture = c.fireInsertPicture;
     e.insertCombo = c.insertFireCombo;
@@ -83,17 +83,15 @@ RecoilMacroView::RecoilMacroView(WindowServices& window, RecoilEditor& recoil,
         editor_.Select(SelectedRow(window_.Controls().firePage.fireMacroNameList) + 1);
         list_.Refresh();
     });
-    WatchRowMenu(c.fireMacroNameList, {[this] { CloseMenus(); },
-                                       [this](QListWidgetItem* item, QPoint at) {
-                                           if (!item || !item->isSelected() ||
-                                               list_.InsertBoxOpen()) {
-                                               return;
-                                           }
-                                           ShowPopupMenu(
-                                               window_.Controls().firePage.devFireMacroPanel, at);
-                                       },
-                                       {},
-                                       [this] { return editor_.Recording(); }});
+    RowMenu names;
+    names.closeMenus = [this] { CloseMenus(); };
+    names.busy = [this] { return editor_.Recording(); };
+    names.open = [this](QListWidgetItem* item, QPoint at) {
+        if (item && item->isSelected() && !list_.InsertBoxOpen()) {
+            ShowPopupMenu(window_.Controls().firePage.devFireMacroPanel, at);
+        }
+    };
+    WatchRowMenu(c.fireMacroNameList, names);
     LanguageChanged();
     ShowNames(-1);
     list_.CloseInsertBox();
@@ -176,8 +174,9 @@ void RecoilMacroView::Rename() {
     if (!name || name->isEmpty()) return;
     if (!recoil_.Rename(macro, name->toStdU16String())) {
         QString text = window_.Text(kStrMacroExists);
-        if (text.isEmpty()) text = QString::fromUtf8(kStrMacroExists.data(),
-                                                     static_cast<qsizetype>(kStrMacroExists.size()));
+        if (text.isEmpty())
+            text = QString::fromUtf8(kStrMacroExists.data(),
+                                     static_cast<qsizetype>(kStrMacroExists.size()));
         window_.ShowMessageText(text);
         return;
     }

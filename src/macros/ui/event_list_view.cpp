@@ -137,14 +137,15 @@ EventListView::EventListView(WindowServices& window, PageView& page, EventListEd
         QObject::connect(c_.insertCombo, &QComboBox::currentIndexChanged, this,
                          [this](int index) { InsertChoiceChanged(index); });
     }
-    WatchRowMenu(c_.list, {[this] { page_.CloseMenus(); },
-                           [this](QListWidgetItem*, QPoint at) {
-                               if (!editor_.HasMacro() || SelectedRow() < 0 || insertOpen_) return;
-                               OpenMenu();
-                               ShowPopupMenu(c_.rowMenu, at);
-                           },
-                           {},
-                           [this] { return editor_.Recording(); }});
+    RowMenu rows;
+    rows.closeMenus = [this] { page_.CloseMenus(); };
+    rows.busy = [this] { return editor_.Recording(); };
+    rows.open = [this](QListWidgetItem*, QPoint at) {
+        if (!editor_.HasMacro() || SelectedRow() < 0 || insertOpen_) return;
+        EnableEdit();
+        ShowPopupMenu(c_.rowMenu, at);
+    };
+    WatchRowMenu(c_.list, rows);
     BindValueEdit(c_.delayEdit, ValueEdit::Delay, "50");
     BindValueEdit(c_.insertDelayEdit, ValueEdit::Delay, "50");
     BindValueEdit(c_.xEdit, ValueEdit::PointerMove, "12");
@@ -207,8 +208,7 @@ void EventListView::Tell(const EventListResult& result) {
 // ---------------------------------------------------------------------------------------------
 // The row menu
 
-void EventListView::OpenMenu() {
-    // A repeat end has no dialog.
+void EventListView::EnableEdit() {
     if (!c_.editButton) return;
     const MacroLines lines = editor_.ShownLines();
     const auto row = static_cast<std::size_t>(SelectedRow());

@@ -93,7 +93,8 @@ class EventListView : public QObject {
 
   private:
     void ShowRows();
-    void OpenMenu();
+    // Edit is off for a repeat end (it has no dialog).
+    void EnableEdit();
     void DeleteRow();
     void EditRow();
     void Finish(const EventListResult& result);

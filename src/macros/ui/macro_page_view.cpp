@@ -69,8 +69,7 @@ EventListControls EventListOf(const MacroPageControls& c) {
                    c.insertDelayTimeOption, c.insertNoDelayLed,     c.insertNoDelayOption,
                    c.insertStartPicture,    c.insertStartButton};
     e.insertDelayLeds = {c.insertRecDelayLed, c.insertDelayTimeLed, c.insertNoDelayLed};
-    e.insertDelayOptions = {c.insertRecDelayOption, c.insertDelayTimeOption,
-                            c.insertNoDelayOption};
+    e.insertDelayOptions = {c.insertRecDelayOption, c.insertDelayTimeOption, c.insertNoDelayOption};
     e.insertStartButton = c.insertStartButton;
     e.okButton = c.okButton;
     e.cancelButton = c.cancelButton;
@@ -124,26 +123,22 @@ MacroPageView::MacroPageView(WindowServices& window)
     });
     // The library list's menu opens wherever the right button is released (its entries that
     // need a selection do nothing without one), the device list's over a macro.
-    const auto close = [this] { CloseMenus(); };
-    const auto busy = [this] { return list_.Recording(); };
-    WatchRowMenu(c.pcMacroNameList,
-                 {close,
-                  [this](QListWidgetItem*, QPoint at) {
-                      ShowPopupMenu(window_.Controls().macroPage.pcMacroPanel, at);
-                  },
-                  [this](QListWidgetItem* item) {
-                      if (!item) window_.Controls().macroPage.macroList->setFocus();
-                  },
-                  busy});
-    WatchRowMenu(c.macroNameList, {close,
-                                   [this](QListWidgetItem* item, QPoint at) {
-                                       if (item && item->isSelected()) {
-                                           ShowPopupMenu(
-                                               window_.Controls().macroPage.devMacroPanel, at);
-                                       }
-                                   },
-                                   {},
-                                   busy});
+    RowMenu library;
+    library.closeMenus = [this] { CloseMenus(); };
+    library.busy = [this] { return list_.Recording(); };
+    RowMenu device = library;
+    library.open = [this](QListWidgetItem*, QPoint at) {
+        ShowPopupMenu(window_.Controls().macroPage.pcMacroPanel, at);
+    };
+    library.pressed = [this](QListWidgetItem* item) {
+        if (!item) window_.Controls().macroPage.macroList->setFocus();
+    };
+    device.open = [this](QListWidgetItem* item, QPoint at) {
+        if (item && item->isSelected())
+            ShowPopupMenu(window_.Controls().macroPage.devMacroPanel, at);
+    };
+    WatchRowMenu(c.pcMacroNameList, library);
+    WatchRowMenu(c.macroNameList, device);
 
     // The engineer page's Import Base Macro: a macro memory file into the mouse.
     if (QPushButton* import = window_.Controls().engineerPage.importBaseMacroButton) {
