@@ -17,11 +17,6 @@ namespace tkmv {
 
 namespace {
 
-int SelectedRow(const QListWidget* list) {
-    return list && list->currentItem() && list->currentItem()->isSelected() ? list->currentRow()
-                                                                            : -1;
-}
-
 QString FromUtf16(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }

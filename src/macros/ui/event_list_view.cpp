@@ -155,8 +155,7 @@ EventListView::EventListView(WindowServices& window, PageView& page, EventListEd
 }
 
 int EventListView::SelectedRow() const {
-    const QListWidget* list = c_.list;
-    return list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
+    return tkmv::SelectedRow(c_.list);
 }
 
 void EventListView::LanguageChanged() {

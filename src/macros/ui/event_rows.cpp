@@ -98,6 +98,11 @@ void ShowPopupMenu(QFrame* panel, QPoint global) {
     panel->show();
 }
 
+int SelectedRow(const QListWidget* list) {
+    return list && list->currentItem() && list->currentItem()->isSelected() ? list->currentRow()
+                                                                            : -1;
+}
+
 void SelectPressedRow(QListWidget* list, QListWidgetItem* item) {
     if (item) {
         list->setCurrentItem(item);

@@ -21,6 +21,9 @@ QIcon EventIcon(int type);
 // global point `global`, kept inside its parent.
 void ShowPopupMenu(QFrame* panel, QPoint global);
 
+// The selected row of a list: its current row when that is selected, else -1.
+int SelectedRow(const QListWidget* list);
+
 // A right press selects `item` (the row under the pointer), as a left press would; without an
 // item (below the last row) it clears the list's selection.
 void SelectPressedRow(QListWidget* list, QListWidgetItem* item);

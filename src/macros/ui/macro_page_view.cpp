@@ -33,11 +33,6 @@ QString FromUtf16(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-int SelectedRow(const QListWidget* list) {
-    return list && list->currentItem() && list->currentItem()->isSelected() ? list->currentRow()
-                                                                            : -1;
-}
-
 // The macro page's controls of the event list.
 EventListControls EventListOf(const MacroPageControls& c) {
     EventListControls e;

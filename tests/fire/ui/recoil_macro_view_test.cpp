@@ -10,15 +10,15 @@
 #include <QTimer>
 #include <deque>
 
-#include "app/ui/window_fixture.h"
 #include "fire/ui/fire_page_view.h"
 #include "fire/ui/recoil_macro_view.h"
+#include "macros/ui/event_list_fixture.h"
 #include "skin/ui/skin_label.h"
 
 namespace tkmv::testing {
 namespace {
 
-class RecoilMacroViewTest : public WindowTest {
+class RecoilMacroViewTest : public EventListTest {
   protected:
     TForm1& Open() {
         TForm1& f = MakeForm();
@@ -59,29 +59,6 @@ class RecoilMacroViewTest : public WindowTest {
             if (auto* r = dynamic_cast<RecoilMacroView*>(v.get())) return *r;
         }
         throw std::logic_error("no recoil macro view");
-    }
-    QListWidget* List(const char* name) const { return W<QListWidget>(name); }
-    static QStringList Rows(const QListWidget* list) {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-        return out;
-    }
-    void Select(const char* list, int row) {
-        QListWidget* l = List(list);
-        l->clearSelection();
-        l->setCurrentRow(row);
-        l->item(row)->setSelected(true);
-    }
-    // A right click on row `row`: the press selects, the release opens the list's menu.
-    void RightClick(const char* name, int row) {
-        QListWidget* list = List(name);
-        const QPoint at = list->visualItemRect(list->item(row)).center();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), Qt::RightButton,
-                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
-                          Qt::NoModifier);
-            QCoreApplication::sendEvent(list->viewport(), &e);
-        }
     }
     // Macro `macro`'s body in the recoil edit copy.
     FireBody BodyOf(int macro) {

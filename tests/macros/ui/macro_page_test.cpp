@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "app/choosers.h"
-#include "app/ui/window_fixture.h"
 #include "macros/device_macro_area.h"
 #include "macros/library_editor.h"
+#include "macros/ui/event_list_fixture.h"
 #include "macros/ui/macro_page_view.h"
 
 namespace tkmv::testing {
@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class MacroPageTest : public WindowTest {
+class MacroPageTest : public EventListTest {
   protected:
     TForm1& Open() {
         TForm1& f = MakeForm();
@@ -59,12 +59,6 @@ class MacroPageTest : public WindowTest {
         }
         throw std::logic_error("no macro page view");
     }
-    QListWidget* List(const char* name) const { return W<QListWidget>(name); }
-    static QStringList Rows(const QListWidget* list) {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-        return out;
-    }
     void New(const QString& name) {
         answers_.push_back(name);
         Click(W("Btn_NewMacro"));
@@ -75,28 +69,6 @@ class MacroPageTest : public WindowTest {
         const auto lines = MacroLines::ParseText(text, &error);
         ASSERT_TRUE(lines) << error;
         ASSERT_TRUE(View().Library().SetLines(slot, *lines).ok());
-    }
-    void Select(const char* list, int row) {
-        QListWidget* l = List(list);
-        l->clearSelection();
-        l->setCurrentRow(row);
-        l->item(row)->setSelected(true);
-    }
-    void RightPress(QListWidget* list, QPoint at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
-                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(list->viewport(), &press);
-    }
-    // A right click on row `row` of a list (below the last row for -1): the press selects, the
-    // release opens the list's menu.
-    void RightClick(const char* name, int row) {
-        QListWidget* list = List(name);
-        const QPoint at = row >= 0 ? list->visualItemRect(list->item(row)).center()
-                                   : QPoint(5, list->viewport()->height() - 2);
-        RightPress(list, at);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
-                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(list->viewport(), &release);
     }
     bool Shown(const char* name) const { return !W(name)->isHidden(); }
     // The insert box with choice `choice` (its combo index).
