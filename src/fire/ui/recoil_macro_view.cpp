@@ -17,10 +17,6 @@ namespace tkmv {
 
 namespace {
 
-QString FromUtf16(const std::u16string& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // The recoil page's controls of the event list: the insert box shares the delay box, and offers
 // no key insertion.
 EventListControls EventListOf(const FirePageControls& c) {
@@ -152,7 +148,7 @@ void RecoilMacroView::ShowNames(int select) {
         const QSignalBlocker block(c.fireMacroNameList);
         c.fireMacroNameList->clear();
         for (int k = 1; k <= kFireMacroCount; ++k) {
-            c.fireMacroNameList->addItem(FromUtf16(recoil_.Name(k)));
+            c.fireMacroNameList->addItem(QString::fromStdU16String(recoil_.Name(k)));
         }
         c.fireMacroNameList->setCurrentRow(select >= 0 && select < kFireMacroCount ? select : -1);
     }

@@ -29,10 +29,6 @@ std::string NameOfUsage(std::uint8_t usage) {
     return std::string(UsageName(usage));
 }
 
-QString FromUtf16(const std::u16string& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // The macro page's controls of the event list.
 EventListControls EventListOf(const MacroPageControls& c) {
     EventListControls e;
@@ -179,7 +175,7 @@ void MacroPageView::ShowLibrary(int select) {
         const QSignalBlocker block(c.pcMacroNameList);
         c.pcMacroNameList->clear();
         for (const std::u16string& name : library_.Names()) {
-            c.pcMacroNameList->addItem(FromUtf16(name));
+            c.pcMacroNameList->addItem(QString::fromStdU16String(name));
         }
         if (select >= 0 && select < c.pcMacroNameList->count()) {
             c.pcMacroNameList->setCurrentRow(select);
@@ -200,7 +196,8 @@ void MacroPageView::ShowDeviceMacros(int select) {
     {
         const QSignalBlocker block(c.macroNameList);
         c.macroNameList->clear();
-        for (const DeviceMacro& m : device_.List()) c.macroNameList->addItem(FromUtf16(m.Name()));
+        for (const DeviceMacro& m : device_.List())
+            c.macroNameList->addItem(QString::fromStdU16String(m.Name()));
         c.macroNameList->setCurrentRow(select >= 0 && select < c.macroNameList->count() ? select
                                                                                         : -1);
     }

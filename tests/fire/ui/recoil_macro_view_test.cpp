@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QTimer>
 #include <deque>
 
 #include "fire/ui/fire_page_view.h"
@@ -31,18 +29,7 @@ class RecoilMacroViewTest : public EventListTest {
                                                            : nullptr;
             if (!queue) return;
             asked_ << name;
-            const QString answer = queue->empty() ? QString() : queue->front();
-            if (!queue->empty()) queue->pop_front();
-            QPointer<QWidget> d(dialog);
-            QTimer::singleShot(0, dialog, [d, answer] {
-                if (!d) return;
-                if (answer.isEmpty()) {
-                    Click(d->findChild<QWidget*>("IB_Close"));
-                    return;
-                }
-                d->findChild<QLineEdit*>()->setText(answer);
-                Click(d->findChild<QWidget*>("IB_Confirm"));
-            });
+            AnswerFrom(dialog, *queue);
         });
         Click(W("Btn_Switch_1"));
         Click(W("Key12"));

@@ -345,73 +345,110 @@ TEST_F(DialogTest, OneKeyFormClearEmptiesOnlyTheEdit) {
 
 // ---- TForm5, TForm6, TForm7 ----
 
-TEST_F(DialogTest, DelayFormCorrectsAsTyped) {
-    TForm5 d(env_);
-    d.Open();
-    auto* edit = Find<QLineEdit>(&d, "Edt_EditTime");
-    EXPECT_EQ(edit->text(), "0");
-    Retype(edit, "70000");
-    EXPECT_EQ(edit->text(), "65535");
-    Erase(edit);
-    EXPECT_EQ(edit->text(), "1");
-    Retype(edit, "2x5-0");
-    EXPECT_EQ(edit->text(), "250");
-    edit->setText(QStringLiteral("12ab"));  // pasted
-    EXPECT_EQ(edit->text(), "12");
-    Click(&d, "IB_Cancel");
-    EXPECT_EQ(edit->text(), "1");
-    EXPECT_FALSE(d.IsFinished());
-    Retype(edit, "480");
-    Click(&d, "IB_Confirm");
-    ASSERT_TRUE(d.Result());
-    EXPECT_EQ(*d.Result(), "480");
-}
-
-TEST_F(DialogTest, PointerMoveFormCorrectsBothEdits) {
-    TForm6 d(env_);
-    d.Open();
-    auto* x = Find<QLineEdit>(&d, "Edt_EditX");
-    auto* y = Find<QLineEdit>(&d, "Edt_EditY");
-    EXPECT_EQ(x->text(), "0");
-    EXPECT_EQ(y->text(), "0");
-    const struct {
-        const char* typed;
-        const char* shown;
-    } cases[] = {{"-", "-"}, {"-200", "-128"}, {"300", "127"}, {"12-", "12"}, {"-45", "-45"}};
-    for (QLineEdit* edit : {x, y}) {
-        for (const auto& c : cases) {
-            Retype(edit, c.typed);
-            EXPECT_EQ(edit->text(), c.shown) << edit->objectName().toStdString() << " " << c.typed;
-        }
-        Erase(edit);
-        EXPECT_EQ(edit->text(), "0");
+// The value forms correct their edits as typed (and pasted), Clear puts the edits back to their
+// empty value with the form still open, and Confirm hands over what the edits show.
+TEST_F(DialogTest, ValueFormsCorrectAsTyped) {
+    enum class Act { Shows, Retype, Erase, Paste, Clear };
+    struct Step {
+        Act act;
+        const char* edit;
+        const char* text;   // typed or pasted
+        const char* shown;  // what the edit shows afterwards (nullptr: not checked)
+    };
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<InputDialog>(const DialogEnvironment&)> make;
+        const char* objectName;  // nullptr: not checked
+        std::vector<Step> steps;
+        std::function<QStringList(const InputDialog&)> answer;
+        QStringList expected;
+    };
+    const auto text = [](const InputDialog& d) {
+        const std::optional<QString>& r = static_cast<const TForm5&>(d).Result();
+        return r ? QStringList{*r} : QStringList{};
+    };
+    const auto move = [](const InputDialog& d) {
+        const std::optional<PointerMoveAnswer>& r = static_cast<const TForm6&>(d).Result();
+        return r ? QStringList{r->x, r->y} : QStringList{};
+    };
+    // Both edits of the pointer move form correct alike.
+    std::vector<Step> moveSteps = {{Act::Shows, "Edt_EditX", nullptr, "0"},
+                                   {Act::Shows, "Edt_EditY", nullptr, "0"}};
+    for (const char* edit : {"Edt_EditX", "Edt_EditY"}) {
+        const std::pair<const char*, const char*> typed[] = {
+            {"-", "-"}, {"-200", "-128"}, {"300", "127"}, {"12-", "12"}, {"-45", "-45"}};
+        for (const auto& [text, shown] : typed)
+            moveSteps.push_back({Act::Retype, edit, text, shown});
+        moveSteps.push_back({Act::Erase, edit, nullptr, "0"});
     }
-    Retype(x, "-");
-    Retype(y, "99");
-    Click(&d, "IB_Cancel");
-    EXPECT_EQ(x->text(), "0");
-    EXPECT_EQ(y->text(), "0");
-    Retype(x, "-7");
-    Retype(y, "300");
-    Click(&d, "IB_Confirm");
-    ASSERT_TRUE(d.Result());
-    EXPECT_EQ(d.Result()->x, "-7");
-    EXPECT_EQ(d.Result()->y, "127");
-}
-
-TEST_F(DialogTest, RepeatFormCorrectsAsTyped) {
-    TForm7 d(env_);
-    EXPECT_EQ(d.objectName(), "Form7");
-    d.Open();
-    auto* edit = Find<QLineEdit>(&d, "Edt_EditTime");
-    Retype(edit, "0");
-    EXPECT_EQ(edit->text(), "1");
-    Retype(edit, "999");
-    EXPECT_EQ(edit->text(), "254");
-    Retype(edit, "12");
-    Click(&d, "IB_Confirm");
-    ASSERT_TRUE(d.Result());
-    EXPECT_EQ(*d.Result(), "12");
+    moveSteps.insert(moveSteps.end(), {{Act::Retype, "Edt_EditX", "-", nullptr},
+                                       {Act::Retype, "Edt_EditY", "99", nullptr},
+                                       {Act::Clear, "Edt_EditX", nullptr, "0"},
+                                       {Act::Shows, "Edt_EditY", nullptr, "0"},
+                                       {Act::Retype, "Edt_EditX", "-7", nullptr},
+                                       {Act::Retype, "Edt_EditY", "300", nullptr}});
+    const Case cases[] = {
+        {"delay",
+         [](const auto& e) { return std::make_unique<TForm5>(e); },
+         nullptr,
+         {{Act::Shows, "Edt_EditTime", nullptr, "0"},
+          {Act::Retype, "Edt_EditTime", "70000", "65535"},
+          {Act::Erase, "Edt_EditTime", nullptr, "1"},
+          {Act::Retype, "Edt_EditTime", "2x5-0", "250"},
+          {Act::Paste, "Edt_EditTime", "12ab", "12"},
+          {Act::Clear, "Edt_EditTime", nullptr, "1"},
+          {Act::Retype, "Edt_EditTime", "480", nullptr}},
+         text,
+         {"480"}},
+        {"pointer move",
+         [](const auto& e) { return std::make_unique<TForm6>(e); },
+         nullptr,
+         moveSteps,
+         move,
+         {"-7", "127"}},
+        {"repeat",
+         [](const auto& e) { return std::make_unique<TForm7>(e); },
+         "Form7",
+         {{Act::Retype, "Edt_EditTime", "0", "1"},
+          {Act::Retype, "Edt_EditTime", "999", "254"},
+          {Act::Retype, "Edt_EditTime", "12", nullptr}},
+         text,
+         {"12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto d = c.make(env_);
+        if (c.objectName) {
+            EXPECT_EQ(d->objectName(), c.objectName);
+        }
+        d->Open();
+        for (const Step& step : c.steps) {
+            auto* edit = Find<QLineEdit>(d.get(), step.edit);
+            switch (step.act) {
+                case Act::Shows:
+                    break;
+                case Act::Retype:
+                    Retype(edit, step.text);
+                    break;
+                case Act::Erase:
+                    Erase(edit);
+                    break;
+                case Act::Paste:
+                    edit->setText(QString::fromLatin1(step.text));
+                    break;
+                case Act::Clear:
+                    Click(d.get(), "IB_Cancel");
+                    EXPECT_FALSE(d->IsFinished());
+                    break;
+            }
+            if (step.shown) {
+                EXPECT_EQ(edit->text(), step.shown)
+                    << step.edit << " " << (step.text ? step.text : "");
+            }
+        }
+        Click(d.get(), "IB_Confirm");
+        EXPECT_EQ(c.answer(*d), c.expected);
+    }
 }
 
 TEST_F(DialogTest, FormRunWaitsForTheAnswer) {
@@ -513,12 +550,8 @@ struct LayoutCase {
     QPoint titleAt;
     const char* edit;
     QRect editAt;  // left, top, width (height not checked)
-    QPoint confirmAt;
-    QPoint clearAt;
-    QPoint closeAt;
     const char* titleText;
     const char* confirmText;
-    const char* clearText;
 };
 
 TEST_F(DialogTest, FormsAreLaidOutFromTheSkin) {
@@ -529,85 +562,59 @@ TEST_F(DialogTest, FormsAreLaidOutFromTheSkin) {
          {290, 206},
          "Edt_Assembly",
          {300, 266, 400, 0},
-         {383, 409},
-         {505, 409},
-         {702, 208},
          "Assembly Key",
-         "Confirm",
-         "Clear"},
+         "Confirm"},
         {"macro name",
          [](const auto& e) { return std::make_unique<TForm3>(e); },
          "lbl_MacroName",
          {290, 206},
          "Edt_MacroName",
          {300, 296, 400, 0},
-         {383, 409},
-         {505, 409},
-         {702, 208},
          "Macro Name",
-         "OK",
-         "Clear"},
+         "OK"},
         {"one key",
          [](const auto& e) { return std::make_unique<TForm4>(e, KeyEventKind::Press); },
          "lbl_EditKey",
          {290, 206},
          "Edt_EditKey",
          {300, 296, 400, 0},
-         {383, 409},
-         {505, 409},
-         {702, 208},
          "Input One Key",
-         "OK",
-         "Clear"},
+         "OK"},
         {"delay",
          [](const auto& e) { return std::make_unique<TForm5>(e); },
          "lbl_EditTime",
          {290, 206},
          "Edt_EditTime",
          {300, 296, 400, 0},
-         {383, 409},
-         {505, 409},
-         {702, 208},
          "Input Delay Time",
-         "OK",
-         "Clear"},
+         "OK"},
         {"pointer move X",
          [](const auto& e) { return std::make_unique<TForm6>(e); },
          "lbl_EditX",
          {300, 270},
          "Edt_EditX",
          {470, 266, 220, 0},
-         {383, 409},
-         {505, 409},
-         {702, 208},
          "Input X Value",
-         "OK",
-         "Clear"},
+         "OK"},
         {"pointer move Y",
          [](const auto& e) { return std::make_unique<TForm6>(e); },
          "lbl_EditY",
          {300, 324},
          "Edt_EditY",
          {470, 320, 220, 0},
-         {383, 409},
-         {505, 409},
-         {702, 208},
          "Input Y Value",
-         "OK",
-         "Clear"},
+         "OK"},
         {"repeat",
          [](const auto& e) { return std::make_unique<TForm7>(e); },
          "lbl_EditTime",
          {290, 206},
          "Edt_EditTime",
          {300, 296, 400, 0},
-         {383, 409},
-         {505, 409},
-         {702, 208},
          "Input Value",
-         "OK",
-         "Clear"},
+         "OK"},
     };
+    // Every form has its buttons in the same places.
+    const QPoint confirmAt(383, 409), clearAt(505, 409), closeAt(702, 208);
     const QColor text(230, 234, 240), editText(30, 200, 255);
     for (const auto& c : cases) {
         const auto d = c.make(env_);
@@ -627,16 +634,16 @@ TEST_F(DialogTest, FormsAreLaidOutFromTheSkin) {
         EXPECT_EQ(edit->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
         EXPECT_TRUE(edit->styleSheet().contains(editText.name()));
         for (const char* name : {"Img_Confirm", "IB_Confirm"})
-            EXPECT_EQ(Find(d.get(), name)->geometry(), QRect(c.confirmAt, QSize(110, 27))) << name;
+            EXPECT_EQ(Find(d.get(), name)->geometry(), QRect(confirmAt, QSize(110, 27))) << name;
         for (const char* name : {"Img_Cancel", "IB_Cancel"})
-            EXPECT_EQ(Find(d.get(), name)->geometry(), QRect(c.clearAt, QSize(110, 27))) << name;
+            EXPECT_EQ(Find(d.get(), name)->geometry(), QRect(clearAt, QSize(110, 27))) << name;
         for (const char* name : {"Img_Close", "IB_Close"})
-            EXPECT_EQ(Find(d.get(), name)->geometry(), QRect(c.closeAt, QSize(18, 18))) << name;
+            EXPECT_EQ(Find(d.get(), name)->geometry(), QRect(closeAt, QSize(18, 18))) << name;
         auto* confirm = Find<QLabel>(d.get(), "IB_Confirm");
         EXPECT_EQ(confirm->text(), c.confirmText);
         EXPECT_EQ(confirm->font().pointSize(), 11);
         EXPECT_EQ(confirm->palette().color(QPalette::WindowText), text);
-        EXPECT_EQ(Find<QLabel>(d.get(), "IB_Cancel")->text(), c.clearText);
+        EXPECT_EQ(Find<QLabel>(d.get(), "IB_Cancel")->text(), "Clear");
     }
 }
 

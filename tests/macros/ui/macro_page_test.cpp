@@ -33,22 +33,7 @@ class MacroPageTest : public EventListTest {
             // The input dialogs but the key dialog, which takes a key press (answered by its test).
             if (name.size() != 5 || !name.startsWith("Form") || name == "Form4") return;
             opened_ << name;
-            const QString answer = answers_.empty() ? QString() : answers_.front();
-            if (!answers_.empty()) answers_.pop_front();
-            QPointer<QWidget> d(dialog);
-            QTimer::singleShot(0, dialog, [d, answer] {
-                if (!d) return;
-                if (answer.isEmpty()) {
-                    Click(d->findChild<QWidget*>("IB_Close"));
-                    return;
-                }
-                const QStringList parts = answer.split(',');
-                const auto edits = d->findChildren<QLineEdit*>();
-                for (qsizetype i = 0; i < parts.size() && i < edits.size(); ++i) {
-                    edits[i]->setText(parts[i]);
-                }
-                Click(d->findChild<QWidget*>("IB_Confirm"));
-            });
+            AnswerFrom(dialog, answers_);
         });
         f.Btn_Macro_0Click();
         return f;
@@ -331,8 +316,8 @@ TEST_F(MacroPageTest, RightClicksOpenEachListsMenuAtThePointer) {
     // A corner of the menu is at the pointer.
     const QListWidget* list = List("LB_PCMacroName");
     const QWidget* menu = W("Pnl_PCMacro");
-    const QPoint at = list->viewport()->mapTo(menu->parentWidget(),
-                                              list->visualItemRect(list->item(0)).center());
+    const QPoint at =
+        list->viewport()->mapTo(menu->parentWidget(), list->visualItemRect(list->item(0)).center());
     EXPECT_TRUE(menu->x() == at.x() || menu->x() + menu->width() == at.x()) << menu->x();
     EXPECT_TRUE(menu->y() == at.y() || menu->y() + menu->height() == at.y()) << menu->y();
     const QList<SkinLabel*> entries = W("Pnl_PCMacro")->findChildren<SkinLabel*>();
