@@ -373,6 +373,9 @@ bool EventListView::Capture(QObject* watched, QEvent* e) {
     if (w->window() != window_.Window()) return false;
     // The desktop's raw events have these already.
     if (global_.Running()) return key;
+    // A click a child widget did not take is passed on to its parents as a new event: only the
+    // widget under the pointer counts.
+    if (button && w->childAt(static_cast<QMouseEvent*>(e)->position().toPoint())) return false;
     const int what = key ? static_cast<QKeyEvent*>(e)->key()
                          : static_cast<int>(static_cast<QMouseEvent*>(e)->button());
     if (e == lastEvent_ && type == lastEventType_ && what == lastEventWhat_) return false;

@@ -134,7 +134,7 @@ class EventListView : public QObject {
     bool capturing_ = false;
     bool capturingInsert_ = false;
     QElapsedTimer clock_;
-    // The last event seen by the capture: an event passed on to a parent is seen again.
+    // The last event seen by the capture: a key passed on to a parent is seen again.
     GlobalInputCapture global_;
     const QEvent* lastEvent_ = nullptr;
     int lastEventType_ = 0;

@@ -273,6 +273,20 @@ TEST_F(MacroPageTest, ARecordingTakesTheWindowsKeysAndButtonsAndGoesToTheMouse) 
                 ElementsAre("Ctrl", "B", "A", "Ctrl", "LeftKey", "LeftKey"));
 }
 
+// A click that a widget does not take (a list waiting for the recording to end) goes on to its
+// parents: it is recorded once.
+TEST_F(MacroPageTest, AClickPassedOnToTheParentsIsRecordedOnce) {
+    Open();
+    New("Rec");
+    Select("LB_PCMacroName", 0);
+    Click(W("IB_NoDelay"));
+    Click(W("Btn_Start"));
+    ASSERT_TRUE(View().Recording());
+    Click(List("LB_MacroName")->viewport());
+    Click(W("Btn_Start"));
+    EXPECT_THAT(Rows(List("LB_macro")), ElementsAre("LeftKey", "LeftKey"));
+}
+
 TEST_F(MacroPageTest, RowsAreDeletedInPairsAndEditedThroughTheirDialogs) {
     Open();
     New("Jump");
