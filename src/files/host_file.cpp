@@ -234,7 +234,8 @@ HostFileStatus ReadHostFile(const fs::path& path, std::size_t maxSize,
 std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
     const fs::path target = WriteTarget(path);
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) return FileError(path, "Cannot write", ELOOP);
+    if (fs::is_symlink(fs::symlink_status(target, ec)))
+        return FileError(path, "Cannot write", ELOOP);
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return "Cannot write " + NotRegular(path, st.st_mode);
@@ -309,15 +310,16 @@ fs::path LockFileOf(const fs::path& path) {
     return FolderOf(target) / ("." + target.filename().string() + ".lock");
 }
 
-std::string LockHostFile(const fs::path& path, HostFileLock& lock,
-                         std::chrono::milliseconds wait) {
+std::string LockHostFile(const fs::path& path, HostFileLock& lock, std::chrono::milliseconds wait) {
     lock.Release();
     const fs::path lockFile = LockFileOf(path);
     // Never through a link, never waiting on a FIFO; read access is all flock needs.
     const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int raw = ::open(lockFile.c_str(), O_RDWR | flags, 0644);
-    if (raw < 0 && (errno == EACCES || errno == EROFS)) raw = ::open(lockFile.c_str(), O_RDONLY | flags);
-    if (raw < 0) return FileError(path, "Cannot make the lock file", errno) + ": " + Quoted(lockFile);
+    if (raw < 0 && (errno == EACCES || errno == EROFS))
+        raw = ::open(lockFile.c_str(), O_RDONLY | flags);
+    if (raw < 0)
+        return FileError(path, "Cannot make the lock file", errno) + ": " + Quoted(lockFile);
     Fd fd(raw);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -334,7 +336,8 @@ std::string LockHostFile(const fs::path& path, HostFileLock& lock,
             return "Another program is changing " + Quoted(path) + " (it holds " +
                    Quoted(lockFile) + "); try again when it has finished";
         }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
     lock.fd_ = fd.Take();
