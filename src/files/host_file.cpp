@@ -310,8 +310,10 @@ fs::path LockFileOf(const fs::path& path) {
     return FolderOf(target) / ("." + target.filename().string() + ".lock");
 }
 
-std::string LockHostFile(const fs::path& path, HostFileLock& lock, std::chrono::milliseconds wait) {
+std::string LockHostFile(const fs::path& path, HostFileLock& lock, std::chrono::milliseconds wait,
+                         bool* busy) {
     lock.Release();
+    if (busy) *busy = false;
     const fs::path lockFile = LockFileOf(path);
     // Never through a link, never waiting on a FIFO; read access is all flock needs.
     const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -333,6 +335,7 @@ std::string LockHostFile(const fs::path& path, HostFileLock& lock, std::chrono::
         if (errno != EWOULDBLOCK) return FileError(path, "Cannot lock", errno);
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
+            if (busy) *busy = true;
             return "Another program is changing " + Quoted(path) + " (it holds " +
                    Quoted(lockFile) + "); try again when it has finished";
         }

@@ -74,7 +74,7 @@ class HostFileLock {
 
   private:
     friend std::string LockHostFile(const std::filesystem::path&, HostFileLock&,
-                                    std::chrono::milliseconds);
+                                    std::chrono::milliseconds, bool*);
     int fd_ = -1;
 };
 
@@ -88,9 +88,9 @@ std::filesystem::path LockFileOf(const std::filesystem::path& path);
 // Takes the lock of `path` into `lock`, waiting at most `wait` for the writer that holds it (zero:
 // not at all). The folder must exist. Returns an error text naming the file (empty when held):
 // the lock file cannot be made (a read-only or missing folder), or is not a regular file, or
-// another writer held the lock all the while.
+// another writer held the lock all the while (`busy` is then set).
 std::string LockHostFile(const std::filesystem::path& path, HostFileLock& lock,
-                         std::chrono::milliseconds wait = kHostFileLockWait);
+                         std::chrono::milliseconds wait = kHostFileLockWait, bool* busy = nullptr);
 
 // The folder of the host files the program keeps on its own (the macro library, the gun-key
 // list): $XDG_DATA_HOME/tkmv745x, or ~/.local/share/tkmv745x when XDG_DATA_HOME is unset or not

@@ -262,8 +262,10 @@ TEST_F(HostFileTest, ALockHeldElsewhereIsWaitedForThenReported) {
     ASSERT_EQ(LockHostFile(file, first), "");
     EXPECT_TRUE(first.Held());
     HostFileLock second;
-    const std::string why = LockHostFile(file, second, std::chrono::milliseconds(30));
+    bool busy = false;
+    const std::string why = LockHostFile(file, second, std::chrono::milliseconds(30), &busy);
     EXPECT_NE(why.find("Another program is changing"), std::string::npos) << why;
+    EXPECT_TRUE(busy);
     EXPECT_FALSE(second.Held());
     // Released while the second waits: it gets the lock.
     std::thread release([&] {
@@ -296,8 +298,10 @@ TEST_F(HostFileTest, ALockThatCannotBeTakenSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         HostFileLock lock;
-        const std::string why = LockHostFile(c.file, lock, std::chrono::milliseconds(0));
+        bool busy = true;
+        const std::string why = LockHostFile(c.file, lock, std::chrono::milliseconds(0), &busy);
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_FALSE(busy);
         EXPECT_FALSE(lock.Held());
     }
 }
