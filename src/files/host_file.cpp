@@ -320,8 +320,11 @@ std::string LockHostFile(const fs::path& path, HostFileLock& lock, std::chrono::
     int raw = ::open(lockFile.c_str(), O_RDWR | flags, 0644);
     if (raw < 0 && (errno == EACCES || errno == EROFS))
         raw = ::open(lockFile.c_str(), O_RDONLY | flags);
-    if (raw < 0)
-        return FileError(path, "Cannot make the lock file", errno) + ": " + Quoted(lockFile);
+    if (raw < 0) {
+        const int err = errno;
+        return "Cannot make the lock file " + Quoted(lockFile) + " of " + Quoted(path) +
+               LinkNote(path, WriteTarget(path)) + ": " + std::strerror(err);
+    }
     Fd fd(raw);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
