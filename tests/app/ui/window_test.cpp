@@ -667,7 +667,7 @@ TEST_F(WindowTest, TheSocketLivesInTheUsersPrivateRuntimeFolder) {
         // A folder that others may enter is not the user's private one.
         {QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
              QFile::ExeOther,
-         QDir::tempPath()},
+         QDir(QDir::tempPath()).filePath(QStringLiteral("tkmv745x-%1").arg(::getuid()))},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(QFile::setPermissions(runtime.path(), c.mode));
