@@ -45,9 +45,11 @@ std::string MacroLibraryEditor::Load() {
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     if (ec)
         return "Cannot create the folder \"" + path_.parent_path().string() + "\": " + ec.message();
-    // Two first starts at once seed the file one after the other.
+    // Two first starts at once seed the file one after the other. A folder that takes no lock
+    // file takes no library file either: the library is still read from it.
     HostFileLock lock;
-    if (std::string why = LockHostFile(path_, lock); !why.empty()) return why;
+    bool busy = false;
+    if (std::string why = LockHostFile(path_, lock, kHostFileLockWait, &busy); busy) return why;
     MacroLibrary loaded;
     std::string error = loaded.LoadOrSeed(path_);
     if (!error.empty()) return error;

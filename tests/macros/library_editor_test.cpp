@@ -129,6 +129,22 @@ TEST_F(LibraryEditorTest, ChangesStartFromWhatAnotherProgramSaved) {
     EXPECT_EQ(again.Names(), window.Names());
 }
 
+// Without its lock (a folder where no lock file can be made) the library is still read, but not
+// changed: a change would not know whether another program is changing it too.
+TEST_F(LibraryEditorTest, ALibraryWhoseLockCannotBeMadeIsReadButNotChanged) {
+    Loaded({u"One"});
+    const std::filesystem::path lockFile = LibraryFile().parent_path() / ".TKMV745x-Macro.bin.lock";
+    std::filesystem::remove(lockFile);
+    std::filesystem::create_directory(lockFile);
+    MacroLibraryEditor e;
+    ASSERT_EQ(e.Load(), "");
+    EXPECT_EQ(e.Names(), std::vector<std::u16string>{u"One"});
+    const MacroResult r = e.New(u"Two");
+    EXPECT_EQ(r.outcome, O::Refused);
+    EXPECT_TRUE(r.fileFailure);
+    EXPECT_NE(r.message.find("lock file"), std::string::npos) << r.message;
+}
+
 TEST_F(LibraryEditorTest, TheHundredthMacroIsTheLast) {
     MacroLibraryEditor e;
     ASSERT_EQ(e.Load(), "");
