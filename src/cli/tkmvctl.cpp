@@ -1265,7 +1265,8 @@ Exit codes:
   3  no mouse found
   4  identity refused (manufacturer or product number), or not a TKMV745x I2C-EEPROM mouse
   5  bad file: a profile file that is missing, too short or without the storage mark, or an
-     EEPROM, trace or script file that cannot be used
+     EEPROM, trace, script, patch code, macro lines, macro library, gun-key list or desktop
+     settings file that cannot be read or written (or that another program keeps locked)
   6  unknown or read-only field
   7  value out of range for the field
   8  refused by a rule: the last Left Key of profile 1, or a combination option without
