@@ -176,6 +176,8 @@ class Session {
     Session(Environment& env, Messages& messages)
         : env_(env), messages_(messages), host_(env, messages) {}
     ~Session() {
+        // Another run may use the EEPROM file now (a mouse of the caller's outlives the run).
+        if (mouse_ && !virtualFile_.empty()) mouse_->ReleaseBackingFile();
         // Editors go before the session they write through.
         editors_.clear();
         keys_.reset();
@@ -216,8 +218,11 @@ class Session {
                 mouse_ = ownedMouse_.get();
             }
             if (!o.virtualFile.empty()) {
+                // The file is this run's until it ends: a second run on it waits, and then
+                // starts from what this one saved.
                 std::string error;
-                if (!mouse_->SetBackingFile(o.virtualFile, &error)) {
+                if (!mouse_->SetBackingFile(o.virtualFile, &error,
+                                            VirtualMouseFirmware::FileSharing::Held)) {
                     Error("cannot use the EEPROM file \"" + o.virtualFile + "\": " + error);
                     code = kExitBadFile;
                     return false;

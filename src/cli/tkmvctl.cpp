@@ -23,6 +23,7 @@
 #include "device/prime_thread.h"
 #include "device/report_trace.h"
 #include "engineer/engineer_editor.h"
+#include "files/host_file.h"
 #include "image/field_change.h"
 #include "image/profile_file.h"
 #include "image/transfer/device_session.h"
@@ -288,8 +289,12 @@ int CmdUsbString(Session& s, const std::string& text) {
 int CmdPatch(Session& s, const std::string& file) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
-    if (!std::ifstream(file, std::ios::binary)) {
-        s.Error("the patch code file \"" + file + "\" cannot be read");
+    // A patch code file is 528 bytes; a folder, FIFO or device is refused without waiting.
+    std::vector<std::uint8_t> bytes;
+    if (const HostFileStatus read =
+            ReadHostFile(file, kPatchFileSize, bytes, LongerFile::TakeStart);
+        !read.ok()) {
+        s.Error("the patch code file cannot be read: " + read.message);
         return kExitBadFile;
     }
     s.session().ForgetLastRead();
@@ -507,6 +512,7 @@ int MacroExit(Messages& m, const MacroResult& r, int refusedCode = kExitRuleRefu
             return kExitRuleRefused;
         case MacroResult::Outcome::Refused:
             m.Error(r.message);
+            if (r.fileFailure) return kExitBadFile;
             return r.messageKey.empty() ? refusedCode : kExitRuleRefused;
     }
     return kExitOk;
@@ -541,13 +547,13 @@ int CmdLibrary(const std::vector<std::string>& args, const std::string& file, En
         return kExitOk;
     }
     if (verb == "export") return MacroExit(m, lib->ExportOne(slot, args[2]), kExitBadFile);
-    // set NAME LINES-FILE
-    std::ifstream in(args[2]);
-    if (!in) {
-        m.Error("cannot read \"" + args[2] + "\"");
+    // set NAME LINES-FILE: the lines of one macro are a few KiB at most.
+    std::vector<std::uint8_t> bytes;
+    if (const HostFileStatus read = ReadHostFile(args[2], kMaxMacroLinesFile, bytes); !read.ok()) {
+        m.Error("cannot read the macro's lines: " + read.message);
         return kExitBadFile;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string text(bytes.begin(), bytes.end());
     std::string error;
     const std::optional<MacroLines> lines = MacroLines::ParseText(text, &error);
     if (!lines) {
@@ -1092,19 +1098,29 @@ int RunBatch(const Options& o, Environment& env, Messages& m) {
     if (o.args.size() != 1)
         return m.Usage("batch needs a SCRIPT (a file, or - for standard input)");
     const std::string& name = o.args[0];
-    std::ifstream file;
-    std::istream* in = env.in;
-    if (name != "-") {
-        file.open(name);
-        in = &file;
+    // The whole script is read first, within its limits, through the host-file library for a
+    // file (a folder, FIFO or device is refused without waiting).
+    std::optional<std::string> script;
+    std::string why;
+    if (name == "-") {
+        script = env.in ? ReadScriptStream(*env.in, &why) : std::nullopt;
+    } else {
+        std::vector<std::uint8_t> bytes;
+        const HostFileStatus read = ReadHostFile(name, kMaxScriptSize, bytes);
+        if (read.ok()) script = std::string(bytes.begin(), bytes.end());
+        why = read.error == HostFileError::TooLarge
+                  ? "the script is larger than " + std::to_string(kMaxScriptSize) + " bytes"
+                  : read.message;
     }
-    if (!in || !*in) {
-        m.Error("cannot read the script \"" + name + "\"");
+    const std::optional<std::vector<std::string>> lines =
+        script ? ScriptLines(*script, &why) : std::nullopt;
+    if (!lines) {
+        m.Error("cannot read the script \"" + name + "\"" + (why.empty() ? "" : ": " + why));
         return kExitBadFile;
     }
     std::vector<std::pair<int, Command>> commands;
-    std::string text;
-    for (int line = 1; std::getline(*in, text); ++line) {
+    for (int line = 1; line <= static_cast<int>(lines->size()); ++line) {
+        const std::string& text = (*lines)[static_cast<std::size_t>(line - 1)];
         m.SetLine(line);
         std::string error;
         const std::optional<std::vector<std::string>> words = SplitScriptLine(text, &error);
@@ -1116,10 +1132,6 @@ int RunBatch(const Options& o, Environment& env, Messages& m) {
         commands.emplace_back(line, std::move(c));
     }
     m.SetLine(0);
-    if (in->bad()) {
-        m.Error("cannot read the script \"" + name + "\"");
-        return kExitBadFile;
-    }
 
     std::unique_ptr<Session> session;
     const bool needsSession = std::any_of(commands.begin(), commands.end(), [](const auto& c) {
@@ -1290,7 +1302,8 @@ Exit codes:
   3  no mouse found
   4  identity refused (manufacturer or product number), or not a TKMV745x I2C-EEPROM mouse
   5  bad file: a profile file that is missing, too short or without the storage mark, or an
-     EEPROM, trace or script file that cannot be used
+     EEPROM, trace, script, patch code, macro lines, macro library, gun-key list or desktop
+     settings file that cannot be read or written (or that another program keeps locked)
   6  unknown or read-only field
   7  value out of range: a number (or a text's length) beyond what the field or the
      command takes, a CPI value not in the table, an effect the light type lacks; nothing

@@ -346,7 +346,14 @@ void MacroPageView::Finish(const MacroResult& result, bool library) {
         }
         return;
     }
+    // A refused change still read the file: the list shows what another program saved.
+    if (library) ShowLibraryAsSaved();
     Tell(result.messageKey, result.message);
+}
+
+void MacroPageView::ShowLibraryAsSaved() {
+    const QListWidgetItem* item = window_.Controls().macroPage.pcMacroNameList->currentItem();
+    ShowLibrary(item ? library_.Find(item->text().toStdU16String()) : -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -447,6 +454,7 @@ void MacroPageView::FinishLines(const LineEditResult& result, MacroLines& lines)
     const int slot = SelectedLibraryMacro();
     const MacroResult saved = library_.SetLines(slot, lines);
     if (!saved.ok()) {
+        ShowLibraryAsSaved();
         Tell(saved.messageKey, saved.message);
         return;
     }
