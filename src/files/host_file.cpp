@@ -214,7 +214,8 @@ HostFileStatus ReadHostFile(const fs::path& path, std::size_t maxSize,
     return {};
 }
 
-std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                std::optional<unsigned> mode) {
     const fs::path target = WriteTarget(path);
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -232,6 +233,9 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8
         return FileError(path, what, err);
     };
     if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) {
+        return fail("Cannot set the permissions of", errno);
+    }
+    if (mode && ::fchmod(fd.get(), static_cast<mode_t>(*mode & 07777)) != 0) {
         return fail("Cannot set the permissions of", errno);
     }
     if (!WriteAll(fd.get(), bytes.data(), bytes.size())) return fail("Cannot write", errno);
