@@ -246,10 +246,10 @@ class Session {
         host_.Attach(session_->Views());
         // Before an operation replaces more than one field of the mouse's memory, the image
         // goes into the history of the mouse, so that `undo` can bring it back.
-        session_->Transfer().Hooks().beforeOverwrite = [this](const std::string& operation,
-                                                               const ImageBytes& before) {
-            KeepSnapshot(operation, before);
-        };
+        session_->Transfer().Hooks().beforeOverwrite =
+            [this](const std::string& operation, const ImageBytes& before, bool) {
+                KeepSnapshot(operation, before);
+            };
 
         std::array<std::uint8_t, kDefaultHeaderSize> header{};
         const ImageFileStatus status = LoadDefaultHeader(header);
@@ -348,9 +348,9 @@ class Session {
         MouseIdentity id;
         id.vendorId = session_->Link().ConnectedVendorId();
         id.productId = session_->Link().ConnectedProductId();
-        if (host_.identity) {
-            id.manufacturer = (*host_.identity)[0];
-            id.product = (*host_.identity)[1];
+        if (const auto& reported = session_->ReportedIdentity()) {
+            id.manufacturer = (*reported)[0];
+            id.product = (*reported)[1];
         }
         return id;
     }

@@ -37,17 +37,17 @@ ImageTransfer::Operation::~Operation() {
     if (outermost_) transfer_.operation_.reset();
 }
 
-void ImageTransfer::BeforeOverwrite(const std::string& generic) {
+void ImageTransfer::BeforeOverwrite(const std::string& generic, bool wholeImage) {
     if (!hooks_.beforeOverwrite) return;
     if (!operation_) {
-        hooks_.beforeOverwrite(generic, std::as_const(image_).HeldImage());
+        hooks_.beforeOverwrite(generic, std::as_const(image_).HeldImage(), wholeImage);
         return;
     }
     // One operation, one snapshot: an edit that stores two areas is one step back.
     if (operation_->reported) return;
     operation_->reported = true;
     hooks_.beforeOverwrite(operation_->words.empty() ? generic : operation_->words,
-                           operation_->before);
+                           operation_->before, wholeImage);
 }
 
 bool ImageTransfer::DevIsI2c() const {
@@ -381,7 +381,7 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
 
     const bool i2c = DevIsI2c();
     if (i2c) {
-        BeforeOverwrite("Restore defaults (image " + std::to_string(n) + ")");
+        BeforeOverwrite("Restore defaults (image " + std::to_string(n) + ")", true);
         // Our default images carry no patch code: keep the mouse's own.
         if (const auto patch = MousePatchCode()) {
             std::copy(patch->begin(), patch->end(),
@@ -442,7 +442,7 @@ ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& pat
             link_.SetBusyReading(false);
             return result;
         }
-        BeforeOverwrite("Load profile file " + path.filename().string());
+        BeforeOverwrite("Load profile file " + path.filename().string(), true);
         image_.TransferBuffer() = loaded;
     }
     ImageStoreResult result = MemoToDataBuf_OnClick();
@@ -481,7 +481,7 @@ ImageStoreResult ImageTransfer::FactoryRestore(DefaultInputs in) {
 
     const bool i2c = DevIsI2c();
     in.memory = i2c ? MemoryKind::I2c : MemoryKind::Other;
-    if (i2c) BeforeOverwrite("Factory restore");
+    if (i2c) BeforeOverwrite("Factory restore", true);
     // Builds every section and, for an EEPROM mouse, empties the device macro area, resets the
     // fire macro names and assembles the transfer buffer.
     const bool store = PrepareFactoryImage(image_, in);
@@ -499,7 +499,7 @@ ImageStoreResult ImageTransfer::RestoreImage(const ImageBytes& image,
     DeviceLink::TransferScope scope(link_);
     link_.SetBusyReading(true);
     if (DevIsI2c()) {
-        BeforeOverwrite(operation);
+        BeforeOverwrite(operation, true);
         image_.TransferBuffer() = image;
     }
     ImageStoreResult result = MemoToDataBuf_OnClick();

@@ -63,9 +63,11 @@ struct TransferHooks {
     std::function<std::uint64_t()> reportFailures;
     // Right before a store that replaces more than the edited field of the mouse's memory (a
     // whole image, a restore, a section or an area store): what follows in the user's words
-    // ("Restore defaults (image 2)") and the whole image the program held before that operation
-    // began. The store goes ahead whatever happens here (the history of the mouse keeps it).
-    std::function<void(const std::string& operation, const ImageBytes& before)> beforeOverwrite;
+    // ("Restore defaults (image 2)"), the whole image the program held before that operation
+    // began, and whether the store replaces the whole image (a reset, a file load, the factory
+    // restore, a restore of a kept image). The store goes ahead whatever happens here.
+    std::function<void(const std::string& operation, const ImageBytes& before, bool wholeImage)>
+        beforeOverwrite;
 };
 
 // Outcome of Btn_Read.
@@ -230,7 +232,7 @@ class ImageTransfer : public SettingsWriter {
     // Undoes the busy state a sequence set up (for sequences that stop early).
     void LeaveBusyState();
     // Calls beforeOverwrite for the store that follows (see Operation).
-    void BeforeOverwrite(const std::string& generic);
+    void BeforeOverwrite(const std::string& generic, bool wholeImage = false);
 
     struct PendingOperation {
         std::string words;

@@ -18,6 +18,7 @@ using testing::SessionRig;
 struct Told {
     std::string operation;
     ImageBytes before;
+    bool wholeImage;
 };
 
 class BeforeOverwriteTest : public ::testing::Test {
@@ -26,8 +27,8 @@ class BeforeOverwriteTest : public ::testing::Test {
         rig.Connect();
         read = rig.image().HeldImage();
         rig.transfer().Hooks().beforeOverwrite = [this](const std::string& op,
-                                                        const ImageBytes& before) {
-            told.push_back({op, before});
+                                                        const ImageBytes& before, bool whole) {
+            told.push_back({op, before, whole});
         };
         rig.mouse.SetRestartDelay(Clock::Duration{0});
     }
@@ -41,6 +42,7 @@ TEST_F(BeforeOverwriteTest, EveryStoreBeyondOneFieldIsToldFirstAndFieldWritesAre
     const struct {
         const char* words;
         std::function<void()> store;
+        bool wholeImage = false;
     } cases[] = {
         {"Store the vendor section and the profiles", [&] { t.WriteVendorSection(); }},
         {"Store the user section", [&] { t.WriteUserSection(); }},
@@ -50,8 +52,9 @@ TEST_F(BeforeOverwriteTest, EveryStoreBeyondOneFieldIsToldFirstAndFieldWritesAre
         {"Store patch code", [&] { t.StorePatchCode(); }},
         {"Store the fire macros", [&] { t.StoreFireMacroArea(); }},
         {"Store the identity block", [&] { t.StoreIdentityBlock(); }},
-        {"Restore defaults (image 2)", [&] { t.ResetToDefault(2); }},
-        {"Factory restore", [&] { t.FactoryRestore({}); }},
+        {"Restore defaults (image 2)", [&] { t.ResetToDefault(2); }, true},
+        {"Factory restore", [&] { t.FactoryRestore({}); }, true},
+        {"Undo", [&] { t.RestoreImage(read, "Undo"); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -61,6 +64,7 @@ TEST_F(BeforeOverwriteTest, EveryStoreBeyondOneFieldIsToldFirstAndFieldWritesAre
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].operation, c.words);
         EXPECT_EQ(told[0].before, held);
+        EXPECT_EQ(told[0].wholeImage, c.wholeImage);
     }
     told.clear();
     t.WriteField(kUserSection.offset + 2);
