@@ -93,7 +93,9 @@ std::optional<Snapshot> DecodeSnapshot(std::span<const std::uint8_t> b, std::str
     const auto version = static_cast<std::uint16_t>(Get(b, 8, 2));
     if (version != kVersion) return fail("a snapshot of a format this program does not know");
     const std::size_t textSize = Get(b, 10, 2);
-    if (textSize > kMaxOperationSize) return fail("the file is damaged (header)");
+    if (textSize > kMaxOperationSize || Get(b, 26, 2) != 0) {
+        return fail("the file is damaged (header)");
+    }
     const std::size_t size = kSnapshotHeaderSize + kImageSize + textSize + 4;
     if (b.size() != size) return fail("the file is damaged (wrong length)");
     if (Crc(b.first(size - 4)) != static_cast<std::uint32_t>(Get(b, size - 4, 4))) {

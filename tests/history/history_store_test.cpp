@@ -88,6 +88,7 @@ TEST(SnapshotFormatTest, RoundTripsAndRecognisesDamagedOrForeignBytes) {
     EXPECT_NE(damaged([](auto& b) { b.pop_back(); }).find("length"), std::string::npos);
     EXPECT_NE(damaged([](auto& b) { b.push_back(0); }).find("length"), std::string::npos);
     EXPECT_NE(damaged([](auto& b) { b[10] = 0xFF; }).find("damaged"), std::string::npos);
+    EXPECT_NE(damaged([](auto& b) { b[27] = 1; }).find("damaged"), std::string::npos);
 }
 
 TEST(HistoryFolderTest, FollowsXdgStateHomeWhenAbsolute) {
