@@ -159,6 +159,13 @@ void HistoryView::Undo() {
     if (!undo_) return;
     const Snapshot snapshot = *undo_;
     undo_.reset();
+    // Another mouse may have taken the place of the one the snapshot is of.
+    if (!(snapshot.identity == Identity())) {
+        window_.ShowMessageText(QStringLiteral("The mouse is not the one the snapshot was taken "
+                                               "of (%1); nothing was written.")
+                                    .arg(Q(IdentityText(snapshot.identity))));
+        return;
+    }
     Restore(snapshot, "Undo \"" + snapshot.operation + "\"");
 }
 
