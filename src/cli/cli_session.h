@@ -24,6 +24,7 @@
 #include "device/timeout_backend.h"
 #include "engineer/engineer_editor.h"
 #include "fire/gun_key_list.h"
+#include "history/history_store.h"
 #include "image/fields.h"
 #include "image/profile_file.h"
 #include "image/transfer/device_session.h"
@@ -260,6 +261,12 @@ class Session {
             sentSinceRead_ = false;
         };
         host_.Attach(session_->Views());
+        // Before an operation replaces more than one field of the mouse's memory, the image
+        // goes into the history of the mouse, so that `undo` can bring it back.
+        session_->Transfer().Hooks().beforeOverwrite =
+            [this](const std::string& operation, const ImageBytes& before, bool) {
+                KeepSnapshot(operation, before);
+            };
 
         std::array<std::uint8_t, kDefaultHeaderSize> header{};
         const ImageFileStatus status = LoadDefaultHeader(header);
@@ -352,6 +359,36 @@ class Session {
     void ImageChangedBeneathKeys() {
         if (keys_) keys_->Refresh();
     }
+
+    // The mouse's USB IDs and the identity numbers it reported (zeros before it answered).
+    MouseIdentity Identity() const {
+        MouseIdentity id;
+        id.vendorId = session_->Link().ConnectedVendorId();
+        id.productId = session_->Link().ConnectedProductId();
+        if (const auto& reported = session_->ReportedIdentity()) {
+            id.manufacturer = (*reported)[0];
+            id.product = (*reported)[1];
+        }
+        return id;
+    }
+    // Keeps `before` in the history of the mouse. A snapshot that cannot be written (a full
+    // disk, a folder the user may not write) does not stop the operation: a restore of a mouse
+    // in trouble must not depend on the host's disk. The user is told there is no way back.
+    void KeepSnapshot(const std::string& operation, const ImageBytes& before) {
+        Snapshot snapshot;
+        snapshot.image = before;
+        snapshot.timeMicros = NowMicros();
+        snapshot.operation = operation;
+        snapshot.identity = Identity();
+        lastSnapshot_ = HistoryStore().Take(snapshot);
+        if (!lastSnapshot_->ok()) {
+            messages_.Note("warning: no snapshot of the mouse was kept before \"" + operation +
+                           "\" (" + lastSnapshot_->error +
+                           "); it goes ahead, but cannot be undone");
+        }
+    }
+    // The outcome of the last snapshot taken in this run, if any.
+    const std::optional<TakeResult>& LastSnapshot() const { return lastSnapshot_; }
 
     // Whether something was sent since the image was last read: the transfer buffer then no
     // longer holds what the mouse holds.
@@ -446,6 +483,7 @@ class Session {
     std::map<std::type_index, std::shared_ptr<void>> editors_;
     std::vector<std::function<void()>> imageShown_;
     bool sentSinceRead_ = false;
+    std::optional<TakeResult> lastSnapshot_;
 };
 
 // A command and its arguments, checked as far as that is possible without the mouse.

@@ -129,6 +129,8 @@ int CmdRead(Session& s, const std::string& file) {
     return kExitOk;
 }
 
+}  // namespace
+
 // After a whole-image store: did it go through, did the mouse come back, and does it hold
 // `expected` (outside `skip`)?
 int CheckStored(Session& s, const ImageStoreResult& r, const ImageBytes& expected, Area skip) {
@@ -173,6 +175,8 @@ bool ConnectForStore(Session& s, int& code) {
     s.session().ForgetLastRead();
     return true;
 }
+
+namespace {
 
 int CmdLoad(Session& s, const std::string& file) {
     ImageBytes bytes{};
@@ -1069,7 +1073,34 @@ int RunWithoutSession(const Command& c, Environment& env, Messages& m) {
     return c.name == "fields" ? CmdFields(env) : CmdFunctions(env);
 }
 
+// The words a snapshot taken before a command's store is named by. Empty where the store names
+// itself (the resets, file loads, the factory restore, patch code, restores of the history).
+std::string OperationWords(const Command& c) {
+    const auto arg = [&](std::size_t i) { return i < c.args.size() ? c.args[i] : std::string(); };
+    if (c.name == "assign") {
+        return "Assign profile " + std::to_string(c.profile) + " button " +
+               std::to_string(c.number);
+    }
+    if (c.name == "combo-option") {
+        return "Combination option " + std::to_string(c.number) + (c.on ? " on" : " off");
+    }
+    if (c.name == "macro" && arg(0) == "add") return "Add device macro " + arg(1);
+    if (c.name == "macro" && arg(0) == "delete") return "Delete device macro " + arg(1);
+    if (c.name == "macro" && arg(0) == "import") return "Import device macros from " + arg(1);
+    if (c.name == "recoil" && arg(0) == "confirm") return "Confirm recoil macro";
+    if (c.name == "recoil" && arg(0) == "import") return "Import recoil area file " + arg(1);
+    if (c.name == "set" || c.name == "identity" || c.name == "usb-id" || c.name == "usb-string" ||
+        c.name == "fire" || c.name == "cpi" || c.name == "light" || c.name == "rate") {
+        std::string words = "tkmvctl " + c.name;
+        for (const std::string& a : c.args) words += " " + a;
+        return words;
+    }
+    return {};
+}
+
 int RunCommand(Session& s, const Command& c) {
+    // The image before the command changes it: what a snapshot taken before its store keeps.
+    ImageTransfer::Operation operation(s.transfer(), OperationWords(c));
     if (const Verb* verb = FindPageVerb(c.name)) return verb->run(s, c);
     if (c.name == "list") return CmdList(s);
     if (c.name == "info") return CmdInfo(s);
@@ -1162,7 +1193,8 @@ int RunBatch(const Options& o, Environment& env, Messages& m) {
 const std::vector<Verb>& PageVerbs() {
     static const std::vector<Verb> verbs = [] {
         std::vector<Verb> all;
-        for (std::vector<Verb> (*page)() : {CpiVerbs, LightVerbs, PointerVerbs, FireVerbs}) {
+        for (std::vector<Verb> (*page)() :
+             {CpiVerbs, LightVerbs, PointerVerbs, FireVerbs, HistoryVerbs}) {
             std::vector<Verb> verbs = page();
             all.insert(all.end(), verbs.begin(), verbs.end());
         }

@@ -34,6 +34,13 @@ std::vector<Verb> CpiVerbs();      // cpi, rate, rotation
 std::vector<Verb> LightVerbs();    // light
 std::vector<Verb> PointerVerbs();  // pointer (the desktop's pointer settings)
 std::vector<Verb> FireVerbs();     // fire, recoil, gunkeys
+std::vector<Verb> HistoryVerbs();  // history, undo
+
+// Connects for an operation that may also repair a refused mouse (a whole-image store).
+bool ConnectForStore(Session& s, int& code);
+// After a whole-image store: did it go through, did the mouse come back, and does it hold
+// `expected` (outside `skip`)? Returns the exit code.
+int CheckStored(Session& s, const ImageStoreResult& r, const ImageBytes& expected, Area skip);
 
 // Every page's commands, in the order --help lists them.
 const std::vector<Verb>& PageVerbs();

@@ -231,7 +231,8 @@ HostFileStatus ReadHostFile(const fs::path& path, std::size_t maxSize,
     return {};
 }
 
-std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                std::optional<unsigned> mode) {
     const fs::path target = WriteTarget(path);
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(target, ec)))
@@ -255,6 +256,9 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8
         return FileError(path, what, err);
     };
     if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) {
+        return fail("Cannot set the permissions of", errno);
+    }
+    if (mode && ::fchmod(fd.get(), static_cast<mode_t>(*mode & 07777)) != 0) {
         return fail("Cannot set the permissions of", errno);
     }
     if (!WriteAll(fd.get(), bytes.data(), bytes.size())) return fail("Cannot write", errno);

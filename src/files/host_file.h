@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,8 +47,10 @@ HostFileStatus ReadHostFile(const std::filesystem::path& path, std::size_t maxSi
 // gets 0644 less the umask), renamed over the target, and the folder is flushed. On failure the
 // target is untouched and the temporary file removed. Temporary files left behind by a writer that
 // was killed are removed first. Returns an error text naming the file (empty on success).
+// A given `mode` (0600 for a private file) is what the file gets, new or replaced.
 std::string WriteFileAtomically(const std::filesystem::path& path,
-                                std::span<const std::uint8_t> bytes);
+                                std::span<const std::uint8_t> bytes,
+                                std::optional<unsigned> mode = std::nullopt);
 
 // Whether WriteFileAtomically could later replace `path` with `size` bytes: the folder exists and
 // takes a new file of that size (checked by writing and removing a temporary file), and an existing

@@ -129,7 +129,10 @@ MacroPageView::MacroPageView(WindowServices& window)
 
     // The engineer page's Import Base Macro: a macro memory file into the mouse.
     if (QPushButton* import = window_.Controls().engineerPage.importBaseMacroButton) {
-        QObject::connect(import, &QPushButton::clicked, this, [this] { ImportArea(); });
+        QObject::connect(import, &QPushButton::clicked, this, [this] {
+            ImageTransfer::Operation op(window_.Session().Transfer(), "Import base macro");
+            ImportArea();
+        });
     }
     on(c.insertButton, &MacroPageView::OpenInsertBox);
     on(c.okButton, &MacroPageView::InsertOk);
@@ -413,13 +416,19 @@ void MacroPageView::AddToMouse() {
     CloseMenus();
     const int slot = SelectedLibraryMacro();
     if (slot < 0) return;
-    Finish(device_.Add(library_.Library().Slot(static_cast<std::size_t>(slot))), false);
+    const LibraryRecord& record = library_.Library().Slot(static_cast<std::size_t>(slot));
+    ImageTransfer::Operation op(window_.Session().Transfer(),
+                                "Add device macro " + FromUtf16(record.Name()).toStdString());
+    Finish(device_.Add(record), false);
 }
 
 void MacroPageView::DeleteDeviceMacro() {
     CloseMenus();
-    const int slot = SelectedRow(window_.Controls().macroPage.macroNameList);
+    QListWidget* names = window_.Controls().macroPage.macroNameList;
+    const int slot = SelectedRow(names);
     if (slot < 0) return;
+    ImageTransfer::Operation op(window_.Session().Transfer(),
+                                "Delete device macro " + names->item(slot)->text().toStdString());
     Finish(device_.Delete(slot), false);
 }
 
