@@ -1,9 +1,13 @@
 #include "cli/tkmvctl.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -754,22 +758,27 @@ int CmdWatch(Session& s, long count, std::optional<double> timeoutSeconds) {
     Clock& clock = *env.clock;
     DeviceLink& link = s.link();
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool notified = false;
-    bool deviceChanged = false;
-    TPrimeThread listener(link, clock, [&] {
-        std::lock_guard lock(mutex);
-        notified = true;
-        wake.notify_one();
-    });
+    // The listener and the device announcements wake the loop through an eventfd; in between it
+    // sleeps until the next poll or the deadline (or the stop descriptor turns readable).
+    const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    struct CloseFd {
+        int fd;
+        ~CloseFd() {
+            if (fd >= 0) close(fd);
+        }
+    } closeWake{wakeFd};
+    const auto wake = [wakeFd] {
+        const std::uint64_t one = 1;
+        if (wakeFd < 0) return;
+        [[maybe_unused]] ssize_t written = write(wakeFd, &one, sizeof one);
+    };
+    std::atomic<bool> deviceChanged{false};
+    TPrimeThread listener(link, clock, wake);
     // Devices arriving and leaving (the system's announcements, or the listener finding the mouse
     // gone) run the poll at once, as in the window; the 3.5 s poll stays as the fallback.
     const auto onDeviceChange = [&] {
-        std::lock_guard lock(mutex);
         deviceChanged = true;
-        notified = true;
-        wake.notify_one();
+        wake();
     };
     listener.SetGoneObserver(onDeviceChange);
     DeviceWatch* watch = link.Watch();
@@ -789,19 +798,27 @@ int CmdWatch(Session& s, long count, std::optional<double> timeoutSeconds) {
         listener.DrainRefreshes();
         if (count > 0 && s.host().events >= count) break;
         if (deadline && clock.Now() >= *deadline) break;
-        bool changed = false;
-        {
-            std::lock_guard lock(mutex);
-            changed = std::exchange(deviceChanged, false);
-        }
+        const bool changed = deviceChanged.exchange(false);
         if (changed && watch) watch->TakeChanges();
         if (link.DevTimerEnabled() && (changed || clock.Now() >= nextPoll)) {
             link.DevTimerTimer();
             nextPoll = clock.Now() + pollInterval;
         }
-        std::unique_lock lock(mutex);
-        wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return notified; });
-        notified = false;
+        std::optional<Clock::TimePoint> until;
+        if (link.DevTimerEnabled()) until = nextPoll;
+        if (deadline && (!until || *deadline < *until)) until = deadline;
+        int waitMs = -1;
+        if (until) {
+            waitMs = static_cast<int>(std::clamp<Clock::Duration::rep>(
+                (*until - clock.Now()).count(), 0, std::numeric_limits<int>::max()));
+        }
+        // Without a descriptor that tells of a stop, or of the other wake-ups, look now and then.
+        if (env.stopFd < 0 || wakeFd < 0) waitMs = waitMs < 0 ? 50 : std::min(waitMs, 50);
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {env.stopFd, POLLIN, 0}};
+        if (poll(fds, 2, waitMs) > 0 && (fds[0].revents & POLLIN)) {
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] ssize_t drained = read(wakeFd, &wakes, sizeof wakes);
+        }
     }
     if (watch) watch->SetObserver(nullptr);
     listener.Stop();

@@ -322,6 +322,11 @@ std::uint64_t VirtualMouseFirmware::Generation() const {
     return generation_;
 }
 
+bool VirtualMouseFirmware::Restarting() const {
+    std::lock_guard lock(mutex_);
+    return !unplugged_ && absentUntil_ != Clock::TimePoint::max() && clock_.Now() < absentUntil_;
+}
+
 std::uint16_t VirtualMouseFirmware::VendorId() const {
     std::lock_guard lock(mutex_);
     return vendorId_;
@@ -787,6 +792,7 @@ VirtualMouseBackend::VirtualMouseBackend(VirtualMouseFirmware& firmware) : firmw
     firmware_.SetChangeObserver([this] {
         { std::lock_guard lock(mutex_); }
         changed_.notify_all();
+        TellWatch();
     });
 }
 
@@ -842,13 +848,19 @@ std::unique_ptr<HidHandle> VirtualMouseBackend::Open(const std::string& path, Hi
 }
 
 void VirtualMouseBackend::AddOtherDevice(const HidInterfaceInfo& info, bool openable) {
-    std::lock_guard lock(mutex_);
-    others_.push_back({info, openable});
+    {
+        std::lock_guard lock(mutex_);
+        others_.push_back({info, openable});
+    }
+    TellWatch();
 }
 
 void VirtualMouseBackend::RemoveOtherDevice(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(others_, [&](const Other& o) { return o.info.path == path; });
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(others_, [&](const Other& o) { return o.info.path == path; });
+    }
+    TellWatch();
 }
 
 void VirtualMouseBackend::SetRefuseReadWrite(bool refuse) {

@@ -122,6 +122,8 @@ class VirtualMouseFirmware {
     bool Present();
     // Changes at every restart and unplug: handles opened before are dead.
     std::uint64_t Generation() const;
+    // Away for a restart that ends by itself once its delay is over (nothing announces that).
+    bool Restarting() const;
     // USB IDs, taken from EEPROM bytes 0..3 at power-up (the built-in IDs for a blank EEPROM).
     std::uint16_t VendorId() const;
     std::uint16_t ProductId() const;
@@ -260,6 +262,8 @@ class VirtualMouseBackend : public HidBackend {
 
   private:
     class Handle;
+    // Tells the watch (when there is one) that the interface list may have changed.
+    void TellWatch();
     struct Other {
         HidInterfaceInfo info;
         bool openable = true;
