@@ -319,7 +319,7 @@ std::string LockHostFile(const fs::path& path, HostFileLock& lock, std::chrono::
     const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int raw = ::open(lockFile.c_str(), O_RDWR | flags, 0644);
     if (raw < 0 && (errno == EACCES || errno == EROFS))
-        raw = ::open(lockFile.c_str(), O_RDONLY | flags);
+        raw = ::open(lockFile.c_str(), O_RDONLY | flags, 0644);
     if (raw < 0) {
         const int err = errno;
         return "Cannot make the lock file " + Quoted(lockFile) + " of " + Quoted(path) +
