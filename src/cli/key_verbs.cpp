@@ -86,10 +86,7 @@ int RunAssign(Session& s, const Command& c) {
     if (function.rfind("macro:", 0) == 0) {
         const int slot = s.DeviceMacros().Find(Utf8ToUtf16(function.substr(6)));
         if (slot < 0) {
-            s.Error(
-                "the mouse holds no macro named "
-                " + function.substr(6) + "
-                "");
+            s.Error("the mouse holds no macro named \"" + function.substr(6) + "\"");
             return kExitUsage;
         }
         NamedFunction named;
