@@ -2,8 +2,8 @@
 
 // The pieces every tkmvctl command is made of: the parsed options, the error stream, the
 // terminal's stand-in for the window, the connection a run (or a whole batch) works on, and a
-// command with its checked arguments. Commands of a page live in their own files
-// (see verbs.h); this header is shared by them and tkmvctl.cpp only.
+// command with its checked arguments. The commands live in tables per subsystem, each in its
+// own file (see verbs.h); this header is shared by them and tkmvctl.cpp only.
 
 #include <algorithm>
 #include <array>
@@ -490,16 +490,11 @@ class Session {
 struct Command {
     std::string name;
     std::vector<std::string> args;
-    const Field* field = nullptr;    // get, set
-    int profile = 0;                 // keys (0: the current profile), assign
-    int number = 0;                  // reset: image 1..3; assign: button 1..12; combo-option: 1..8
-    bool on = false;                 // combo-option
-    std::optional<LightType> light;  // factory-reset
-    std::optional<PackagePosition> package;  // factory-reset
-    long watchCount = 0;
-    std::optional<double> watchTimeout;
-    std::string library;       // --library FILE
-    std::vector<long> values;  // numbers a page's command parsed in its check
+    const Field* field = nullptr;  // get, set
+    int number = 0;                // pointer: a level 1..11
+    bool on = false;               // pointer acceleration
+    std::string library;           // --library FILE
+    std::vector<long> values;      // numbers the command parsed in its check
 };
 
 // A number 1..max written in decimal digits.
