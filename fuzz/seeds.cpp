@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/snapshot.h"
 #include "image/profile_file.h"
 #include "macros/device_macro_area.h"
 #include "macros/event_stream.h"
@@ -105,6 +106,12 @@ int main(int argc, char** argv) {
         const std::vector<std::uint8_t> image = DefaultImageBytes(n);
         const std::string name = DefaultImageName(n);
         Put("profile_file_fuzzer", name, image);
+        Snapshot snapshot;
+        std::copy_n(image.begin(), kImageSize, snapshot.image.begin());
+        snapshot.timeMicros = 1'765'000'000'000'000;
+        snapshot.operation = "Restore defaults (image " + std::to_string(n) + ")";
+        snapshot.identity = {0x04D9, 0xA0CD, 5, 12};
+        Put("snapshot_fuzzer", name, EncodeSnapshot(snapshot));
         Put("eeprom_file_fuzzer", name, image);
         std::vector<std::uint8_t> picked{static_cast<std::uint8_t>(n == 1 ? 0x00 : 0x25)};
         picked.insert(picked.end(), image.begin(), image.end());

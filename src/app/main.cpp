@@ -125,7 +125,10 @@ int main(int argc, char** argv) {
     }
     // The virtual mouse's EEPROM file: working-copy writes are saved within half a second (stores
     // and restarts at once); a save that fails is shown, and the last save at the end decides the
-    // exit code.
+    // exit code. Each flush also looks whether another program (tkmvctl) changed the file: the
+    // mouse then takes that EEPROM with the changes made here on top, and restarts, so that the
+    // window reads it again as after a replug. While another program holds the file's lock a
+    // flush is left to the next one.
     QTimer flush;
     if (firmware && !options.eepromFile.empty()) {
         firmware->SetSaveFailureObserver([&form](const std::string& why) {
@@ -143,7 +146,8 @@ int main(int argc, char** argv) {
     flush.stop();
     if (firmware && !options.eepromFile.empty()) {
         firmware->SetSaveFailureObserver(nullptr);
-        if (const std::string why = firmware->FlushBackingFile(); !why.empty()) {
+        if (const std::string why = firmware->FlushBackingFile(tkmv::kHostFileLockWait);
+            !why.empty()) {
             std::fprintf(stderr, "tkmv745x: the EEPROM file does not hold the last changes: %s\n",
                          why.c_str());
             if (rc == 0) rc = tkmv::kExitBadFile;

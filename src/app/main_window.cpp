@@ -35,6 +35,7 @@
 #include "fire/ui/gun_keys_view.h"
 #include "fire/ui/rapid_fire_view.h"
 #include "fire/ui/recoil_macro_view.h"
+#include "history/ui/history_view.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
@@ -151,6 +152,11 @@ class TForm1::DeviceOperation {
   private:
     TForm1& form_;
 };
+
+void TForm1::RunDeviceOperation(const std::function<void()>& operation) {
+    DeviceOperation op(*this);
+    operation();
+}
 
 TForm1::TForm1(HidBackend& backend, Clock& clock, TForm1Options options, QWidget* parent)
     : QWidget(parent), options_(options), clock_(clock) {
@@ -1096,6 +1102,7 @@ void TForm1::RegisterPageViews() {
     RecoilEditor& recoil = fire->Editor();
     views_.push_back(std::move(fire));
     views_.push_back(std::make_unique<RecoilMacroView>(*this, recoil, unlock));
+    views_.push_back(std::make_unique<HistoryView>(*this));
 }
 
 void TForm1::RedrawViews() {

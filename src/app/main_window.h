@@ -84,6 +84,9 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     bool VirtualMouse() const { return options_.virtualMouse; }
     // A device operation (poll, read, write sequence, reset...) is running.
     bool InDeviceOperation() const { return opDepth_ > 0; }
+    // Runs `operation` (a store, a restore) as the window's own buttons run theirs: input, the
+    // poll and closing wait for it.
+    void RunDeviceOperation(const std::function<void()>& operation);
 
     ConfigImage& Image() { return session_->Image(); }
     DeviceLink& Link() { return session_->Link(); }

@@ -23,14 +23,16 @@ class SingleInstance : public QObject {
     // The local socket name used for `key` by the current user.
     static QString ServerName(const QString& key);
 
-    // Looks for a running first instance; when one answers, asks it to restore and raise its
-    // window and returns true (the caller then ends). Otherwise starts listening (replacing a stale
-    // socket left by a crashed instance) and returns false.
+    // Looks for a running first instance of this user's; when one answers, asks it to restore
+    // and raise its window and returns true (the caller then ends). A listener of another user
+    // is never taken for one. Otherwise starts listening (replacing a stale socket left by a
+    // crashed instance) and returns false.
     bool ActivateRunningInstance(int timeoutMs = 1000);
 
     bool Listening() const;
     // The socket's path: in $XDG_RUNTIME_DIR when that is a private folder of the user, else in
-    // the temporary folder.
+    // the user's private folder "tkmv745x-<uid>" in the temporary folder; empty when another
+    // user holds that name (the window then runs without looking for a first one).
     QByteArray SocketPath() const;
 
   signals:

@@ -2,8 +2,8 @@
 
 // The pieces every tkmvctl command is made of: the parsed options, the error stream, the
 // terminal's stand-in for the window, the connection a run (or a whole batch) works on, and a
-// command with its checked arguments. Commands of a page live in their own files
-// (see verbs.h); this header is shared by them and tkmvctl.cpp only.
+// command with its checked arguments. The commands live in tables per subsystem, each in its
+// own file (see verbs.h); this header is shared by them and tkmvctl.cpp only.
 
 #include <algorithm>
 #include <array>
@@ -24,6 +24,7 @@
 #include "device/timeout_backend.h"
 #include "engineer/engineer_editor.h"
 #include "fire/gun_key_list.h"
+#include "history/history_store.h"
 #include "image/fields.h"
 #include "image/profile_file.h"
 #include "image/transfer/device_session.h"
@@ -176,6 +177,8 @@ class Session {
     Session(Environment& env, Messages& messages)
         : env_(env), messages_(messages), host_(env, messages) {}
     ~Session() {
+        // Another run may use the EEPROM file now (a mouse of the caller's outlives the run).
+        if (mouse_ && !virtualFile_.empty()) mouse_->ReleaseBackingFile();
         // Editors go before the session they write through.
         editors_.clear();
         keys_.reset();
@@ -216,8 +219,11 @@ class Session {
                 mouse_ = ownedMouse_.get();
             }
             if (!o.virtualFile.empty()) {
+                // The file is this run's until it ends: a second run on it waits, and then
+                // starts from what this one saved.
                 std::string error;
-                if (!mouse_->SetBackingFile(o.virtualFile, &error)) {
+                if (!mouse_->SetBackingFile(o.virtualFile, &error,
+                                            VirtualMouseFirmware::FileSharing::Held)) {
                     Error("cannot use the EEPROM file \"" + o.virtualFile + "\": " + error);
                     code = kExitBadFile;
                     return false;
@@ -255,6 +261,12 @@ class Session {
             sentSinceRead_ = false;
         };
         host_.Attach(session_->Views());
+        // Before an operation replaces more than one field of the mouse's memory, the image
+        // goes into the history of the mouse, so that `undo` can bring it back.
+        session_->Transfer().Hooks().beforeOverwrite =
+            [this](const std::string& operation, const ImageBytes& before, bool) {
+                KeepSnapshot(operation, before);
+            };
 
         std::array<std::uint8_t, kDefaultHeaderSize> header{};
         const ImageFileStatus status = LoadDefaultHeader(header);
@@ -347,6 +359,36 @@ class Session {
     void ImageChangedBeneathKeys() {
         if (keys_) keys_->Refresh();
     }
+
+    // The mouse's USB IDs and the identity numbers it reported (zeros before it answered).
+    MouseIdentity Identity() const {
+        MouseIdentity id;
+        id.vendorId = session_->Link().ConnectedVendorId();
+        id.productId = session_->Link().ConnectedProductId();
+        if (const auto& reported = session_->ReportedIdentity()) {
+            id.manufacturer = (*reported)[0];
+            id.product = (*reported)[1];
+        }
+        return id;
+    }
+    // Keeps `before` in the history of the mouse. A snapshot that cannot be written (a full
+    // disk, a folder the user may not write) does not stop the operation: a restore of a mouse
+    // in trouble must not depend on the host's disk. The user is told there is no way back.
+    void KeepSnapshot(const std::string& operation, const ImageBytes& before) {
+        Snapshot snapshot;
+        snapshot.image = before;
+        snapshot.timeMicros = NowMicros();
+        snapshot.operation = operation;
+        snapshot.identity = Identity();
+        lastSnapshot_ = HistoryStore().Take(snapshot);
+        if (!lastSnapshot_->ok()) {
+            messages_.Note("warning: no snapshot of the mouse was kept before \"" + operation +
+                           "\" (" + lastSnapshot_->error +
+                           "); it goes ahead, but cannot be undone");
+        }
+    }
+    // The outcome of the last snapshot taken in this run, if any.
+    const std::optional<TakeResult>& LastSnapshot() const { return lastSnapshot_; }
 
     // Whether something was sent since the image was last read: the transfer buffer then no
     // longer holds what the mouse holds.
@@ -441,22 +483,18 @@ class Session {
     std::map<std::type_index, std::shared_ptr<void>> editors_;
     std::vector<std::function<void()>> imageShown_;
     bool sentSinceRead_ = false;
+    std::optional<TakeResult> lastSnapshot_;
 };
 
 // A command and its arguments, checked as far as that is possible without the mouse.
 struct Command {
     std::string name;
     std::vector<std::string> args;
-    const Field* field = nullptr;    // get, set
-    int profile = 0;                 // keys (0: the current profile), assign
-    int number = 0;                  // reset: image 1..3; assign: button 1..12; combo-option: 1..8
-    bool on = false;                 // combo-option
-    std::optional<LightType> light;  // factory-reset
-    std::optional<PackagePosition> package;  // factory-reset
-    long watchCount = 0;
-    std::optional<double> watchTimeout;
-    std::string library;       // --library FILE
-    std::vector<long> values;  // numbers a page's command parsed in its check
+    const Field* field = nullptr;  // get, set
+    int number = 0;                // pointer: a level 1..11
+    bool on = false;               // pointer acceleration
+    std::string library;           // --library FILE
+    std::vector<long> values;      // numbers the command parsed in its check
 };
 
 // A number 1..max written in decimal digits.

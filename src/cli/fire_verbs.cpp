@@ -327,22 +327,29 @@ int RunGunKeys(Session& s, const Command& c) {
         }
         return CheckSent(s, r, before, "the gun key");
     }
-    if (op == "add") {
-        GunKeyEntry entry;
-        entry.start = static_cast<int>(c.values[0]) - 1;
-        entry.number = static_cast<int>(c.values[1]);
-        entry.keepLeftKey = c.values[2] == 1;
-        if (!list.Add(GunKeyCodeOf(entry))) {
-            s.Error("the gun-key list holds ten entries already");
-            return kExitRuleRefused;
+    // The change is made on the list as its file holds it then (another run may have changed
+    // it meanwhile), under the file's lock.
+    std::string refused;
+    const std::string error = list.Update(path, [&](GunKeyList& now) {
+        if (op == "add") {
+            GunKeyEntry entry;
+            entry.start = static_cast<int>(c.values[0]) - 1;
+            entry.number = static_cast<int>(c.values[1]);
+            entry.keepLeftKey = c.values[2] == 1;
+            if (!now.Add(GunKeyCodeOf(entry)))
+                refused = "the gun-key list holds ten entries already";
+        } else if (!now.Remove(static_cast<int>(c.values[0]))) {
+            refused = "the gun-key list has no entry " + std::to_string(c.values[0]);
         }
-    } else if (!list.Remove(static_cast<int>(c.values[0]))) {
-        s.Error("the gun-key list has no entry " + std::to_string(c.values[0]));
-        return kExitRuleRefused;
-    }
-    if (const std::string error = list.Save(path); !error.empty()) {
+        return refused.empty();
+    });
+    if (!error.empty()) {
         s.Error(error);
         return kExitBadFile;
+    }
+    if (!refused.empty()) {
+        s.Error(refused);
+        return kExitRuleRefused;
     }
     return kExitOk;
 }

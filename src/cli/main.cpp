@@ -1,6 +1,8 @@
 // tkmvctl: process entry. Everything else is in tkmvctl.cpp.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <iostream>
@@ -11,15 +13,21 @@
 namespace {
 
 std::atomic<bool> gStop{false};
+int gStopPipe[2] = {-1, -1};  // written by the handler, so that a waiting `watch` wakes
 
 extern "C" void OnSignal(int) {
     gStop.store(true);
+    if (gStopPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t written = write(gStopPipe[1], &byte, 1);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     static_assert(std::atomic<bool>::is_always_lock_free);
+    if (pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) gStopPipe[0] = gStopPipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -35,5 +43,6 @@ int main(int argc, char** argv) {
     env.clock = &tkmv::SystemClock::Instance();
     env.systemBackend = [] { return std::make_unique<tkmv::HidrawBackend>(); };
     env.stop = &gStop;
+    env.stopFd = gStopPipe[0];
     return tkmv::cli::Run(std::vector<std::string>(argv + 1, argv + argc), env);
 }

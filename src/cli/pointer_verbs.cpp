@@ -59,7 +59,7 @@ void PrintView(Session& s, const PointerEditor& e) {
 int Done(Session& s, const ApplyResult& r) {
     if (!r.applied) {
         s.Error(r.message);
-        return kExitRuleRefused;
+        return r.fileFailure ? kExitBadFile : kExitRuleRefused;
     }
     PrintView(s, Editor(s));
     return kExitOk;

@@ -47,6 +47,9 @@ struct Environment {
     std::chrono::milliseconds featureTimeout{3000};
     // `watch` ends once this becomes true (set by the SIGINT/SIGTERM handler, or by a test).
     const std::atomic<bool>* stop = nullptr;
+    // Turns readable once `stop` is set (the signal handler writes to it), so that `watch` can
+    // sleep until then; -1: `watch` looks at `stop` every 50 ms.
+    int stopFd = -1;
 };
 
 // Runs one command line (without the program name); returns the exit code.

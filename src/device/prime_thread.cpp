@@ -11,9 +11,10 @@ namespace tkmv {
 namespace {
 
 constexpr Clock::Duration kRefreshDelay{200};
-// How long the thread idles before it looks at the read handle again when there is none, or
-// when the last read failed; a new handle wakes it earlier.
-constexpr auto kIdleWait = std::chrono::milliseconds(250);
+// How long the thread waits before it reads again after a read failed for another reason than the
+// mouse leaving; a new handle wakes it earlier. Without a handle, or on one whose mouse is gone
+// (which never reads again), it sleeps until the link sets a new handle.
+constexpr auto kRetryWait = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -76,7 +77,7 @@ void TPrimeThread::Run() {
         }
         std::shared_ptr<HidHandle> handle = link_.ReadHandle();
         if (!handle) {
-            WaitForHandleChange(generation);
+            WaitForHandleChange(generation, false);
             continue;
         }
         // The buffer takes the interface's whole input report.
@@ -86,13 +87,14 @@ void TPrimeThread::Run() {
         if (status == HidReadStatus::Woken) continue;
         if (status != HidReadStatus::Ok) {
             // A lost mouse: tell the owner (once per handle), then wait until the link opens a
-            // new handle (or a while, then retry).
-            if (status == HidReadStatus::Gone && handle.get() != goneHandle_) {
+            // new handle (after another failure, or a while, then retry).
+            const bool gone = status == HidReadStatus::Gone;
+            if (gone && handle.get() != goneHandle_) {
                 goneHandle_ = handle.get();
                 if (onGone_) onGone_();
             }
             handle.reset();
-            WaitForHandleChange(generation);
+            WaitForHandleChange(generation, !gone);
             continue;
         }
         handle.reset();
@@ -106,10 +108,14 @@ void TPrimeThread::Run() {
     finishedCv_.notify_all();
 }
 
-void TPrimeThread::WaitForHandleChange(std::uint64_t generation) {
+void TPrimeThread::WaitForHandleChange(std::uint64_t generation, bool retry) {
     std::unique_lock lock(mutex_);
-    handleChanged_.wait_for(lock, kIdleWait,
-                            [&] { return terminate_.load() || handleGeneration_ != generation; });
+    const auto changed = [&] { return terminate_.load() || handleGeneration_ != generation; };
+    if (retry) {
+        handleChanged_.wait_for(lock, kRetryWait, changed);
+    } else {
+        handleChanged_.wait(lock, changed);
+    }
 }
 
 void TPrimeThread::HandleEvent(std::uint8_t code) {

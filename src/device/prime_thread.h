@@ -57,7 +57,8 @@ class TPrimeThread {
   private:
     void Run();
     void HandleEvent(std::uint8_t code);
-    void WaitForHandleChange(std::uint64_t generation);
+    // Until the link sets another read handle or Stop() is called; `retry`: at most a while.
+    void WaitForHandleChange(std::uint64_t generation, bool retry);
     void Queue(Refresh refresh);
 
     DeviceLink& link_;

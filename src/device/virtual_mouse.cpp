@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -321,6 +322,11 @@ std::uint64_t VirtualMouseFirmware::Generation() const {
     return generation_;
 }
 
+bool VirtualMouseFirmware::Restarting() const {
+    std::lock_guard lock(mutex_);
+    return !unplugged_ && absentUntil_ != Clock::TimePoint::max() && clock_.Now() < absentUntil_;
+}
+
 std::uint16_t VirtualMouseFirmware::VendorId() const {
     std::lock_guard lock(mutex_);
     return vendorId_;
@@ -543,10 +549,18 @@ bool VirtualMouseFirmware::SaveEepromFile(const std::string& path, std::string* 
     return false;
 }
 
-bool VirtualMouseFirmware::SetBackingFile(const std::string& path, std::string* error) {
+bool VirtualMouseFirmware::SetBackingFile(const std::string& path, std::string* error,
+                                          FileSharing sharing, std::chrono::milliseconds wait) {
     std::array<std::uint8_t, kEepromSize> bytes{};
     bool load = false;
+    ReleaseBackingFile();
+    HostFileLock held;
     if (!path.empty()) {
+        // Another program that uses the file finishes its change before this one reads it.
+        if (std::string why = LockHostFile(path, held, wait); !why.empty()) {
+            SetError(error, why);
+            return false;
+        }
         // A missing file is made by the first save; anything else must be a whole EEPROM image.
         std::error_code ec;
         const bool missing =
@@ -560,6 +574,7 @@ bool VirtualMouseFirmware::SetBackingFile(const std::string& path, std::string* 
             return false;
         }
     }
+    if (sharing != FileSharing::Held) held.Release();
     {
         std::lock_guard lock(mutex_);
         if (load) {
@@ -570,23 +585,110 @@ bool VirtualMouseFirmware::SetBackingFile(const std::string& path, std::string* 
         saveAfterReport_ = false;
         backingDirty_ = false;
         backingFile_ = path;
+        backingBase_ = eeprom_;
+    }
+    {
+        std::lock_guard saving(saveMutex_);
+        backingLock_ = std::move(held);
     }
     if (load) Notify();
     return true;
 }
 
-std::string VirtualMouseFirmware::FlushBackingFile() {
+void VirtualMouseFirmware::ReleaseBackingFile() {
+    std::lock_guard saving(saveMutex_);
+    backingLock_.Release();
+}
+
+namespace {
+
+bool IsWorkingChecksum(std::size_t offset) {
+    return std::any_of(kWorkingSections.begin(), kWorkingSections.end(),
+                       [&](const auto& s) { return offset == s.first + s.second - 1; });
+}
+
+bool WorkingChecksumValid(std::span<const std::uint8_t> bytes, std::size_t start,
+                          std::size_t size) {
+    return bytes[start + size - 1] == SectionChecksumOf(bytes, start, size);
+}
+
+// The EEPROM after another program replaced the file: `theirs` with the bytes `ours` changed
+// since `base` on top; nullopt when both changed one byte to different values (outside the
+// working-copy checksums, which are made again).
+std::optional<std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize>> Merge(
+    const std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize>& base,
+    const std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize>& ours,
+    const std::array<std::uint8_t, VirtualMouseFirmware::kEepromSize>& theirs) {
+    auto merged = theirs;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        if (ours[i] == base[i]) continue;
+        if (theirs[i] != base[i] && theirs[i] != ours[i] && !IsWorkingChecksum(i))
+            return std::nullopt;
+        merged[i] = ours[i];
+    }
+    // A section both kept valid stays valid.
+    for (const auto& [start, size] : kWorkingSections) {
+        if (WorkingChecksumValid(ours, start, size) && WorkingChecksumValid(theirs, start, size))
+            merged[start + size - 1] = SectionChecksumOf(merged, start, size);
+    }
+    return merged;
+}
+
+}  // namespace
+
+std::string VirtualMouseFirmware::FlushBackingFile(std::chrono::milliseconds wait) {
     std::lock_guard saving(saveMutex_);
     std::string path;
-    std::array<std::uint8_t, kEepromSize> copy;
     {
         std::lock_guard lock(mutex_);
-        if (backingFile_.empty() || !backingDirty_) return {};
+        if (backingFile_.empty()) return {};
         path = backingFile_;
-        copy = eeprom_;
+    }
+    std::string why;
+    bool changedOutside = false;  // the mouse now holds another program's EEPROM
+    bool ownLost = false;         // ...and this mouse's unsaved changes gave way
+    HostFileLock perSave;
+    bool busy = false;
+    if (!backingLock_.Held()) why = LockHostFile(path, perSave, wait, &busy);
+    if (busy && wait.count() == 0) return {};  // the next flush tries again
+    std::array<std::uint8_t, kEepromSize> theirs{};
+    bool haveTheirs = false;
+    if (why.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            std::string error;
+            haveTheirs = ReadEepromFile(path, theirs, &error);
+            // A file that is no longer an EEPROM image is not overwritten: the user decides.
+            if (!haveTheirs) why = "the file is no longer this mouse's: " + error;
+        }
+    }
+    std::optional<std::array<std::uint8_t, kEepromSize>> copy;
+    if (why.empty()) {
+        std::lock_guard lock(mutex_);
+        if (haveTheirs && theirs != backingBase_) {
+            std::optional<std::array<std::uint8_t, kEepromSize>> merged =
+                Merge(backingBase_, eeprom_, theirs);
+            ownLost = !merged;
+            const auto taken = merged.value_or(theirs);
+            changedOutside = taken != eeprom_;
+            if (changedOutside) {
+                eeprom_ = taken;
+                RestartLocked();
+                saveAfterReport_ = false;
+            }
+            backingBase_ = theirs;
+            backingDirty_ = taken != theirs;
+        }
+        if (backingDirty_) copy = eeprom_;
         backingDirty_ = false;
     }
-    std::string why = WriteFileAtomically(path, copy);
+    if (why.empty() && copy) {
+        why = WriteFileAtomically(path, *copy);
+        if (why.empty()) {
+            std::lock_guard lock(mutex_);
+            backingBase_ = *copy;
+        }
+    }
     std::function<void(const std::string&)> observer;
     {
         std::lock_guard lock(mutex_);
@@ -594,9 +696,14 @@ std::string VirtualMouseFirmware::FlushBackingFile() {
         // The observer hears of the first failure after a success, not of every retry.
         const bool tell = !why.empty() && saveFailed_.empty();
         saveFailed_ = why;
-        if (tell) observer = saveFailureObserver_;
+        if (tell || ownLost) observer = saveFailureObserver_;
     }
-    if (observer) observer(why);
+    if (observer) {
+        observer(ownLost ? "another program changed the same settings in the file; the mouse now "
+                           "holds the file's settings and the last change made here is not kept"
+                         : why);
+    }
+    if (changedOutside) Notify();
     return why;
 }
 
@@ -685,6 +792,7 @@ VirtualMouseBackend::VirtualMouseBackend(VirtualMouseFirmware& firmware) : firmw
     firmware_.SetChangeObserver([this] {
         { std::lock_guard lock(mutex_); }
         changed_.notify_all();
+        TellWatch();
     });
 }
 
@@ -740,13 +848,19 @@ std::unique_ptr<HidHandle> VirtualMouseBackend::Open(const std::string& path, Hi
 }
 
 void VirtualMouseBackend::AddOtherDevice(const HidInterfaceInfo& info, bool openable) {
-    std::lock_guard lock(mutex_);
-    others_.push_back({info, openable});
+    {
+        std::lock_guard lock(mutex_);
+        others_.push_back({info, openable});
+    }
+    TellWatch();
 }
 
 void VirtualMouseBackend::RemoveOtherDevice(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(others_, [&](const Other& o) { return o.info.path == path; });
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(others_, [&](const Other& o) { return o.info.path == path; });
+    }
+    TellWatch();
 }
 
 void VirtualMouseBackend::SetRefuseReadWrite(bool refuse) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "device/clock.h"
 #include "device/device_watch.h"
 #include "device/hid_backend.h"
+#include "files/host_file.h"
 
 namespace tkmv {
 
@@ -70,18 +72,42 @@ class VirtualMouseFirmware {
     bool LoadEepromFile(const std::string& path, std::string* error = nullptr);
     // Saves the EEPROM atomically (WriteFileAtomically).
     bool SaveEepromFile(const std::string& path, std::string* error = nullptr) const;
+    // How the EEPROM file is shared with other programs that use it (each takes the file's
+    // HostFileLock around its read-change-replace).
+    enum class FileSharing {
+        // The lock is taken for each save only (the window, which runs for long). A save finds
+        // out whether another program replaced the file since this mouse last loaded or saved
+        // it, and then takes that program's EEPROM (see FlushBackingFile).
+        PerSave,
+        // The lock is taken before the file is read and held until ReleaseBackingFile or the
+        // end of the mouse (a tkmvctl run: a second run waits for the first to finish).
+        Held,
+    };
     // Keeps the EEPROM in this file, as a real mouse keeps it over a power cycle: loads it when it
     // exists (refused, and left alone, when it is not a whole EEPROM image) and refuses a file
-    // that could not be written later (missing or read-only folder, read-only file, full disk).
-    // The EEPROM is then saved at once after every completed EEPROM store, restart, unplug and
-    // button press; working-copy writes (written through to the EEPROM) are saved with the next
-    // of these or by FlushBackingFile. Empty path: no file.
-    bool SetBackingFile(const std::string& path, std::string* error = nullptr);
-    // Saves the EEPROM into the file now when it changed since the last save; the error text of
-    // a failed save (the change stays unsaved and the next flush tries again), empty otherwise.
-    std::string FlushBackingFile();
+    // that could not be written later (missing or read-only folder, read-only file, full disk) or
+    // whose lock another program holds for longer than `wait`. The EEPROM is then saved at once
+    // after every completed EEPROM store, restart, unplug and button press; working-copy writes
+    // (written through to the EEPROM) are saved with the next of these or by FlushBackingFile.
+    // Empty path: no file.
+    bool SetBackingFile(const std::string& path, std::string* error = nullptr,
+                        FileSharing sharing = FileSharing::PerSave,
+                        std::chrono::milliseconds wait = kHostFileLockWait);
+    // Saves the EEPROM into the file now when it changed since the last save, and takes what
+    // another program wrote into the file meanwhile: its bytes, with the bytes this mouse changed
+    // since then on top (the checksums of the working-copy sections made valid again). When both
+    // changed the same byte elsewhere, the file wins whole (this mouse's changes since its last
+    // save are dropped, and the failure observer is told). A mouse whose EEPROM the file changed
+    // restarts, so that the program using it reads it again. Returns the error text of a failed
+    // save (the change stays unsaved and the next flush tries again), empty otherwise. With
+    // PerSave sharing it waits at most `wait` for another program that holds the lock; with zero
+    // a save that would wait is left for the next flush (not a failure).
+    std::string FlushBackingFile(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    // Ends a Held lock (the file stays in use, shared PerSave).
+    void ReleaseBackingFile();
     // Called (outside the mouse's lock) when a save of the file fails after the last one
-    // succeeded, with the error text.
+    // succeeded, with the error text, and when another program's change of the file won over
+    // changes of this mouse.
     void SetSaveFailureObserver(std::function<void(const std::string&)> observer);
 
     // ---- USB side ----
@@ -96,6 +122,8 @@ class VirtualMouseFirmware {
     bool Present();
     // Changes at every restart and unplug: handles opened before are dead.
     std::uint64_t Generation() const;
+    // Away for a restart that ends by itself once its delay is over (nothing announces that).
+    bool Restarting() const;
     // USB IDs, taken from EEPROM bytes 0..3 at power-up (the built-in IDs for a blank EEPROM).
     std::uint16_t VendorId() const;
     std::uint16_t ProductId() const;
@@ -194,6 +222,10 @@ class VirtualMouseFirmware {
     bool recording_ = true;
     std::deque<VirtualReport> reports_;
     std::string backingFile_;
+    // What the file held when this mouse last loaded or saved it (the EEPROM it started with
+    // when there was no file): a file that differs was written by another program.
+    std::array<std::uint8_t, kEepromSize> backingBase_{};
+    HostFileLock backingLock_;      // held for the whole use with FileSharing::Held
     bool backingDirty_ = false;     // the EEPROM changed since the file was saved
     bool saveAfterReport_ = false;  // the report being handled ends with a save
     std::string saveFailed_;        // error of the last save, empty when it succeeded
@@ -230,6 +262,8 @@ class VirtualMouseBackend : public HidBackend {
 
   private:
     class Handle;
+    // Tells the watch (when there is one) that the interface list may have changed.
+    void TellWatch();
     struct Other {
         HidInterfaceInfo info;
         bool openable = true;

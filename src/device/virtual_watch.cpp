@@ -6,6 +6,7 @@ namespace tkmv {
 
 namespace {
 
+// How often the thread looks while the mouse is away for a restart.
 constexpr auto kLookInterval = std::chrono::milliseconds(50);
 
 std::string PathOf(const std::string& key) {
@@ -26,6 +27,15 @@ DeviceWatch* VirtualMouseBackend::Watch() {
     // with.
     made->TakeChanges();
     return made;
+}
+
+void VirtualMouseBackend::TellWatch() {
+    DeviceWatch* watch = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        watch = watch_.get();
+    }
+    if (watch) static_cast<VirtualMouseWatch*>(watch)->Poke();
 }
 
 VirtualMouseWatch::VirtualMouseWatch(VirtualMouseBackend& backend) : backend_(backend) {}
@@ -74,24 +84,46 @@ std::vector<DeviceChange> VirtualMouseWatch::TakeChanges() {
 void VirtualMouseWatch::SetObserver(std::function<void()> observer) {
     std::thread old;
     {
-        std::lock_guard lock(observerMutex_);
+        std::lock_guard lock(wakeMutex_);
         stop_ = true;
         old = std::move(thread_);
     }
-    stopCv_.notify_all();
+    wakeCv_.notify_all();
     if (old.joinable()) old.join();
     std::lock_guard lock(observerMutex_);
     observer_ = std::move(observer);
+    if (!observer_) return;
+    std::lock_guard wake(wakeMutex_);
     stop_ = false;
-    if (observer_) thread_ = std::thread([this] { Run(); });
+    poked_ = true;  // what changed while nobody was told is told at once
+    thread_ = std::thread([this] { Run(); });
+}
+
+void VirtualMouseWatch::Poke() {
+    {
+        std::lock_guard lock(wakeMutex_);
+        poked_ = true;
+    }
+    wakeCv_.notify_all();
 }
 
 void VirtualMouseWatch::Run() {
+    bool restarting = false;
     for (;;) {
         {
-            std::unique_lock lock(observerMutex_);
-            if (stopCv_.wait_for(lock, kLookInterval, [this] { return stop_; })) return;
+            std::unique_lock lock(wakeMutex_);
+            const auto woken = [this] { return stop_ || poked_; };
+            if (restarting) {
+                wakeCv_.wait_for(lock, kLookInterval, woken);
+            } else {
+                wakeCv_.wait(lock, woken);
+            }
+            if (stop_) return;
+            poked_ = false;
         }
+        // Asked before looking: a restart that ends between the two is still looked for again,
+        // and one that begins after it announces itself.
+        restarting = backend_.Firmware().Restarting();
         bool changed = false;
         {
             std::lock_guard lock(mutex_);
@@ -99,7 +131,7 @@ void VirtualMouseWatch::Run() {
         }
         if (!changed) continue;
         std::lock_guard lock(observerMutex_);
-        if (!stop_ && observer_) observer_();
+        if (observer_) observer_();
     }
 }
 

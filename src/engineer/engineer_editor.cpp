@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "files/host_file.h"
 #include "image/decimal.h"
 
 namespace tkmv {
@@ -312,18 +313,16 @@ EngineerResult EngineerEditor::SetIdentityNumbers(std::string_view manufacturer,
 }
 
 EngineerResult EngineerEditor::ReadPatchFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
     std::vector<std::uint8_t> bytes;
-    if (file) {
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    if (!file && !file.eof()) {
+    if (const HostFileStatus read =
+            ReadHostFile(path, kPatchFileSize, bytes, LongerFile::TakeStart);
+        !read.ok()) {
         EngineerResult r;
         r.outcome = EngineerResult::Outcome::Failed;
-        r.message = "The patch code file \"" + path.string() + "\" cannot be read";
+        r.message = "The patch code file cannot be read: " + read.message;
         return r;
     }
-    const std::size_t n = std::min(bytes.size(), kPatchHeader.size + kPatchArea.size);
+    const std::size_t n = bytes.size();
     std::span<std::uint8_t> header = image_.Piece(kPatchHeader);
     std::span<std::uint8_t> area = image_.Piece(kPatchArea);
     for (std::size_t i = 0; i < n; ++i) {

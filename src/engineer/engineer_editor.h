@@ -24,6 +24,9 @@
 
 namespace tkmv {
 
+// A patch code file: the 16-byte header and the 512 bytes of patch code.
+inline constexpr std::size_t kPatchFileSize = kPatchHeader.size + kPatchArea.size;
+
 // One option combo box: a bit field of one option byte, its items in combo order, the value
 // written for each item, and the item shown for each value the field can hold.
 struct EngineerOption {
@@ -120,8 +123,9 @@ class EngineerEditor {
 
     // ---- Patch code ----
     // Reads a patch code file into the image's header (file bytes 0..15) and area (16..527)
-    // pieces; a shorter file fills only what it holds. A file that cannot be read changes
-    // nothing (Failed with a message).
+    // pieces; a shorter file fills only what it holds, a longer one gives its first
+    // kPatchFileSize bytes. A file that cannot be read (missing, a folder, FIFO or device)
+    // changes nothing (Failed with a message).
     EngineerResult ReadPatchFile(const std::filesystem::path& path);
     // Load Patch Code: the file, the header check, the two EEPROM stores, the restart and the
     // search (the restart runs also when nothing was stored, but not for an unreadable file).

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 namespace tkmv {
 
@@ -53,6 +56,8 @@ class Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    // Hands the descriptor over; it is no longer closed here.
+    int Take() { return std::exchange(fd_, -1); }
     // Closes now; the close's own failure (a delayed write error) is returned as errno.
     int Close() {
         const int fd = fd_;
@@ -77,17 +82,29 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-// The file a write replaces: `path` itself, or the file a symbolic link at `path` points to (the
-// link is kept).
-fs::path WriteTarget(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    return ec ? path : resolved;
-}
-
 fs::path FolderOf(const fs::path& target) {
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// The file a write replaces: `path` itself, or the file a symbolic link at `path` points to (the
+// link is kept), followed link by link so that a link whose file does not exist yet gets it
+// there, as an existing one would (never a regular file in place of the link). A loop of links
+// ends at a link; writing it then fails (ELOOP).
+fs::path WriteTarget(const fs::path& path) {
+    fs::path target = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec))) return target;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return target;
+        target = next.is_absolute() ? next : FolderOf(target) / next;
+    }
+    return target;
+}
+
+// " (a symbolic link to ...)" when a write of `path` goes to another file.
+std::string LinkNote(const fs::path& path, const fs::path& target) {
+    return target == path ? std::string() : " (a symbolic link to " + Quoted(target) + ")";
 }
 
 // Random letters for a temporary name: from the kernel when it has them at once, else from the
@@ -214,8 +231,12 @@ HostFileStatus ReadHostFile(const fs::path& path, std::size_t maxSize,
     return {};
 }
 
-std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                std::optional<unsigned> mode) {
     const fs::path target = WriteTarget(path);
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec)))
+        return FileError(path, "Cannot write", ELOOP);
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return "Cannot write " + NotRegular(path, st.st_mode);
@@ -225,13 +246,19 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8
     RemoveLeftovers(target);
     fs::path temp;
     Fd fd(CreateTemp(target, temp));
-    if (fd.get() < 0) return FileError(path, "Cannot create a temporary file for", errno);
+    if (fd.get() < 0) {
+        return FileError(path, "Cannot create a temporary file for", errno) +
+               LinkNote(path, target);
+    }
     auto fail = [&](const char* what, int err) {
         fd.Close();
         ::unlink(temp.c_str());
         return FileError(path, what, err);
     };
     if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) {
+        return fail("Cannot set the permissions of", errno);
+    }
+    if (mode && ::fchmod(fd.get(), static_cast<mode_t>(*mode & 07777)) != 0) {
         return fail("Cannot set the permissions of", errno);
     }
     if (!WriteAll(fd.get(), bytes.data(), bytes.size())) return fail("Cannot write", errno);
@@ -251,15 +278,79 @@ std::string CheckWritable(const fs::path& path, std::size_t size) {
         if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
         if (::access(target.c_str(), W_OK) != 0) return FileError(path, "Cannot write", errno);
     }
+    // A check killed between making and removing its file left it behind: its name is that of
+    // a writer's temporary file, so the leftovers of both go the same way.
+    RemoveLeftovers(target);
     fs::path temp;
     Fd fd(CreateTemp(target, temp));
-    if (fd.get() < 0) return FileError(path, "Cannot create a file beside", errno);
+    if (fd.get() < 0) {
+        return FileError(path, "Cannot create a file beside", errno) + LinkNote(path, target);
+    }
     const std::vector<std::uint8_t> zeros(size, 0);
     int err = 0;
     if (!WriteAll(fd.get(), zeros.data(), zeros.size()) || ::fsync(fd.get()) != 0) err = errno;
     if (const int closeErr = fd.Close(); err == 0) err = closeErr;
     ::unlink(temp.c_str());
     if (err != 0) return FileError(path, "Cannot write", err);
+    return {};
+}
+
+HostFileLock& HostFileLock::operator=(HostFileLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void HostFileLock::Release() {
+    if (fd_ >= 0) ::close(fd_);  // closing the descriptor ends its lock
+    fd_ = -1;
+}
+
+fs::path LockFileOf(const fs::path& path) {
+    const fs::path target = WriteTarget(path);
+    return FolderOf(target) / ("." + target.filename().string() + ".lock");
+}
+
+std::string LockHostFile(const fs::path& path, HostFileLock& lock, std::chrono::milliseconds wait,
+                         bool* busy) {
+    lock.Release();
+    if (busy) *busy = false;
+    const fs::path lockFile = LockFileOf(path);
+    // Never through a link, never waiting on a FIFO; read access is all flock needs.
+    const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int raw = ::open(lockFile.c_str(), O_RDWR | flags, 0644);
+    if (raw < 0 && (errno == EACCES || errno == EROFS))
+        raw = ::open(lockFile.c_str(), O_RDONLY | flags, 0644);
+    if (raw < 0) {
+        const int err = errno;
+        return "Cannot make the lock file " + Quoted(lockFile) + " of " + Quoted(path) +
+               LinkNote(path, WriteTarget(path)) + ": " + std::strerror(err);
+    }
+    Fd fd(raw);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return "Cannot lock " + Quoted(path) + ": its lock file " + Quoted(lockFile) +
+               " is not a regular file";
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return FileError(path, "Cannot lock", errno);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            if (busy) *busy = true;
+            return "Another program is changing " + Quoted(path) + " (it holds " +
+                   Quoted(lockFile) + "); try again when it has finished";
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    lock.fd_ = fd.Take();
     return {};
 }
 

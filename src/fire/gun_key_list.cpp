@@ -70,6 +70,24 @@ std::string GunKeyList::Save(const std::filesystem::path& path) {
     return error;
 }
 
+std::string GunKeyList::Update(const std::filesystem::path& path,
+                               const std::function<bool(GunKeyList& list)>& change) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    HostFileLock lock;
+    if (std::string why = LockHostFile(path, lock); !why.empty()) return why;
+    if (std::filesystem::exists(path, ec)) {
+        GunKeyList current;
+        if (std::string error = current.Load(path); !error.empty()) return error;
+        *this = current;
+    }
+    GunKeyList next = *this;
+    if (!change(next)) return {};
+    if (std::string error = next.Save(path); !error.empty()) return error;
+    *this = next;
+    return {};
+}
+
 int GunKeyList::Count() const {
     int n = 0;
     while (n < kGunKeyListSize && entries_[static_cast<std::size_t>(n)] != kNoCode) ++n;

@@ -4,6 +4,7 @@
 // buttons. Kept in the user's data folder; read at start-up, rewritten after every change.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ class GunKeyList {
     std::string Load(const std::filesystem::path& path);
     // Writes the 40 bytes atomically (creating the folder); the list is present afterwards.
     std::string Save(const std::filesystem::path& path);
+    // A change of the list shared with other programs (the window, tkmvctl): under the file's
+    // lock, loads the file again (a missing file leaves the list as it is), lets `change` change
+    // the list (false: nothing to save) and saves it. Returns the error text of a lock, load or
+    // save that failed (the list then holds what the file holds, or what it held before).
+    std::string Update(const std::filesystem::path& path,
+                       const std::function<bool(GunKeyList& list)>& change);
 
     // Whether the file was found (or has been written): button texts then use the list names.
     bool Present() const { return present_; }

@@ -189,10 +189,16 @@ void ConfigImage::CopyFromTransferBuffer(Area a) {
 }
 
 void ConfigImage::CopyPiecesToTransferBuffer() {
+    transfer_ = HeldImage();
+}
+
+ImageBytes ConfigImage::HeldImage() const {
+    ImageBytes held = transfer_;
     for (Area a : {kSectionsRun, kReservedBlock, kIdentityBlock, kDeviceMacroArea, kPatchHeader,
                    kPatchArea, kFireMacroArea}) {
-        std::copy_n(mem_.begin() + a.offset, a.size, transfer_.begin() + a.offset);
+        std::copy_n(mem_.begin() + a.offset, a.size, held.begin() + a.offset);
     }
+    return held;
 }
 
 void ConfigImage::StoreSectionChecksum(Section s) {

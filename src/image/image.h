@@ -246,6 +246,9 @@ class ConfigImage {
     // Copies the pieces back into the transfer buffer: 0..338, 339..379, 484..1535 and the
     // fire macro area; 380..483 keep what the transfer buffer held.
     void CopyPiecesToTransferBuffer();
+    // The whole image the program holds, as a profile file keeps it: the transfer buffer with
+    // the pieces over it (what CopyPiecesToTransferBuffer makes), both left as they are.
+    ImageBytes HeldImage() const;
 
     // --- In-memory image and its pieces
     std::span<std::uint8_t> Bytes() { return mem_; }

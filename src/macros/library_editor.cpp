@@ -45,6 +45,11 @@ std::string MacroLibraryEditor::Load() {
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     if (ec)
         return "Cannot create the folder \"" + path_.parent_path().string() + "\": " + ec.message();
+    // Two first starts at once seed the file one after the other. A folder that takes no lock
+    // file takes no library file either: the library is still read from it.
+    HostFileLock lock;
+    bool busy = false;
+    if (std::string why = LockHostFile(path_, lock, kHostFileLockWait, &busy); busy) return why;
     MacroLibrary loaded;
     std::string error = loaded.LoadOrSeed(path_);
     if (!error.empty()) return error;
@@ -53,44 +58,64 @@ std::string MacroLibraryEditor::Load() {
     return {};
 }
 
-bool MacroLibraryEditor::NameTaken(std::u16string_view name, int except) const {
-    const std::vector<std::u16string> names = Names();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (static_cast<int>(i) != except && names[i] == name) return true;
+int MacroLibraryEditor::SlotOf(const MacroLibrary& library, const NameField& name) {
+    for (std::size_t i = 0; i < library.Count(); ++i) {
+        if (library.Slot(i).name == name) return static_cast<int>(i);
     }
-    return false;
+    return -1;
 }
 
-MacroResult MacroLibraryEditor::Commit(const MacroLibrary& next, int selected) {
+MacroResult MacroLibraryEditor::Gone(const NameField& name) {
+    return MacroResult::Refused("The macro \"" + Utf16ToUtf8(DecodeNameField(name)) +
+                                "\" is no longer in the library (another program removed it)");
+}
+
+MacroResult MacroLibraryEditor::Update(
+    const std::function<MacroResult(MacroLibrary& next)>& change) {
     if (!writable_) {
-        return MacroResult::Refused("The macro library \"" + path_.string() +
-                                    "\" could not be loaded; it is left as it is");
+        return MacroResult::FileFailed("The macro library \"" + path_.string() +
+                                       "\" could not be loaded; it is left as it is");
     }
-    if (std::string error = next.Save(path_); !error.empty()) return MacroResult::Refused(error);
+    HostFileLock lock;
+    if (std::string why = LockHostFile(path_, lock); !why.empty())
+        return MacroResult::FileFailed(why);
+    // What another program saved since the file was last read is the start of this change. A
+    // file that went missing is made again from the library as it was.
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec)) {
+        MacroLibrary current;
+        if (std::string error = current.Load(path_); !error.empty())
+            return MacroResult::FileFailed(error);
+        library_ = current;
+    }
+    MacroLibrary next = library_;
+    MacroResult r = change(next);
+    if (!r.ok()) return r;
+    if (std::string error = next.Save(path_); !error.empty()) return MacroResult::FileFailed(error);
     library_ = next;
-    return MacroResult::Done(selected);
+    return r;
 }
 
 MacroResult MacroLibraryEditor::New(std::u16string_view name) {
-    if (library_.Full()) return MacroResult::Ignored();
     const NameField field = EncodeNameField(name);
     if (name.empty() || (field[0] == 0 && field[1] == 0)) return MacroResult::Ignored();
     const std::u16string stored = DecodeNameField(field);
-    if (NameTaken(stored)) return Exists();
-    MacroLibrary next = library_;
-    std::size_t slot = 0;
-    switch (next.New(stored, &slot)) {
-        case LibraryNameResult::Done:
-            break;
-        case LibraryNameResult::AlreadyExists:
-            return Exists();
-        default:
-            return MacroResult::Ignored();
-    }
-    // A new macro starts without events, whatever an emptied slot still carried.
-    const std::array<std::uint8_t, kLibraryBodySize> empty{};
-    next.SetBody(slot, empty);
-    return Commit(next, static_cast<int>(slot));
+    return Update([&](MacroLibrary& next) {
+        if (next.Full()) return MacroResult::Ignored();
+        std::size_t slot = 0;
+        switch (next.New(stored, &slot)) {
+            case LibraryNameResult::Done:
+                break;
+            case LibraryNameResult::AlreadyExists:
+                return Exists();
+            default:
+                return MacroResult::Ignored();
+        }
+        // A new macro starts without events, whatever an emptied slot still carried.
+        const std::array<std::uint8_t, kLibraryBodySize> empty{};
+        next.SetBody(slot, empty);
+        return MacroResult::Done(static_cast<int>(slot));
+    });
 }
 
 MacroResult MacroLibraryEditor::Rename(int slot, std::u16string_view name) {
@@ -98,19 +123,29 @@ MacroResult MacroLibraryEditor::Rename(int slot, std::u16string_view name) {
     const NameField field = EncodeNameField(name);
     if (name.empty() || (field[0] == 0 && field[1] == 0)) return MacroResult::Ignored();
     const std::u16string stored = DecodeNameField(field);
-    if (NameTaken(stored)) return Exists();
-    MacroLibrary next = library_;
-    if (next.Rename(static_cast<std::size_t>(slot), stored) != LibraryNameResult::Done)
-        return Exists();
-    return Commit(next, slot);
+    const NameField which = library_.Slot(static_cast<std::size_t>(slot)).name;
+    return Update([&](MacroLibrary& next) {
+        const int at = SlotOf(next, which);
+        if (at < 0) return Gone(which);
+        for (const std::u16string& taken : next.Names()) {
+            if (taken == stored) return Exists();
+        }
+        if (next.Rename(static_cast<std::size_t>(at), stored) != LibraryNameResult::Done)
+            return Exists();
+        return MacroResult::Done(at);
+    });
 }
 
 MacroResult MacroLibraryEditor::Delete(int slot) {
     if (!ValidSlot(slot)) return MacroResult::Ignored();
-    MacroLibrary next = library_;
-    next.Delete(static_cast<std::size_t>(slot));
-    const int remaining = static_cast<int>(next.Count());
-    return Commit(next, remaining == 0 ? -1 : std::max(slot - 1, 0));
+    const NameField which = library_.Slot(static_cast<std::size_t>(slot)).name;
+    return Update([&](MacroLibrary& next) {
+        const int at = SlotOf(next, which);
+        if (at < 0) return Gone(which);
+        next.Delete(static_cast<std::size_t>(at));
+        const int remaining = static_cast<int>(next.Count());
+        return MacroResult::Done(remaining == 0 ? -1 : std::max(at - 1, 0));
+    });
 }
 
 MacroLines MacroLibraryEditor::Lines(int slot) const {
@@ -128,9 +163,13 @@ MacroResult MacroLibraryEditor::SetLines(int slot, const MacroLines& lines) {
         return MacroResult::Refused(kTooLongText, std::string(kStrMacroTooLong));
     std::array<std::uint8_t, kLibraryBodySize> body{};
     std::copy(stream.begin(), stream.end(), body.begin());
-    MacroLibrary next = library_;
-    next.SetBody(static_cast<std::size_t>(slot), body);
-    return Commit(next, slot);
+    const NameField which = library_.Slot(static_cast<std::size_t>(slot)).name;
+    return Update([&](MacroLibrary& next) {
+        const int at = SlotOf(next, which);
+        if (at < 0) return Gone(which);
+        next.SetBody(static_cast<std::size_t>(at), body);
+        return MacroResult::Done(at);
+    });
 }
 
 MacroResult MacroLibraryEditor::ImportOne(const std::filesystem::path& file) {
@@ -146,18 +185,19 @@ MacroResult MacroLibraryEditor::ImportOne(const std::filesystem::path& file) {
         return MacroResult::Refused("The macro file \"" + file.string() +
                                     "\" is not a macro of this program: " + why);
     }
-    MacroLibrary next = library_;
-    std::size_t slot = 0;
-    switch (next.ImportOne(record, &slot)) {
-        case LibraryImportResult::Imported:
-            break;
-        case LibraryImportResult::AlreadyExists:
-            return Exists();
-        case LibraryImportResult::Full:
-        case LibraryImportResult::EmptyName:
-            return MacroResult::Ignored();
-    }
-    return Commit(next, static_cast<int>(slot));
+    return Update([&](MacroLibrary& next) {
+        std::size_t slot = 0;
+        switch (next.ImportOne(record, &slot)) {
+            case LibraryImportResult::Imported:
+                break;
+            case LibraryImportResult::AlreadyExists:
+                return Exists();
+            case LibraryImportResult::Full:
+            case LibraryImportResult::EmptyName:
+                return MacroResult::Ignored();
+        }
+        return MacroResult::Done(static_cast<int>(slot));
+    });
 }
 
 MacroResult MacroLibraryEditor::ImportAll(const std::filesystem::path& file) {
@@ -183,7 +223,11 @@ MacroResult MacroLibraryEditor::ImportAll(const std::filesystem::path& file) {
             }
         }
     }
-    return Commit(next, names.empty() ? -1 : 0);
+    // Import All replaces the library whatever it holds now.
+    return Update([&](MacroLibrary& whole) {
+        whole = next;
+        return MacroResult::Done(names.empty() ? -1 : 0);
+    });
 }
 
 MacroResult MacroLibraryEditor::ExportOne(int slot, const std::filesystem::path& file) const {

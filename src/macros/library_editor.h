@@ -7,9 +7,14 @@
 // A change that cannot be saved is undone, so the library in memory and its file never differ.
 // A library file that exists but cannot be loaded (wrong size, unreadable) is reported and never
 // overwritten: the editor then refuses every change.
+//
+// Other programs (a second window, tkmvctl) may change the file too: every change takes the
+// file's lock, reads the file again and is made on what it holds then, so that neither loses
+// the other's macros. A macro is known by its name there, not by its row.
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,15 +36,19 @@ struct MacroResult {
         Ignored,  // nothing to do (no selection, the 100 limit...): no message
     };
     Outcome outcome = Outcome::Done;
-    std::string messageKey;  // a language key ("Str106") when the message is a language text
-    std::string message;     // English text of the message (the key's text or a file error)
-    int selected = -1;       // the row to select afterwards (-1: none)
+    std::string messageKey;    // a language key ("Str106") when the message is a language text
+    std::string message;       // English text of the message (the key's text or a file error)
+    int selected = -1;         // the row to select afterwards (-1: none)
+    bool fileFailure = false;  // Refused because a host file could not be read or written
     bool ok() const { return outcome == Outcome::Done; }
 
     static MacroResult Done(int selected = -1) { return {Outcome::Done, {}, {}, selected}; }
     static MacroResult Ignored() { return {Outcome::Ignored, {}, {}, -1}; }
     static MacroResult Refused(std::string text, std::string key = {}) {
         return {Outcome::Refused, std::move(key), std::move(text), -1};
+    }
+    static MacroResult FileFailed(std::string text) {
+        return {Outcome::Refused, {}, std::move(text), -1, true};
     }
 };
 
@@ -87,9 +96,14 @@ class MacroLibraryEditor {
 
   private:
     bool ValidSlot(int slot) const { return slot >= 0 && static_cast<std::size_t>(slot) < Count(); }
-    bool NameTaken(std::u16string_view name, int except = -1) const;
-    // Saves `next` and adopts it; on a save failure the library stays as it was.
-    MacroResult Commit(const MacroLibrary& next, int selected);
+    // Under the file's lock: takes what the file holds now, lets `change` make the next library
+    // from it (setting the row to select; a result that is not Done ends there), saves it and
+    // adopts it. On a save failure the library stays as the file holds it.
+    MacroResult Update(const std::function<MacroResult(MacroLibrary& next)>& change);
+    // The slot of the macro whose name field is `name` in `library`, or -1.
+    static int SlotOf(const MacroLibrary& library, const NameField& name);
+    // Refusal of a change to a macro another program removed meanwhile.
+    static MacroResult Gone(const NameField& name);
 
     std::filesystem::path path_;
     MacroLibrary library_;

@@ -62,6 +62,9 @@ std::optional<MacroEvent> ParseEventLine(std::string_view line);
 // Language keys of the editor's messages.
 inline constexpr std::string_view kStrMacroTooLong = "Str103";  // "Macro bin length out of range"
 inline constexpr std::string_view kMacroContentError = "Macro Content Error";
+// The text form of one macro's lines (at most 256 bytes of events, a line each, with comments)
+// is a few KiB; a larger file is not one.
+inline constexpr std::size_t kMaxMacroLinesFile = 16 * 1024;
 
 // The insert box's choices, in the order of its combo box.
 enum class InsertChoice {

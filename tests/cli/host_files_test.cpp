@@ -1,6 +1,7 @@
 // The files around a tkmvctl run: the virtual mouse's EEPROM file (refused when unusable, kept
 // up to date, never claimed saved when it is not) and the report trace.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -99,6 +100,37 @@ TEST_F(HostFilesTest, ASaveThatFailsLaterIsAnErrorNotASuccess) {
     clock.SetSleepHook(nullptr);
     EXPECT_EQ(code, kExitBadFile);
     EXPECT_NE(err.str().find("does not hold the changes"), std::string::npos) << err.str();
+}
+
+// Two runs at once on one EEPROM file, as two shells would start them: the second waits for the
+// first and starts from what it saved, so neither change is lost.
+TEST_F(HostFilesTest, TwoRunsOnOneEepromFileKeepBothChanges) {
+    const std::string eeprom = File("shared.eeprom");
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE(trial);
+        std::filesystem::remove(eeprom);
+        const std::string value = std::to_string(20 + trial);  // hexadecimal digits
+        const char* fields[] = {"Avg_lb_lq", "Avg_hb_lq"};
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            if (children[i] == 0) {
+                std::ostringstream quiet;
+                env.out = env.err = &quiet;
+                env.virtualMouse = nullptr;
+                ::_exit(cli::Run({"--virtual=" + eeprom, "set", fields[i], value}, env));
+            }
+        }
+        for (pid_t child : children) {
+            int status = -1;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << status;
+        }
+        for (const char* field : fields) {
+            ASSERT_EQ(Fresh(eeprom, {"get", field}), kExitOk) << err.str();
+            EXPECT_EQ(out.str(), value + "\n") << field;
+        }
+    }
 }
 
 TEST_F(HostFilesTest, TheTraceNeedsANameAndAFailedTraceIsAnError) {

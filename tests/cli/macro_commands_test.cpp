@@ -58,6 +58,7 @@ TEST_F(MacroCommandsTest, MouseVerbsAddAssignAndDeleteByCode) {
     EXPECT_EQ(out.str(), "1  10020000  17 bytes  Forward\n2  10021100  17 bytes  Run\n");
     ASSERT_EQ(Mac({"assign", "2", "3", "macro:Run"}), kExitOk);
     EXPECT_EQ(Mac({"assign", "2", "3", "macro:Nobody"}), kExitUsage);
+    EXPECT_NE(err.str().find("no macro named \"Nobody\""), std::string::npos) << err.str();
     ASSERT_EQ(Mac({"macro", "delete", "Forward"}), kExitOk);
     ASSERT_EQ(Mac({"keys", "2"}), kExitOk);
     EXPECT_NE(out.str().find("Run"), std::string::npos);

@@ -3,9 +3,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "cli/tkmvctl.h"
@@ -114,6 +120,75 @@ TEST_F(PointerCommandsTest, ASettingTheDesktopLacksIsRefusedWithItsReason) {
     EXPECT_THAT(err.str(), HasSubstr("GNOME has no setting for the wheel scroll lines"));
     ASSERT_EQ(Ctl({"pointer", "double-click", "300"}), kExitOk) << err.str();
     EXPECT_THAT(out.str(), HasSubstr("double-click: level 10 (270 ms)"));
+}
+
+// A write the desktop's files do not take says why: a file failure exits 5, a key the file
+// marks immutable is a rule (8); nothing is written either way.
+TEST_F(PointerCommandsTest, AWriteThatFailsSaysWhyWithItsExitCode) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int code;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {"an immutable key",
+         [&] { WriteText("kcminputrc", "[Mouse]\nXLbInptPointerAcceleration[$i]=0.2\n"); },
+         kExitRuleRefused, "as not to be changed ([$i])"},
+        {"an immutable file", [&] { WriteText("kcminputrc", "[$i]\n[Mouse]\ncursorTheme=x\n"); },
+         kExitRuleRefused, "as not to be changed ([$i])"},
+        {"a folder in the file's place",
+         [&] { std::filesystem::create_directories(File("kcminputrc")); }, kExitBadFile,
+         "is a folder"},
+        {"a link into a folder that does not exist",
+         [&] { std::filesystem::create_symlink("gone/kcminputrc", File("kcminputrc")); },
+         kExitBadFile, "a symbolic link to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(File("kcminputrc"));
+        c.prepare();
+        const std::string before = Config("kcminputrc");
+        EXPECT_EQ(Ctl({"pointer", "speed", "3"}), c.code);
+        EXPECT_THAT(err.str(), HasSubstr("The desktop did not take the pointer speed: "));
+        EXPECT_THAT(err.str(), HasSubstr(c.says));
+        EXPECT_EQ(Config("kcminputrc"), before);
+    }
+    // A disk that takes no more (a file size limit stands in for it, in a process of its own).
+    std::filesystem::remove_all(File("kcminputrc"));
+    WriteText("kcminputrc", "[Mouse]\n" + std::string(4000, '#') + "\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ostringstream quiet;
+        env.err = &quiet;
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const int code = Ctl({"pointer", "speed", "3"});
+        ::_exit(code == kExitBadFile && quiet.str().find("File too large") != std::string::npos
+                    ? 0
+                    : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The XDG rules: a relative XDG_CONFIG_HOME is no configuration folder; ~/.config is.
+TEST_F(PointerCommandsTest, ARelativeConfigFolderIsIgnored) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    setenv("HOME", dir.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", "relative-config", 1);
+    const int code = Ctl({"pointer", "speed", "3"});
+    std::filesystem::current_path(cwd);
+    oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+    ASSERT_EQ(code, kExitOk) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir / "relative-config"));
+    EXPECT_THAT(host::ReadTextFile((dir / ".config" / "kcminputrc").string()).value_or(""),
+                HasSubstr("XLbInptPointerAcceleration=-0.6\n"));
 }
 
 TEST_F(PointerCommandsTest, ABatchRunsThemOnOneEditor) {

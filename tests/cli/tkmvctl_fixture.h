@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -37,8 +39,15 @@ class TkmvctlTest : public ::testing::Test {
               ("tkmvctl-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
+        // The history of the mouse goes into the test's folder, never the user's.
+        if (const char* old = std::getenv("XDG_STATE_HOME")) oldState_ = old;
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     }
-    ~TkmvctlTest() override { std::filesystem::remove_all(dir); }
+    ~TkmvctlTest() override {
+        oldState_ ? ::setenv("XDG_STATE_HOME", oldState_->c_str(), 1)
+                  : ::unsetenv("XDG_STATE_HOME");
+        std::filesystem::remove_all(dir);
+    }
 
     // Runs tkmvctl --virtual ARGS.
     int Ctl(std::vector<std::string> args) {
@@ -78,6 +87,9 @@ class TkmvctlTest : public ::testing::Test {
     std::ostringstream out, err;
     Environment env;
     std::filesystem::path dir;
+
+  private:
+    std::optional<std::string> oldState_;
 };
 
 }  // namespace tkmv::cli

@@ -50,6 +50,19 @@ TEST_F(TkmvctlTest, HelpDocumentsEveryCommandAndExitCode) {
     }
 }
 
+// Every table's command is looked up by its name alone: two of one name would hide the second.
+// Each runs one way (on the session or without one), and its --help lines begin with its name.
+TEST_F(TkmvctlTest, EveryCommandOfEveryTableHasItsOwnNameARunAndHelp) {
+    std::set<std::string> names{"batch", "help"};
+    for (const Verb& v : AllVerbs()) {
+        EXPECT_TRUE(names.insert(v.name).second) << v.name;
+        EXPECT_TRUE(v.check) << v.name;
+        EXPECT_NE(v.run == nullptr, v.runAlone == nullptr) << v.name;
+        EXPECT_EQ(v.help.rfind("  " + v.name, 0), 0u) << v.name;
+        EXPECT_TRUE(!v.help.empty() && v.help.back() == '\n') << v.name;
+    }
+}
+
 // The manual page generator and the package check read the version from this one line.
 TEST_F(TkmvctlTest, VersionIsOneLineOfNameAndNumber) {
     EXPECT_NE(HelpText().find("\n  --version "), std::string::npos);

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 
 #include "device/virtual_watch.h"
@@ -201,6 +205,60 @@ TEST_F(RefindTest, VirtualMouseWatchTellsOfPluggingAndReEnumeration) {
     mouse.Restart();
     clock.Advance(Ms{700});
     EXPECT_THAT(described(), ElementsAre("-" + pointer, "-" + vendor, "+" + pointer, "+" + vendor));
+}
+
+TEST_F(RefindTest, VirtualMouseWatchTellsItsObserverOfEachChangeUnasked) {
+    // The watch's thread sleeps until the mouse or the device list announces a change; a
+    // restart's end, which nothing announces, it looks for while the mouse is away.
+    DeviceWatch* watch = backend.Watch();
+    std::mutex mutex;
+    std::condition_variable told;
+    int calls = 0;
+    watch->SetObserver([&] {
+        {
+            std::lock_guard lock(mutex);
+            ++calls;
+        }
+        told.notify_all();
+    });
+    // The observer uses the locals above: it is unset before they go, whatever the way out.
+    struct Unset {
+        DeviceWatch* watch;
+        ~Unset() { watch->SetObserver(nullptr); }
+    } unset{watch};
+    const std::string pointer = VirtualMouseBackend::kPointerPath;
+    const std::string vendor = VirtualMouseBackend::kVendorPath;
+    mouse.SetRestartDelay(Ms{700});
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        std::vector<std::string> changes;
+    } steps[] = {
+        {"unplug", [&] { mouse.Unplug(); }, {"-" + pointer, "-" + vendor}},
+        {"plug", [&] { mouse.Plug(); }, {"+" + pointer, "+" + vendor}},
+        {"keyboard added", [&] { backend.AddOtherDevice(kKeyboard); }, {"+virtual:keyboard"}},
+        {"keyboard removed", [&] { backend.RemoveOtherDevice(kKeyboard.path); },
+         {"-virtual:keyboard"}},
+        {"restart", [&] { mouse.Restart(); }, {"-" + pointer, "-" + vendor}},
+        {"restart over", [&] { clock.Advance(Ms{700}); }, {"+" + pointer, "+" + vendor}},
+    };
+    int expected = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.action();
+        ++expected;
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(10),
+                                      [&] { return calls >= expected; }))
+                << "the observer was not told";
+        }
+        std::vector<std::string> changes;
+        for (const DeviceChange& c : watch->TakeChanges()) {
+            changes.push_back((c.kind == DeviceChange::Kind::Added ? "+" : "-") + c.path);
+        }
+        EXPECT_EQ(changes, step.changes);
+    }
 }
 
 TEST_F(RefindTest, RefusedMouseArrivingIsFoundThroughTheWatchWithoutWaiting) {

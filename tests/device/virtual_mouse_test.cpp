@@ -233,6 +233,92 @@ TEST_F(VirtualMouseTest, EepromFilesOfAnotherSizeAreRefused) {
     EXPECT_FALSE(mouse.SaveEepromFile("/nonexistent-dir/x.bin", &error));
 }
 
+// The window's mouse and another program (a tkmvctl run, here a second mouse) share one EEPROM
+// file: what either saved is kept, and the window's mouse takes the other's EEPROM.
+TEST_F(VirtualMouseTest, AnEepromFileChangedByAnotherProgramIsTakenNotOverwritten) {
+    const fs::path file = TempFile("shared.eeprom");
+    ASSERT_TRUE(mouse.SaveEepromFile(file.string()));
+    std::vector<std::string> told;
+    mouse.SetSaveFailureObserver([&](const std::string& why) { told.push_back(why); });
+    ASSERT_TRUE(mouse.SetBackingFile(file.string()));
+    FakeClock clock2;
+    VirtualMouseFirmware other(clock2);
+    ASSERT_TRUE(other.SetBackingFile(file.string()));
+    const auto fileBytes = [&] {
+        FakeClock c;
+        VirtualMouseFirmware reader(c);
+        EXPECT_TRUE(reader.LoadEepromFile(file.string()));
+        return reader.Eeprom();
+    };
+    const auto userChecksumValid = [](const std::array<std::uint8_t, 2048>& e) {
+        unsigned sum = 0;
+        for (int i = 164; i < 191; ++i) sum += e[i];
+        return e[191] == static_cast<std::uint8_t>((sum & 0xFF) ^ 0x5A);
+    };
+
+    // Different bytes of one section: both changes are kept, the checksum made again.
+    other.PressProfileButton(2);
+    const int restarts = mouse.RestartCount();
+    mouse.PressCpiButton(0x01, 4);
+    auto saved = fileBytes();
+    EXPECT_EQ(saved[166], 4);
+    EXPECT_EQ(saved[164] & 0x0F, 2);
+    EXPECT_TRUE(userChecksumValid(saved));
+    EXPECT_EQ(mouse.Eeprom(), saved);
+    EXPECT_EQ(mouse.RestartCount(), restarts + 1);  // the window reads it again
+    EXPECT_TRUE(told.empty());
+
+    // Nothing changed here: the next flush takes the other's EEPROM and writes nothing.
+    other.PressProfileButton(1);
+    EXPECT_EQ(mouse.FlushBackingFile(), "");
+    EXPECT_EQ(mouse.Eeprom()[164] & 0x0F, 1);
+    EXPECT_EQ(mouse.Eeprom(), fileBytes());
+
+    // The same byte changed by both: the file wins whole, and the window is told.
+    other.PressCpiButton(0x01, 6);
+    mouse.PressCpiButton(0x01, 2);
+    saved = fileBytes();
+    EXPECT_EQ(saved[166], 6);
+    EXPECT_EQ(mouse.Eeprom(), saved);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], ::testing::HasSubstr("another program changed the same settings"));
+
+    // A file that is no longer an EEPROM image is left for the user to look at.
+    std::ofstream(file, std::ios::binary) << "not an eeprom";
+    mouse.PressCpiButton(0x01, 3);
+    EXPECT_THAT(mouse.FlushBackingFile(), ::testing::HasSubstr("2048"));
+    EXPECT_EQ(fs::file_size(file), 13u);
+}
+
+TEST_F(VirtualMouseTest, AHeldEepromFileWaitsForItsHolder) {
+    const fs::path file = TempFile("held.eeprom");
+    ASSERT_TRUE(mouse.SetBackingFile(file.string()));  // the window, started first
+    FakeClock clock2;
+    VirtualMouseFirmware run(clock2);
+    ASSERT_TRUE(
+        run.SetBackingFile(file.string(), nullptr, VirtualMouseFirmware::FileSharing::Held));
+    // A second run gives up after its wait, and says why.
+    FakeClock clock3;
+    VirtualMouseFirmware second(clock3);
+    std::string error;
+    EXPECT_FALSE(second.SetBackingFile(file.string(), &error,
+                                       VirtualMouseFirmware::FileSharing::Held,
+                                       std::chrono::milliseconds(20)));
+    EXPECT_THAT(error, ::testing::HasSubstr("Another program is changing"));
+    // The window's mouse leaves its save to a later flush, or reports it when it waited.
+    mouse.PressCpiButton(0x01, 5);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_THAT(mouse.FlushBackingFile(std::chrono::milliseconds(20)),
+                ::testing::HasSubstr("Another program is changing"));
+    run.ReleaseBackingFile();
+    EXPECT_EQ(mouse.FlushBackingFile(), "");
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(
+        second.SetBackingFile(file.string(), &error, VirtualMouseFirmware::FileSharing::Held))
+        << error;
+    EXPECT_EQ(second.Eeprom()[166], 5);
+}
+
 TEST_F(VirtualMouseTest, InjectedFaults) {
     Open();
     VirtualMouseFaults faults;

@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace tkmv {
@@ -170,6 +173,136 @@ TEST_F(HostFileTest, CheckWritableTellsWhetherASaveCouldWork) {
         std::ofstream(dir / "ro.bin") << "x";
         ::chmod((dir / "ro.bin").c_str(), 0444);
         EXPECT_NE(CheckWritable(dir / "ro.bin", 2048), "");
+    }
+}
+
+TEST_F(HostFileTest, CheckWritableRemovesTheLeftoversOfAKilledCheck) {
+    // A check killed between making and removing its file leaves one of a writer's names.
+    const std::string leftover =
+        std::string("eeprom.bin") + kTempInfix + std::to_string(DeadPid()) + ".DDDDDDDD";
+    std::ofstream(dir / leftover) << std::string(2048, '\0');
+    EXPECT_EQ(CheckWritable(dir / "eeprom.bin", 2048), "");
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(HostFileTest, ADanglingLinkIsWrittenThroughNotReplaced) {
+    fs::create_directories(dir / "dotfiles");
+    fs::create_symlink("dotfiles/kcminputrc", dir / "kcminputrc");
+    const std::vector<std::uint8_t> bytes{'[', 'M', ']', '\n'};
+    ASSERT_EQ(WriteFileAtomically(dir / "kcminputrc", bytes), "");
+    EXPECT_TRUE(fs::is_symlink(dir / "kcminputrc"));
+    EXPECT_EQ(Contents(dir / "dotfiles" / "kcminputrc"), bytes);
+    // A chain of links ends at the same file; so does its lock.
+    fs::create_symlink("kcminputrc", dir / "second");
+    ASSERT_EQ(WriteFileAtomically(dir / "second", std::vector<std::uint8_t>{'x'}), "");
+    EXPECT_EQ(Contents(dir / "dotfiles" / "kcminputrc"), std::vector<std::uint8_t>{'x'});
+    EXPECT_EQ(LockFileOf(dir / "second"), dir / "dotfiles" / ".kcminputrc.lock");
+
+    // A link into a folder that does not exist is refused, the link left as it is.
+    fs::create_symlink("gone/file", dir / "broken");
+    const std::string why = WriteFileAtomically(dir / "broken", bytes);
+    EXPECT_NE(why.find("a symbolic link to"), std::string::npos) << why;
+    EXPECT_TRUE(fs::is_symlink(dir / "broken"));
+    // So is a loop of links.
+    fs::create_symlink("loop2", dir / "loop1");
+    fs::create_symlink("loop1", dir / "loop2");
+    EXPECT_NE(WriteFileAtomically(dir / "loop1", bytes), "");
+    EXPECT_TRUE(fs::is_symlink(dir / "loop1"));
+}
+
+// Read a number, add one, write it back: the read-change-replace of every shared host file.
+void AddOne(const fs::path& file, std::atomic<int>& failures) {
+    HostFileLock lock;
+    if (!LockHostFile(file, lock).empty()) {
+        ++failures;
+        return;
+    }
+    std::vector<std::uint8_t> bytes;
+    const HostFileStatus read = ReadHostFile(file, 64, bytes);
+    const int n = read.ok() ? std::stoi(std::string(bytes.begin(), bytes.end())) : 0;
+    const std::string next = std::to_string(n + 1);
+    if (!WriteFileAtomically(file, std::vector<std::uint8_t>(next.begin(), next.end())).empty())
+        ++failures;
+}
+
+TEST_F(HostFileTest, WritersThatHoldTheLockLoseNoChange) {
+    const fs::path file = dir / "count";
+    std::atomic<int> failures{0};
+    // Threads of one process...
+    auto adder = [&] {
+        for (int i = 0; i < 15; ++i) AddOne(file, failures);
+    };
+    std::thread a(adder), b(adder), c(adder);
+    a.join();
+    b.join();
+    c.join();
+    // ...and processes.
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = ::fork();
+        if (child == 0) {
+            std::atomic<int> lost{0};
+            for (int i = 0; i < 15; ++i) AddOne(file, lost);
+            ::_exit(lost == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Contents(file), (std::vector<std::uint8_t>{'7', '5'}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{".count.lock", "count"}));
+}
+
+TEST_F(HostFileTest, ALockHeldElsewhereIsWaitedForThenReported) {
+    const fs::path file = dir / "lib.bin";
+    HostFileLock first;
+    ASSERT_EQ(LockHostFile(file, first), "");
+    EXPECT_TRUE(first.Held());
+    HostFileLock second;
+    bool busy = false;
+    const std::string why = LockHostFile(file, second, std::chrono::milliseconds(30), &busy);
+    EXPECT_NE(why.find("Another program is changing"), std::string::npos) << why;
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(second.Held());
+    // Released while the second waits: it gets the lock.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        first.Release();
+    });
+    EXPECT_EQ(LockHostFile(file, second, std::chrono::milliseconds(2000)), "");
+    release.join();
+    EXPECT_TRUE(second.Held());
+    // A moved lock is still one lock.
+    HostFileLock moved = std::move(second);
+    EXPECT_NE(LockHostFile(file, first, std::chrono::milliseconds(0)), "");
+    moved.Release();
+    EXPECT_EQ(LockHostFile(file, first, std::chrono::milliseconds(0)), "");
+}
+
+TEST_F(HostFileTest, ALockThatCannotBeTakenSaysWhy) {
+    fs::create_directories(dir / ".folder.lock");
+    ASSERT_EQ(::mkfifo((dir / ".fifo.lock").c_str(), 0600), 0);
+    fs::create_symlink("/etc/passwd", dir / ".link.lock");
+    struct Case {
+        fs::path file;
+        const char* says;
+    } cases[] = {
+        {dir / "folder", "Cannot make the lock file"},
+        {dir / "fifo", "not a regular file"},
+        {dir / "link", "Cannot make the lock file"},
+        {dir / "missing" / "file", "Cannot make the lock file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        HostFileLock lock;
+        bool busy = true;
+        const std::string why = LockHostFile(c.file, lock, std::chrono::milliseconds(0), &busy);
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_FALSE(busy);
+        EXPECT_FALSE(lock.Held());
     }
 }
 

@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "fire_fixture.h"
 #include "keys/key_editor.h"
@@ -97,6 +99,37 @@ TEST_F(GunKeyListFile, TenEntriesAtMostAndOnlyFortyByteFiles) {
     GunKeyList bad;
     EXPECT_NE(bad.Load(GunKeyListPath()), "");
     EXPECT_FALSE(bad.Present());
+}
+
+// Two writers (the window and a tkmvctl run) change the list at once, each from its own copy: every
+// change is made on what the file holds then, so none is lost.
+TEST_F(GunKeyListFile, TwoWritersAtOnceLoseNoEntry) {
+    const std::filesystem::path path = GunKeyListPath();
+    std::atomic<int> failures{0};
+    auto writer = [&](bool keepLeft) {
+        GunKeyList mine;
+        for (int i = 0; i < 5; ++i) {
+            const std::string error = mine.Update(path, [&](GunKeyList& list) {
+                return list.Add(GunKeyCodeOf({false, keepLeft, i, 1, 0}));
+            });
+            if (!error.empty()) ++failures;
+        }
+    };
+    std::thread a(writer, false), b(writer, true);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    GunKeyList read;
+    ASSERT_EQ(read.Load(path), "");
+    EXPECT_EQ(read.Count(), 10);
+
+    // A change refused by the list, or by a file that is no list, writes nothing.
+    GunKeyList stale;
+    EXPECT_EQ(stale.Update(path, [](GunKeyList& list) { return list.Add({0x0B, 0, 1, 0}); }), "");
+    EXPECT_EQ(stale.Count(), 10);
+    std::ofstream(path, std::ios::binary) << "short";
+    EXPECT_NE(stale.Update(path, [](GunKeyList& list) { return list.Remove(1).has_value(); }), "");
+    EXPECT_EQ(std::filesystem::file_size(path), 5u);
 }
 
 // Gun keys are known by their code: the masks go to the list's entries and the presets, never to

@@ -99,6 +99,52 @@ TEST_F(LibraryEditorTest, ListOperationsAreSavedAtOnce) {
     EXPECT_EQ(again.Lines(0).Encode(), (Bytes{0x82, 0x04, 0x02, 0x04, 0x00}));
 }
 
+// The window's list was read before another program changed the file: each change starts from
+// the file as it is then, and finds its macro by name, not by the row the window shows.
+TEST_F(LibraryEditorTest, ChangesStartFromWhatAnotherProgramSaved) {
+    MacroLibraryEditor window = Loaded({u"One", u"Two", u"Three"});
+    MacroLibraryEditor other;
+    ASSERT_EQ(other.Load(), "");
+    ASSERT_TRUE(other.Delete(0).ok());  // One
+    ASSERT_TRUE(other.New(u"Four").ok());
+
+    // Row 1 of the window is Two, now in the file's row 0.
+    const MacroResult renamed = window.Rename(1, u"Zwei");
+    ASSERT_TRUE(renamed.ok());
+    EXPECT_EQ(renamed.selected, 0);
+    EXPECT_EQ(window.Names(), (std::vector<std::u16string>{u"Zwei", u"Three", u"Four"}));
+    EXPECT_EQ(window.New(u"Four").messageKey, "Str106");  // taken in the file meanwhile
+
+    // A macro the other program removed is not brought back by a change of the window's.
+    ASSERT_TRUE(other.Delete(1).ok());  // Three (the other's rows: Zwei, Three, Four)
+    const MacroResult gone = window.SetLines(1, MacroLines{});
+    EXPECT_EQ(gone.outcome, O::Refused);
+    EXPECT_NE(gone.message.find("\"Three\" is no longer in the library"), std::string::npos)
+        << gone.message;
+    EXPECT_FALSE(gone.fileFailure);
+    EXPECT_EQ(window.Names(), (std::vector<std::u16string>{u"Zwei", u"Four"}));
+
+    MacroLibraryEditor again;
+    ASSERT_EQ(again.Load(), "");
+    EXPECT_EQ(again.Names(), window.Names());
+}
+
+// Without its lock (a folder where no lock file can be made) the library is still read, but not
+// changed: a change would not know whether another program is changing it too.
+TEST_F(LibraryEditorTest, ALibraryWhoseLockCannotBeMadeIsReadButNotChanged) {
+    Loaded({u"One"});
+    const std::filesystem::path lockFile = LibraryFile().parent_path() / ".TKMV745x-Macro.bin.lock";
+    std::filesystem::remove(lockFile);
+    std::filesystem::create_directory(lockFile);
+    MacroLibraryEditor e;
+    ASSERT_EQ(e.Load(), "");
+    EXPECT_EQ(e.Names(), std::vector<std::u16string>{u"One"});
+    const MacroResult r = e.New(u"Two");
+    EXPECT_EQ(r.outcome, O::Refused);
+    EXPECT_TRUE(r.fileFailure);
+    EXPECT_NE(r.message.find("lock file"), std::string::npos) << r.message;
+}
+
 TEST_F(LibraryEditorTest, TheHundredthMacroIsTheLast) {
     MacroLibraryEditor e;
     ASSERT_EQ(e.Load(), "");

@@ -372,6 +372,7 @@ void EngineerPageView::LoadPatchCode() {
         window_.Files().Open({QStringLiteral("Load Patch Code"), QStringLiteral("PatchCode(*.bin)"),
                               QStringLiteral("OpenDialog2"), QString()});
     if (!path) return;
+    ImageTransfer::Operation op(window_.Session().Transfer(), "Store patch code");
     const EngineerResult r = editor_.LoadPatchCode(path->toStdString());
     if (r.outcome == EngineerResult::Outcome::Failed) {
         window_.ShowMessageText(QString::fromStdString(r.message));

@@ -20,6 +20,9 @@ SupportPageControls BuildSupportPage(QWidget* page) {
     c.programButton = b.Label("Btn_Program");
     c.webLinkButton = b.Label("Btn_WebLink", QRect(0, 0, 36, 32));
     c.webLinkButton->setCursor(Qt::PointingHandCursor);
+    c.historyPicture = b.Picture("Img_History");
+    c.historyButton = b.Label("Btn_History");
+    c.historyButton->setText(QStringLiteral("History"));
     return c;
 }
 

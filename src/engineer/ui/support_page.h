@@ -1,4 +1,5 @@
-// The support page gbPage5: the firmware file and its store, and the web link.
+// The support page gbPage5: the firmware file and its store, the web link and the history of
+// the mouse.
 #pragma once
 
 #include <QWidget>
@@ -16,6 +17,8 @@ struct SupportPageControls {
     SkinLabel* programPicture = nullptr;  // Img_Program
     SkinLabel* programButton = nullptr;   // Btn_Program
     SkinLabel* webLinkButton = nullptr;   // Btn_WebLink
+    SkinLabel* historyPicture = nullptr;  // Img_History
+    SkinLabel* historyButton = nullptr;   // Btn_History: the history of the mouse
 };
 
 // Creates the controls of the support page on `page` (gbPage5).

@@ -102,7 +102,10 @@ FirePageView::FirePageView(WindowServices& window, KeyPageView& keyPage)
                          [this] { Confirm(); });
     }
     if (QPushButton* import = window_.Controls().engineerPage.importGunMacroButton) {
-        QObject::connect(import, &QPushButton::clicked, import, [this] { ImportArea(); });
+        QObject::connect(import, &QPushButton::clicked, import, [this] {
+            ImageTransfer::Operation op(window_.Session().Transfer(), "Import fire macro");
+            ImportArea();
+        });
     }
     if (c.fireExitButton) {
         QObject::connect(c.fireExitButton, &SkinLabel::clicked, c.fireExitButton,
@@ -211,6 +214,7 @@ void FirePageView::Confirm() {
     const std::optional<int> button = target_ && target_->kind == KeyTarget::Kind::KeyPage
                                           ? std::optional<int>(target_->slot)
                                           : std::nullopt;
+    ImageTransfer::Operation op(window_.Session().Transfer(), "Confirm recoil macro");
     const ConfirmResult r = editor_.Confirm(profile, button);
     target_.reset();
     window_.ShowKeyPage();

@@ -77,18 +77,27 @@ void GunKeysView::Add() {
     entry.start = Item(g.sosStartIndex);
     entry.number = Item(g.sosNumber) + 1;
     entry.colourItem = Item(g.sosColor) + 1;
-    if (!list_.Add(GunKeyCodeOf(entry))) return;
-    Save();
+    Save([&](GunKeyList& list) { return list.Add(GunKeyCodeOf(entry)); });
     ShowList(list_.Count());
 }
 
 void GunKeysView::Delete() {
     const QListWidget* names = window_.Controls().engineerPage.gunTab.scriptNameList;
     if (!names || names->currentRow() < 0) return;
-    const std::optional<int> next = list_.Remove(names->currentRow() + 1);
-    if (!next) return;
-    Save();
-    ShowList(*next);
+    const int row = names->currentRow() + 1;
+    const std::optional<KeyCode> shown = list_.Entry(row);
+    if (!shown) return;
+    // The entry shown in that row; another program may have moved it in the file.
+    std::optional<int> next;
+    Save([&](GunKeyList& list) {
+        int at = list.Entry(row) == shown ? row : 0;
+        for (int n = 1; at == 0 && n <= list.Count(); ++n) {
+            if (list.Entry(n) == shown) at = n;
+        }
+        next = at > 0 ? list.Remove(at) : std::nullopt;
+        return next.has_value();
+    });
+    ShowList(next.value_or(list_.Count()));
 }
 
 void GunKeysView::Load(int row) {
@@ -103,13 +112,11 @@ void GunKeysView::Load(int row) {
     if (g.sosColor && entry.colourMode) g.sosColor->setCurrentIndex(entry.colourItem - 1);
 }
 
-void GunKeysView::Save() {
-    if (const std::string error = list_.Save(GunKeyListPath()); !error.empty()) {
-        window_.ShowMessageText(QString::fromStdString(error));
-        return;
-    }
-    keys_.Context().fireMacroFile = list_.Entries();
+void GunKeysView::Save(const std::function<bool(GunKeyList&)>& change) {
+    const std::string error = list_.Update(GunKeyListPath(), change);
+    if (list_.Present()) keys_.Context().fireMacroFile = list_.Entries();
     window_.RedrawViews();
+    if (!error.empty()) window_.ShowMessageText(QString::fromStdString(error));
 }
 
 }  // namespace tkmv

@@ -4,6 +4,8 @@
 // assigns a row of its copy of the list (LB_Script) to the button it was opened for.
 #pragma once
 
+#include <functional>
+
 #include "fire/gun_key_list.h"
 #include "keys/key_editor.h"
 #include "keys/ui/key_page_view.h"
@@ -24,7 +26,8 @@ class GunKeysView : public PageView {
     void Add();
     void Delete();
     void Load(int row);
-    void Save();
+    // Changes the list as its file holds it now and saves it (see GunKeyList::Update).
+    void Save(const std::function<bool(GunKeyList&)>& change);
 
     WindowServices& window_;
     KeyEditor& keys_;

@@ -26,14 +26,17 @@ void DeviceSession::MouseAccepted() {
 }
 
 void DeviceSession::IdentityRead(std::uint8_t manufacturer, std::uint8_t product) {
+    identity_ = {manufacturer, product};
     if (views_.identity) views_.identity(manufacturer, product);
 }
 
 void DeviceSession::NoMouse() {
+    identity_.reset();
     if (views_.noMouse) views_.noMouse();
 }
 
 void DeviceSession::MouseRemoved() {
+    identity_.reset();
     if (views_.mouseRemoved) views_.mouseRemoved();
 }
 

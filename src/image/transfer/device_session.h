@@ -5,6 +5,7 @@
 // image up to date (a read, the built-in defaults, the CPI level or profile the mouse's own
 // buttons changed); only then are the views told, so that they redraw from the image.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,6 +51,11 @@ class DeviceSession : public DeviceEvents {
     SessionViews& Views() { return views_; }
     // The outcome of the last read of an accepted mouse, if any since ForgetLastRead().
     const std::optional<ReadResult>& LastRead() const { return lastRead_; }
+    // The manufacturer and product numbers the mouse reported last; none before a mouse answered
+    // and after it went away.
+    const std::optional<std::array<std::uint8_t, 2>>& ReportedIdentity() const {
+        return identity_;
+    }
     void ForgetLastRead() { lastRead_.reset(); }
 
     // The no-device part of the image: for an "I2C" program the built-in default image 1 is
@@ -71,6 +77,7 @@ class DeviceSession : public DeviceEvents {
     ImageTransfer transfer_;
     SessionViews views_;
     std::optional<ReadResult> lastRead_;
+    std::optional<std::array<std::uint8_t, 2>> identity_;
 };
 
 }  // namespace tkmv

@@ -21,6 +21,35 @@ constexpr Area kMacroHalf2{752, 256};
 ImageTransfer::ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi& ui, TransferHooks hooks)
     : image_(image), link_(link), ui_(ui), hooks_(std::move(hooks)) {}
 
+ImageTransfer::Operation::Operation(ImageTransfer& transfer, std::string words)
+    : transfer_(transfer), outermost_(!transfer.operation_) {
+    if (outermost_) {
+        transfer_.operation_.emplace();
+        transfer_.operation_->words = std::move(words);
+        transfer_.operation_->before = std::as_const(transfer_.image_).HeldImage();
+    } else if (transfer_.operation_->words.empty()) {
+        // The outer scope kept the image; this one knows what the operation is.
+        transfer_.operation_->words = std::move(words);
+    }
+}
+
+ImageTransfer::Operation::~Operation() {
+    if (outermost_) transfer_.operation_.reset();
+}
+
+void ImageTransfer::BeforeOverwrite(const std::string& generic, bool wholeImage) {
+    if (!hooks_.beforeOverwrite) return;
+    if (!operation_) {
+        hooks_.beforeOverwrite(generic, std::as_const(image_).HeldImage(), wholeImage);
+        return;
+    }
+    // One operation, one snapshot: an edit that stores two areas is one step back.
+    if (operation_->reported) return;
+    operation_->reported = true;
+    hooks_.beforeOverwrite(operation_->words.empty() ? generic : operation_->words,
+                           operation_->before, wholeImage);
+}
+
 bool ImageTransfer::DevIsI2c() const {
     return link_.DevMemType() == "I2C";
 }
@@ -51,6 +80,8 @@ ReadResult ImageTransfer::BtnRead() {
     DataBufToUI();
     if (hooks_.refreshHostPointer) hooks_.refreshHostPointer();
     if (hooks_.showDevicePage) hooks_.showDevicePage();
+    // An operation that began before the mouse was read starts from what the mouse holds.
+    if (operation_ && !operation_->reported) operation_->before = std::as_const(image_).HeldImage();
 
     ui_.HideLoadingOverlay();
     ui_.ProcessMessages();
@@ -129,6 +160,7 @@ bool ImageTransfer::WriteFieldBytes(std::size_t offset, std::size_t count) {
 
 bool ImageTransfer::WriteVendorSection() {
     if (!CanSendSettings()) return false;
+    BeforeOverwrite("Store the vendor section and the profiles");
     DeviceLink::TransferScope scope(link_);
     image_.StoreSectionChecksum(Section::Vendor);
     image_.SnapshotSections(kVendorSection);
@@ -140,6 +172,7 @@ bool ImageTransfer::WriteVendorSection() {
 
 bool ImageTransfer::WriteUserSection() {
     if (!CanSendSettings()) return false;
+    BeforeOverwrite("Store the user section");
     DeviceLink::TransferScope scope(link_);
     image_.StoreSectionChecksum(Section::User);
     image_.SnapshotSections(kUserSection);
@@ -152,12 +185,14 @@ bool ImageTransfer::WriteUserSection() {
 
 bool ImageTransfer::SaveProfiles() {
     if (!CanSendSettings()) return false;
+    BeforeOverwrite("Store the profiles");
     DeviceLink::TransferScope scope(link_);
     return SaveProfilesCore(false);
 }
 
 bool ImageTransfer::SaveProfilesAndIdentity() {
     if (!CanSendSettings()) return false;
+    BeforeOverwrite("Store the profiles and the identity block");
     DeviceLink::TransferScope scope(link_);
     return SaveProfilesCore(true);
 }
@@ -259,15 +294,18 @@ bool ImageTransfer::StoreFromSnapshot(std::span<const std::uint8_t> from,
 }
 
 bool ImageTransfer::StoreDeviceMacroArea() {
+    if (link_.Accepted() && link_.HandlesOpen()) BeforeOverwrite("Store the device macros");
     return StoreFromSnapshot(std::as_const(image_).Piece(kDeviceMacroArea),
                              {kMacroHalf1, kMacroHalf2});
 }
 
 bool ImageTransfer::StorePatchCode() {
+    if (link_.Accepted() && link_.HandlesOpen()) BeforeOverwrite("Store patch code");
     return StoreFromSnapshot(std::as_const(image_).Piece(kPatchRun), {kPatchHeader, kPatchArea});
 }
 
 bool ImageTransfer::StoreFireMacroArea() {
+    if (link_.Accepted() && link_.HandlesOpen()) BeforeOverwrite("Store the fire macros");
     return StoreFromSnapshot(std::as_const(image_).Piece(kFireMacroArea), {kFireMacroArea});
 }
 
@@ -284,6 +322,7 @@ bool ImageTransfer::RestartAndReFind() {
 }
 
 bool ImageTransfer::StoreIdentitySendCopy() {
+    if (link_.Accepted() && link_.HandlesOpen()) BeforeOverwrite("Store the identity block");
     return StoreFromSnapshot(std::as_const(image_).IdentitySendCopy(), {kIdentityBlock});
 }
 
@@ -348,6 +387,7 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
 
     const bool i2c = DevIsI2c();
     if (i2c) {
+        BeforeOverwrite("Restore defaults (image " + std::to_string(n) + ")", true);
         // Our default images carry no patch code: keep the mouse's own.
         if (const auto patch = MousePatchCode()) {
             std::copy(patch->begin(), patch->end(),
@@ -408,6 +448,7 @@ ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& pat
             link_.SetBusyReading(false);
             return result;
         }
+        BeforeOverwrite("Load profile file " + path.filename().string(), true);
         image_.TransferBuffer() = loaded;
     }
     ImageStoreResult result = MemoToDataBuf_OnClick();
@@ -446,6 +487,7 @@ ImageStoreResult ImageTransfer::FactoryRestore(DefaultInputs in) {
 
     const bool i2c = DevIsI2c();
     in.memory = i2c ? MemoryKind::I2c : MemoryKind::Other;
+    if (i2c) BeforeOverwrite("Factory restore", true);
     // Builds every section and, for an EEPROM mouse, empties the device macro area, resets the
     // fire macro names and assembles the transfer buffer.
     const bool store = PrepareFactoryImage(image_, in);
@@ -453,6 +495,21 @@ ImageStoreResult ImageTransfer::FactoryRestore(DefaultInputs in) {
     DataBufToUI();
     WriteImageAndReFind(store, result);
     if (hooks_.factoryButtonsEnabled) hooks_.factoryButtonsEnabled(true);
+    return result;
+}
+
+ImageStoreResult ImageTransfer::RestoreImage(const ImageBytes& image,
+                                            const std::string& operation) {
+    ui_.HideAllMenus();
+    if (!link_.HandlesOpen()) return NoDevice();
+    DeviceLink::TransferScope scope(link_);
+    link_.SetBusyReading(true);
+    if (DevIsI2c()) {
+        BeforeOverwrite(operation, true);
+        image_.TransferBuffer() = image;
+    }
+    ImageStoreResult result = MemoToDataBuf_OnClick();
+    link_.SetBusyReading(false);
     return result;
 }
 

@@ -61,6 +61,13 @@ struct TransferHooks {
     // transfers tell whether every report went through, and a profile save refuses to write a
     // file from a read that lost reports.
     std::function<std::uint64_t()> reportFailures;
+    // Right before a store that replaces more than the edited field of the mouse's memory (a
+    // whole image, a restore, a section or an area store): what follows in the user's words
+    // ("Restore defaults (image 2)"), the whole image the program held before that operation
+    // began, and whether the store replaces the whole image (a reset, a file load, the factory
+    // restore, a restore of a kept image). The store goes ahead whatever happens here.
+    std::function<void(const std::string& operation, const ImageBytes& before, bool wholeImage)>
+        beforeOverwrite;
 };
 
 // Outcome of Btn_Read.
@@ -96,6 +103,25 @@ class ImageTransfer : public SettingsWriter {
     ConfigImage& Image() { return image_; }
     const KeyCodeTexts& Texts() const { return texts_; }
     TransferHooks& Hooks() { return hooks_; }
+
+    // Names the operation a caller is about to run ("Assign profile 2 button 4") and keeps the
+    // image as it stands, before the operation's editor changes it: the first store inside the
+    // scope reports these words and that image to beforeOverwrite (a read of the mouse inside
+    // the scope, before any store, takes the image from the mouse instead). Scopes nest: the
+    // outermost one keeps the image, the first one with words names it; without words the store
+    // names itself ("Restore defaults (image 2)"). A store outside every scope reports the image
+    // as it is then, with a generic description of the store.
+    class Operation {
+      public:
+        Operation(ImageTransfer& transfer, std::string words);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+      private:
+        ImageTransfer& transfer_;
+        bool outermost_;
+    };
 
     // ---- Reading ----
     // Btn_Read: reads the whole image of the mouse (when DevMemType is "I2C"), distributes it
@@ -184,6 +210,10 @@ class ImageTransfer : public SettingsWriter {
     // Takes the transfer buffer into the window and the mouse: distribution, DataBufToUI, the
     // whole-image write of the buffer as loaded, ResetAndReFind.
     ImageStoreResult MemoToDataBuf_OnClick();
+    // Writes a whole image the program kept (a snapshot of the history) back into the mouse the
+    // way a profile file is loaded: whole image, restart, read. `operation` names it for the
+    // snapshot taken before it ("Restore snapshot of 2026-12-13 14:05:09").
+    ImageStoreResult RestoreImage(const ImageBytes& image, const std::string& operation);
 
   private:
     bool DevIsI2c() const;
@@ -204,6 +234,15 @@ class ImageTransfer : public SettingsWriter {
     std::optional<std::array<std::uint8_t, kPatchHeader.size + kPatchArea.size>> MousePatchCode();
     // Undoes the busy state a sequence set up (for sequences that stop early).
     void LeaveBusyState();
+    // Calls beforeOverwrite for the store that follows (see Operation).
+    void BeforeOverwrite(const std::string& generic, bool wholeImage = false);
+
+    struct PendingOperation {
+        std::string words;
+        ImageBytes before{};
+        bool reported = false;
+    };
+    std::optional<PendingOperation> operation_;
 
     ConfigImage& image_;
     DeviceLink& link_;

@@ -177,6 +177,8 @@ void ComboView::ShowEngineerControls() {
 }
 
 void ComboView::OptionClicked(int option) {
+    ImageTransfer::Operation op(window_.Session().Transfer(),
+                                "Combination option " + std::to_string(option));
     Finish(editor_.ToggleComboOption(option, window_.CurrentProfile()));
 }
 
@@ -190,6 +192,7 @@ void ComboView::MaskChosen() {
     masks.cpiCycle = item(gun.cpiCom);
     masks.cpiUp = item(gun.cpiiCom);
     masks.cpiDown = item(gun.cpidCom);
+    ImageTransfer::Operation op(window_.Session().Transfer(), "Combination key choices");
     Finish(editor_.SetComboMasks(masks, item(gun.gunCom)));
 }
 

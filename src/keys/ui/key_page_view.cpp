@@ -32,15 +32,32 @@ constexpr int kEntryStep = 24;
 
 }  // namespace
 
+namespace {
+
+// The words the history of the mouse names an assignment by.
+std::string AssignWords(const KeyTarget& t) {
+    if (t.kind == KeyTarget::Kind::Combo) return "Assign combination key " + std::to_string(t.slot);
+    return "Assign profile " + std::to_string(t.profile) + " button " + std::to_string(t.slot);
+}
+
+}  // namespace
+
 KeyPageView::KeyPageView(WindowServices& window)
     : window_(window),
       editor_(window.Session().Image(), window.Session().Transfer(), ContextOf(window)) {
     FunctionMenuView::Handlers handlers;
-    handlers.chosen = [this](const KeyTarget& t, int id) { Choose(t, id); };
+    handlers.chosen = [this](const KeyTarget& t, int id) {
+        ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(t));
+        Choose(t, id);
+    };
     handlers.userDefined = [this](const KeyTarget& t) { AssignUserDefined(t); };
-    handlers.macroChosen = [this](const KeyTarget& t, int row) { AssignMacro(t, row); };
+    handlers.macroChosen = [this](const KeyTarget& t, int row) {
+        ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(t));
+        AssignMacro(t, row);
+    };
     handlers.scriptChosen = [this](const KeyTarget& t, int row) {
         const std::optional<KeyCode> code = gunKeyOfRow_ ? gunKeyOfRow_(row) : std::nullopt;
+        ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(t));
         if (code) Finish(editor_.AssignCode(t, *code));
     };
     handlers.fireMacro = [this](const KeyTarget& t) {
@@ -159,6 +176,7 @@ void KeyPageView::AssignUserDefined(const KeyTarget& target) {
     if (!answer) return;
     const std::optional<KeyCode> code = ParseCode(answer->code.toStdString());
     if (!code) return;
+    ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(target));
     Finish(editor_.AssignCode(target, *code));
 }
 

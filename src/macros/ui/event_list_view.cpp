@@ -199,6 +199,7 @@ void EventListView::ShowRows() {
 
 void EventListView::Tell(const EventListResult& result) {
     if (result.outcome != EventListResult::Outcome::Refused) return;
+    if (refused_) refused_();
     QString text = result.messageKey.empty() ? QString() : window_.Text(result.messageKey);
     if (text.isEmpty()) text = QString::fromStdString(result.message);
     if (!text.isEmpty()) window_.ShowMessageText(text);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "macros/event_list_editor.h"
@@ -83,6 +84,9 @@ class EventListView : public QObject {
     DelayHeader Spacing() const;
 
     void StopRecording();
+    // Runs after the editor refused a change, before its message is shown (the macro page shows
+    // the library again as the file holds it: a refused save still read it).
+    void OnRefused(std::function<void()> refused) { refused_ = std::move(refused); }
     // Cancel: the box closes and what it inserted is dropped.
     void InsertCancel();
     // The box's controls put away (as after Cancel), without touching the macro.
@@ -139,6 +143,7 @@ class EventListView : public QObject {
     const QEvent* lastEvent_ = nullptr;
     int lastEventType_ = 0;
     int lastEventWhat_ = 0;
+    std::function<void()> refused_;
 };
 
 }  // namespace tkmv

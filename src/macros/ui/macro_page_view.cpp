@@ -76,6 +76,7 @@ MacroPageView::MacroPageView(WindowServices& window)
       list_(window, *this, lines_, EventListOf(window.Controls().macroPage)) {
     const std::string error = library_.Load();
     if (!error.empty()) window_.ReportSkinError(QString::fromStdString(error));
+    list_.OnRefused([this] { ShowLibraryAsSaved(); });
 
     const MacroPageControls& c = window_.Controls().macroPage;
     auto on = [this](SkinLabel* button, void (MacroPageView::*handler)()) {
@@ -133,7 +134,10 @@ MacroPageView::MacroPageView(WindowServices& window)
 
     // The engineer page's Import Base Macro: a macro memory file into the mouse.
     if (QPushButton* import = window_.Controls().engineerPage.importBaseMacroButton) {
-        QObject::connect(import, &QPushButton::clicked, this, [this] { ImportArea(); });
+        QObject::connect(import, &QPushButton::clicked, this, [this] {
+            ImageTransfer::Operation op(window_.Session().Transfer(), "Import base macro");
+            ImportArea();
+        });
     }
     LanguageChanged();
     ShowLibrary(-1);
@@ -249,7 +253,14 @@ void MacroPageView::Finish(const MacroResult& result, bool library) {
         }
         return;
     }
+    // A refused change still read the file: the list shows what another program saved.
+    if (library) ShowLibraryAsSaved();
     Tell(result.messageKey, result.message);
+}
+
+void MacroPageView::ShowLibraryAsSaved() {
+    const QListWidgetItem* item = window_.Controls().macroPage.pcMacroNameList->currentItem();
+    ShowLibrary(item ? library_.Find(item->text().toStdU16String()) : -1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,13 +320,19 @@ void MacroPageView::AddToMouse() {
     CloseMenus();
     const int slot = SelectedLibraryMacro();
     if (slot < 0) return;
-    Finish(device_.Add(library_.Library().Slot(static_cast<std::size_t>(slot))), false);
+    const LibraryRecord& record = library_.Library().Slot(static_cast<std::size_t>(slot));
+    ImageTransfer::Operation op(window_.Session().Transfer(),
+                                "Add device macro " + FromUtf16(record.Name()).toStdString());
+    Finish(device_.Add(record), false);
 }
 
 void MacroPageView::DeleteDeviceMacro() {
     CloseMenus();
-    const int slot = SelectedRow(window_.Controls().macroPage.macroNameList);
+    QListWidget* names = window_.Controls().macroPage.macroNameList;
+    const int slot = SelectedRow(names);
     if (slot < 0) return;
+    ImageTransfer::Operation op(window_.Session().Transfer(),
+                                "Delete device macro " + names->item(slot)->text().toStdString());
     Finish(device_.Delete(slot), false);
 }
 

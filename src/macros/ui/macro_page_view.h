@@ -34,6 +34,8 @@ class MacroPageView : public QObject, public PageView {
 
   private:
     void ShowLibrary(int select);
+    // The library list again as the file holds it, the selected macro kept by its name.
+    void ShowLibraryAsSaved();
     void ShowDeviceMacros(int select);
     // The event list of the selected library macro (or of the selected device macro).
     void ShowLines();

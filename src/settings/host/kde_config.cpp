@@ -100,13 +100,17 @@ std::optional<std::string> WithKdeValue(const std::string& text, const std::stri
     const std::string line = key + "=" + value;
     bool inGroup = false;
     bool groupSeen = false;
+    bool beforeGroups = true;
     std::optional<std::size_t> keyLine;
     std::optional<std::size_t> groupEnd;  // the line after the group's last non-blank line
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string t = Trim(lines[i]);
+        // "[$i]" ahead of every group makes the whole file immutable.
+        if (beforeGroups && t == "[$i]") return std::nullopt;
         std::string name;
         bool immutable = false;
         if (GroupOf(t, name, immutable)) {
+            beforeGroups = false;
             inGroup = name == group;
             if (inGroup) {
                 if (immutable) return std::nullopt;
@@ -135,21 +139,23 @@ std::optional<std::string> WithKdeValue(const std::string& text, const std::stri
     return out;
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path, bool* missing) {
+std::optional<std::string> ReadTextFile(const std::string& path, bool* missing,
+                                        std::string* error) {
     std::vector<std::uint8_t> bytes;
     const HostFileStatus status = ReadHostFile(path, kMaxConfigFileSize, bytes);
     if (missing) *missing = status.error == HostFileError::Missing;
+    if (error) *error = status.message;
     if (!status.ok()) return std::nullopt;
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
+std::string WriteTextFile(const std::string& path, const std::string& text) {
     // The configuration folder of a fresh account may not exist yet.
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    return WriteFileAtomically(path, std::span<const std::uint8_t>(data, text.size())).empty();
+    return WriteFileAtomically(path, std::span<const std::uint8_t>(data, text.size()));
 }
 
 std::string KdeNumber(double value) {

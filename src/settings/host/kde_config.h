@@ -16,19 +16,23 @@ std::optional<std::string> KdeValue(const std::string& text, const std::string& 
                                     const std::string& key);
 
 // `text` with `key` in `group` set to `value`: the key's line replaced, or a line added at the end
-// of the group, or the group added at the end of the text. nullopt when the key or its group is
-// marked immutable ([$i]), which KDE itself would not let the user change.
+// of the group, or the group added at the end of the text. nullopt when the key, its group or the
+// whole file (a line "[$i]" before the first group) is marked immutable, which KDE itself would
+// not let the user change.
 std::optional<std::string> WithKdeValue(const std::string& text, const std::string& group,
                                         const std::string& key, const std::string& value);
 
 // A configuration file larger than this is not KDE's and is left alone.
 inline constexpr std::size_t kMaxConfigFileSize = 4 * 1024 * 1024;
 
-// Reads a whole file; nullopt when it does not exist or cannot be read (`missing` tells which).
-std::optional<std::string> ReadTextFile(const std::string& path, bool* missing = nullptr);
+// Reads a whole file; nullopt when it does not exist or cannot be read (`missing` tells which,
+// `error` why).
+std::optional<std::string> ReadTextFile(const std::string& path, bool* missing = nullptr,
+                                        std::string* error = nullptr);
 // Replaces the file's contents at once, as every host file is written (WriteFileAtomically: the
-// mode kept, a symbolic link written through). The folder is made when missing.
-bool WriteTextFile(const std::string& path, const std::string& text);
+// mode kept, a symbolic link written through). The folder is made when missing. Returns the error
+// text (empty on success).
+std::string WriteTextFile(const std::string& path, const std::string& text);
 
 // A number as KDE writes it, independent of the locale ("0.2", "-1", "400").
 std::string KdeNumber(double value);

@@ -1,6 +1,10 @@
 // KDE Plasma's pointer settings: the files its Mouse and General Behaviour panels write, and the
 // D-Bus signal its running programs (KWin, the Qt platform theme) reload them on.
 
+#include <filesystem>
+#include <system_error>
+
+#include "files/host_file.h"
 #include "settings/host/kde_config.h"
 #include "settings/host/pointer_settings.h"
 
@@ -68,22 +72,45 @@ class KdeBackend : public PointerBackend {
     bool WriteDoubleClick(int ms) override { return Write(kDoubleClick, std::to_string(ms)); }
     bool WriteWheelLines(int lines) override { return Write(kWheelLines, std::to_string(lines)); }
 
+    WriteFailure LastFailure() const override { return failure_; }
+
   private:
     std::string Path(const Place& p) const { return home_ + "/" + p.file; }
 
+    bool Fail(std::string why, bool file) {
+        failure_ = {std::move(why), file};
+        return false;
+    }
+
+    // One read-change-replace of the file, under its lock: another program that takes the lock
+    // (a second window, tkmvctl) never loses its lines to this write, nor this one to it.
     bool Write(const Place& p, const std::string& value) {
+        failure_ = {};
+        const std::string path = Path(p);
+        std::error_code ec;
+        std::filesystem::create_directories(home_, ec);
+        HostFileLock lock;
+        if (std::string why = LockHostFile(path, lock); !why.empty()) return Fail(why, true);
         bool missing = false;
-        const std::optional<std::string> text = ReadTextFile(Path(p), &missing);
-        if (!text && !missing) return false;
+        std::string why;
+        const std::optional<std::string> text = ReadTextFile(path, &missing, &why);
+        if (!text && !missing) return Fail(why, true);
         const std::optional<std::string> changed =
             WithKdeValue(text.value_or(std::string()), p.group, p.key, value);
-        if (!changed || !WriteTextFile(Path(p), *changed)) return false;
+        if (!changed) {
+            return Fail(
+                "\"" + path + "\" marks " + p.group + " " + p.key + " as not to be changed ([$i])",
+                false);
+        }
+        if (std::string error = WriteTextFile(path, *changed); !error.empty())
+            return Fail(error, true);
         if (notify_) notify_();
         return true;
     }
 
     std::string home_;
     std::function<void()> notify_;
+    WriteFailure failure_;
 };
 
 }  // namespace

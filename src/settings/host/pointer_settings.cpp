@@ -99,10 +99,16 @@ std::unique_ptr<PointerBackend> MakeDesktopBackend(
     }
     if (desktop == "gnome") return MakeGnomeBackend();
     if (desktop == "kde") {
+        // A relative path is not a configuration folder (it would depend on where the program
+        // was started): it is ignored, as the XDG rules say.
         std::string home = env("XDG_CONFIG_HOME");
-        if (home.empty() && !env("HOME").empty()) home = env("HOME") + "/.config";
-        if (home.empty())
-            return MakeUnsupportedBackend("No configuration folder (HOME is not set)");
+        if (home.empty() || home.front() != '/') home.clear();
+        if (home.empty() && !env("HOME").empty() && env("HOME").front() == '/')
+            home = env("HOME") + "/.config";
+        if (home.empty()) {
+            return MakeUnsupportedBackend(
+                "No configuration folder (HOME is not set to an absolute path)");
+        }
         return MakeKdeBackend(home, NotifyKdeMouseSettingsChanged);
     }
     if (desktop == "none" || !current.empty()) {
@@ -160,11 +166,19 @@ ApplyResult PointerEditor::Check(PointerSetting setting) const {
     return {true, {}};
 }
 
+ApplyResult PointerEditor::NotTaken(const std::string& what) const {
+    const WriteFailure failure = backend_->LastFailure();
+    ApplyResult r{false, what, failure.file};
+    if (!failure.why.empty()) r.message += ": " + failure.why;
+    return r;
+}
+
 ApplyResult PointerEditor::SetSpeedLevel(int level) {
     if (ApplyResult r = Check(PointerSetting::Speed); !r.applied) return r;
     const std::optional<double> speed = SpeedOfLevel(level);
     if (!speed) return {false, "The pointer speed level is 1..11"};
-    if (!backend_->WriteSpeed(*speed)) return {false, "The desktop did not take the pointer speed"};
+    if (!backend_->WriteSpeed(*speed))
+        return NotTaken("The desktop did not take the pointer speed");
     reading_.speed = speed;
     Show();
     return {true, {}};
@@ -175,7 +189,7 @@ ApplyResult PointerEditor::SetDoubleClickLevel(int level) {
     const std::optional<int> ms = DoubleClickOfLevel(level);
     if (!ms) return {false, "The double-click level is 1..11"};
     if (!backend_->WriteDoubleClick(*ms))
-        return {false, "The desktop did not take the double-click time"};
+        return NotTaken("The desktop did not take the double-click time");
     reading_.doubleClickMs = ms;
     Show();
     return {true, {}};
@@ -186,7 +200,7 @@ ApplyResult PointerEditor::SetScrollLevel(int level) {
     const std::optional<int> lines = WheelLinesOfLevel(level);
     if (!lines) return {false, "The wheel scroll lines are 1..11"};
     if (!backend_->WriteWheelLines(*lines))
-        return {false, "The desktop did not take the wheel scroll lines"};
+        return NotTaken("The desktop did not take the wheel scroll lines");
     reading_.wheelLines = lines;
     Show();
     return {true, {}};
@@ -195,7 +209,7 @@ ApplyResult PointerEditor::SetScrollLevel(int level) {
 ApplyResult PointerEditor::SetAcceleration(bool on) {
     if (ApplyResult r = Check(PointerSetting::Acceleration); !r.applied) return r;
     if (!backend_->WriteAcceleration(on))
-        return {false, "The desktop did not take the pointer acceleration"};
+        return NotTaken("The desktop did not take the pointer acceleration");
     reading_.acceleration = on;
     Show();
     return {true, {}};

@@ -35,6 +35,12 @@ struct Reading {
     std::optional<int> wheelLines;
 };
 
+// Why a write failed, as a backend tells it.
+struct WriteFailure {
+    std::string why;    // empty: the backend has nothing to add
+    bool file = false;  // a file of the desktop's could not be read or written
+};
+
 // One desktop's settings store.
 class PointerBackend {
   public:
@@ -49,6 +55,8 @@ class PointerBackend {
     virtual bool WriteAcceleration(bool on) = 0;
     virtual bool WriteDoubleClick(int ms) = 0;
     virtual bool WriteWheelLines(int lines) = 0;
+    // Why the last write that returned false failed.
+    virtual WriteFailure LastFailure() const { return {}; }
 };
 
 // Level <-> desktop scale. Levels are 1..11; a value without a level gives nullopt.
@@ -82,7 +90,8 @@ std::unique_ptr<PointerBackend> MakeKdeBackend(const std::string& configHome,
 void NotifyKdeMouseSettingsChanged();
 
 // The backend for the current desktop: TKMV_POINTER_DESKTOP ("gnome", "kde", "none") when set,
-// otherwise XDG_CURRENT_DESKTOP (a list separated by ':'). `getenv` is the environment.
+// otherwise XDG_CURRENT_DESKTOP (a list separated by ':'). `getenv` is the environment. KDE's
+// files are in XDG_CONFIG_HOME, or in ~/.config when that is unset or not an absolute path.
 std::unique_ptr<PointerBackend> MakeDesktopBackend(
     const std::function<const char*(const char*)>& getenv);
 
@@ -111,7 +120,8 @@ struct PointerView {
 
 struct ApplyResult {
     bool applied = false;
-    std::string message;  // why not
+    std::string message;       // why not
+    bool fileFailure = false;  // a file of the desktop's could not be read or written
 };
 
 // The advanced page's host bars over one backend: shows what the desktop holds, and applies a
@@ -136,6 +146,8 @@ class PointerEditor {
 
   private:
     ApplyResult Check(PointerSetting setting) const;
+    // A write the backend failed: `what` with the backend's reason.
+    ApplyResult NotTaken(const std::string& what) const;
     void Show();
 
     std::unique_ptr<PointerBackend> backend_;

@@ -570,7 +570,7 @@ class LayoutApplier {
     void GroupI() {
         const int s = I("Size_I");
         const QColor colour = C("Color_I");
-        for (const char* name : {"Btn_LoadBIN", "Btn_Program"}) {
+        for (const char* name : {"Btn_LoadBIN", "Btn_Program", "Btn_History"}) {
             SetFontSize(W(name), s);
             SetTextColour(W(name), colour);
         }
@@ -583,6 +583,7 @@ class LayoutApplier {
         Button("Btn_LoadBIN", "Img_LoadBIN", XY("Btn_LoadBin"));
         Button("Btn_Program", "Img_Program", XY("Btn_Program"));
         Plain("Btn_WebLink", XY("Btn_WebLink"));
+        Button("Btn_History", "Img_History", XY("Btn_History"));
     }
 
     void GroupJ() {
@@ -846,6 +847,7 @@ void Skin::LoadSkinPictures() {
     for (int k = 1; k <= 12; ++k) SetPicture(N("Img_Key", k), "KeyS_01");
     SetPicture("Img_LoadBIN", "KeyS_01");
     SetPicture("Img_Program", "KeyS_01");
+    SetPicture("Img_History", "KeyS_01");
     SetFamilyPicture("Img_Web_", "WebS_01");
     for (int i = 1; i <= 8; ++i) SetPicture(N("Img_ComboKey", i), "CbS_D");
     for (int k = 1; k <= 3; ++k) SetPicture(QString("Img_Fire%1Continue").arg(k), "CbS_D");
@@ -1043,7 +1045,7 @@ void Skin::InstallPointerHandlers() {
         }
     }
     // E: update page buttons.
-    for (const char* name : {"Program", "LoadBIN"}) {
+    for (const char* name : {"Program", "LoadBIN", "History"}) {
         const QString picture = QString("Img_%1").arg(name);
         each(
             QString("Btn_%1").arg(name), [this, picture] { SetPicture(picture, "KeyS_02"); },

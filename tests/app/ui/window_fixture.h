@@ -82,6 +82,8 @@ class WindowTest : public ::testing::Test {
         // The window loads (and creates) the macro library in the user's data folder: a
         // private one per test.
         qputenv("XDG_DATA_HOME", QDir(dir_.path()).filePath("data").toLocal8Bit());
+        // The history of the mouse likewise.
+        qputenv("XDG_STATE_HOME", QDir(dir_.path()).filePath("state").toLocal8Bit());
         tracePath_ = dir_.filePath("trace.txt").toStdString();
         firmware_ = std::make_unique<VirtualMouseFirmware>(clock_, DefaultImageBytes());
         firmware_->SetRestartDelay(Clock::Duration{2000});

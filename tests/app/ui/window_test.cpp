@@ -512,6 +512,34 @@ TEST_F(WindowTest, InputPollAndCloseWaitForTheRunningOperation) {
     EXPECT_FALSE(f.Link().HandlesOpen());
 }
 
+// The window runs on an EEPROM file that a tkmvctl run changes meanwhile: the window's next save
+// takes that EEPROM instead of writing its own over it, and the window reads the mouse again.
+TEST_F(WindowTest, AnEepromFileChangedByAnotherProgramIsReadAgainNotOverwritten) {
+    const std::string file = dir_.filePath("mouse.eeprom").toStdString();
+    ASSERT_TRUE(firmware_->SaveEepromFile(file));
+    ASSERT_TRUE(firmware_->SetBackingFile(file));
+    TForm1& f = MakeForm();
+    Arrive();
+    ASSERT_EQ(f.CurrentProfile(), 1);
+    {
+        FakeClock otherClock;
+        VirtualMouseFirmware other(otherClock);
+        ASSERT_TRUE(other.SetBackingFile(file, nullptr, VirtualMouseFirmware::FileSharing::Held));
+        other.PressProfileButton(2);  // profile 3, saved at once
+    }
+    EXPECT_EQ(firmware_->FlushBackingFile(), "");  // the window's half-second flush
+    EXPECT_EQ(firmware_->Eeprom()[164] & 0x0F, 2);
+    f.DevTimerTimer();                        // the poll sees the mouse leave
+    clock_.Advance(std::chrono::seconds(3));  // and come back
+    EXPECT_TRUE(SpinUntil([&] {
+        f.DevTimerTimer();
+        return f.CurrentProfile() == 3;
+    }));
+    VirtualMouseFirmware reader(clock_);
+    ASSERT_TRUE(reader.LoadEepromFile(file));
+    EXPECT_EQ(reader.Eeprom()[164] & 0x0F, 2);
+}
+
 TEST_F(WindowTest, SaveAndLoadProfileFiles) {
     TForm1& f = MakeForm();
     Arrive();
@@ -667,7 +695,7 @@ TEST_F(WindowTest, TheSocketLivesInTheUsersPrivateRuntimeFolder) {
         // A folder that others may enter is not the user's private one.
         {QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
              QFile::ExeOther,
-         QDir::tempPath()},
+         QDir(QDir::tempPath()).filePath(QStringLiteral("tkmv745x-%1").arg(::getuid()))},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(QFile::setPermissions(runtime.path(), c.mode));

@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "files/host_file.h"
 
 #include "settings/host/kde_config.h"
 #include "settings/host/pointer_settings.h"
@@ -48,6 +52,10 @@ TEST(KdeConfigText, ChangesOneLineAndKeepsTheRest) {
         {"an immutable key is left alone", "[KDE]\nWheelScrollLines[$i]=3\n", "KDE",
          "WheelScrollLines", nullptr},
         {"an immutable group is left alone", "[KDE][$i]\nA=3\n", "KDE", "A", nullptr},
+        {"an immutable file is left alone", "[$i]\n[KDE]\nA=3\n", "KDE", "A", nullptr},
+        {"so is one that says so after a comment", "# admin\n\n[$i]\n", "KDE", "A", nullptr},
+        {"[$i] inside a group is no file marker", "[General]\n[$i]\n", "KDE", "A",
+         "[General]\n[$i]\n\n[KDE]\nA=V\n"},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,10 +155,12 @@ TEST_F(KdeBackendTest, WritesEachSettingIntoItsFileKeepingTheOtherLinesAndNotifi
     struct stat st {};
     ASSERT_EQ(stat((home_ + "/kdeglobals").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // No temporary file is left beside them.
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home_)) ++files;
-    EXPECT_EQ(files, 2);
+    // No temporary file is left beside them; their lock files stay.
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(home_))
+        files.push_back(e.path().filename());
+    EXPECT_THAT(files, ::testing::UnorderedElementsAre("kcminputrc", "kdeglobals",
+                                                       ".kcminputrc.lock", ".kdeglobals.lock"));
 
     // A new reader sees what was written.
     const Reading r = Backend()->Read();
@@ -170,6 +180,75 @@ TEST_F(KdeBackendTest, AnImmutableKeyIsNotWrittenAndNothingIsNotified) {
     EXPECT_EQ(notified_, 0);
 }
 
+// Another program adds lines to kcminputrc (taking the file's lock, as this program's writers
+// do) while the pointer speed is written again and again: no line of either is lost.
+TEST_F(KdeBackendTest, AnotherWriterOfTheSameFileLosesNoLine) {
+    Put("kcminputrc", "[Mouse]\ncursorTheme=breeze\n");
+    const std::string path = home_ + "/kcminputrc";
+    std::atomic<int> failures{0};
+    std::thread other([&] {
+        for (int i = 0; i < 40; ++i) {
+            HostFileLock lock;
+            std::string text;
+            if (!LockHostFile(path, lock).empty() ||
+                !(text = ReadTextFile(path).value_or("")).size())
+                ++failures;
+            text += "[Other" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
+            if (!WriteTextFile(path, text).empty()) ++failures;
+        }
+    });
+    PointerEditor editor(Backend());
+    editor.Refresh();
+    for (int i = 0; i < 20; ++i) {
+        if (!editor.SetSpeedLevel(1 + i % 11).applied) ++failures;
+    }
+    other.join();
+    EXPECT_EQ(failures, 0);
+    const std::string text = Get("kcminputrc");
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(KdeValue(text, "Other" + std::to_string(i), "key"), std::to_string(i));
+    }
+    EXPECT_EQ(KdeValue(text, "Mouse", "XLbInptPointerAcceleration"), KdeNumber(*SpeedOfLevel(9)));
+    EXPECT_EQ(KdeValue(text, "Mouse", "cursorTheme"), "breeze");
+}
+
+// Why a write failed is told, and whether a file was at fault.
+TEST_F(KdeBackendTest, AFailedWriteSaysWhy) {
+    struct Case {
+        const char* what;
+        const char* text;  // of kcminputrc; nullptr: a folder in its place
+        const char* says;
+        bool file;
+    };
+    const Case cases[] = {
+        {"immutable key", "[Mouse]\nXLbInptPointerAcceleration[$i]=1\n", "[$i]", false},
+        {"immutable group", "[Mouse][$i]\nA=1\n", "[$i]", false},
+        {"immutable file", "# managed\n[$i]\n[Mouse]\nA=1\n", "[$i]", false},
+        {"a folder", nullptr, "is a folder", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home_ + "/kcminputrc");
+        if (c.text) {
+            Put("kcminputrc", c.text);
+        } else {
+            std::filesystem::create_directory(home_ + "/kcminputrc");
+        }
+        PointerEditor editor(Backend());
+        editor.Refresh();
+        const ApplyResult r = editor.SetSpeedLevel(2);
+        EXPECT_FALSE(r.applied);
+        EXPECT_THAT(r.message,
+                    ::testing::StartsWith("The desktop did not take the pointer speed: "));
+        EXPECT_THAT(r.message, ::testing::HasSubstr(c.says));
+        EXPECT_EQ(r.fileFailure, c.file);
+        if (c.text) {
+            EXPECT_EQ(Get("kcminputrc"), c.text);
+        }
+    }
+    EXPECT_EQ(notified_, 0);
+}
+
 TEST_F(KdeBackendTest, ASymbolicLinkKeepsPointingAtTheFileItNames) {
     std::filesystem::create_directory(home_ + "/dotfiles");
     std::ofstream(home_ + "/dotfiles/kdeglobals") << "[KDE]\nSingleClick=false\n";
@@ -180,6 +259,14 @@ TEST_F(KdeBackendTest, ASymbolicLinkKeepsPointingAtTheFileItNames) {
     EXPECT_TRUE(std::filesystem::is_symlink(home_ + "/kdeglobals"));
     EXPECT_EQ(ReadTextFile(home_ + "/dotfiles/kdeglobals"),
               "[KDE]\nSingleClick=false\nWheelScrollLines=4\n");
+
+    // A link whose file is not there yet (a dotfiles folder without it) gets the file there;
+    // the link is never replaced by a file of its own.
+    std::filesystem::create_symlink("dotfiles/kcminputrc", home_ + "/kcminputrc");
+    ASSERT_TRUE(editor.SetSpeedLevel(8).applied);
+    EXPECT_TRUE(std::filesystem::is_symlink(home_ + "/kcminputrc"));
+    EXPECT_EQ(ReadTextFile(home_ + "/dotfiles/kcminputrc"),
+              "[Mouse]\nXLbInptPointerAcceleration=0.4\n");
 }
 
 TEST_F(KdeBackendTest, MakesTheConfigFolderWhenMissing) {

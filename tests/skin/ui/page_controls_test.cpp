@@ -232,6 +232,8 @@ Table SupportPageRows(const SupportPageControls& c) {
     t.Add(c.programPicture, "Img_Program");
     t.Add(c.programButton, "Btn_Program");
     t.Add(c.webLinkButton, "Btn_WebLink");
+    t.Add(c.historyPicture, "Img_History");
+    t.Add(c.historyButton, "Btn_History");
     return t;
 }
 

@@ -1,0 +1,266 @@
+// tkmvctl's commands for the history of the mouse: the snapshots the program keeps on the host
+// before every operation that replaces more than one field of the mouse's memory.
+//
+//   history               the snapshots of this mouse, newest first (number 1 = newest)
+//   history show N        what differs between snapshot N and the mouse, in the user's words
+//   history restore N     writes snapshot N back (whole image, restart, read)
+//   undo                  restores the snapshot taken before the last overwrite
+//
+// A snapshot of another mouse (other USB IDs or identity numbers) is refused unless --force; a
+// damaged or foreign file in the folder is skipped with a warning and never written to a mouse.
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/verbs.h"
+#include "history/history_store.h"
+#include "keys/code_text.h"
+#include "keys/image_code_text.h"
+#include "settings/light_editor.h"
+
+namespace tkmv::cli {
+
+namespace {
+
+// c.values: {number (0 for undo), force (0/1)}.
+int CheckHistory(Command& c, Messages& m) {
+    std::vector<std::string> args;
+    bool force = false;
+    for (const std::string& a : c.args) {
+        if (a == "--force") {
+            force = true;
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (c.name == "undo") {
+        if (!args.empty()) return m.Usage("undo takes no arguments but --force");
+        c.values = {0, force ? 1 : 0};
+        return kExitOk;
+    }
+    if (args.empty()) {
+        if (force) return m.Usage("history: --force goes with restore");
+        c.values = {-1, 0};
+        return kExitOk;
+    }
+    if ((args[0] != "show" && args[0] != "restore") || args.size() != 2) {
+        return m.Usage("history takes nothing, show N or restore N [--force]");
+    }
+    if (args[0] == "show" && force) return m.Usage("history show takes no --force");
+    const std::optional<int> n = ParseIndex(args[1], static_cast<int>(kKeepSnapshots));
+    if (!n) {
+        return m.Usage("history " + args[0] + ": N is a snapshot number 1.." +
+                       std::to_string(kKeepSnapshots) + " (1 = the newest)");
+    }
+    c.values = {*n, force ? 1 : 0};
+    return kExitOk;
+}
+
+// The snapshots of every mouse (warnings for the files that were skipped).
+HistoryListing Listing(Session& s) {
+    HistoryListing all = HistoryStore().List();
+    for (const std::string& w : all.warnings) s.messages().Note("warning: " + w);
+    return all;
+}
+
+std::vector<HistoryEntry> OfMouse(const HistoryListing& all, const MouseIdentity& id) {
+    std::vector<HistoryEntry> mine;
+    for (const HistoryEntry& e : all.entries) {
+        if (e.snapshot.identity == id) mine.push_back(e);
+    }
+    return mine;
+}
+
+// The image of a snapshot as the pages see one.
+ConfigImage ImageOf(const ImageBytes& bytes) {
+    ConfigImage image;
+    image.TransferBuffer() = bytes;
+    for (Area a : {kSectionsRun, kReservedBlock, kIdentityBlock, kDeviceMacroArea, kPatchHeader,
+                   kPatchArea, kFireMacroArea}) {
+        image.CopyFromTransferBuffer(a);
+    }
+    return image;
+}
+
+// What an image holds, in the words of the pages: one (name, value) line each.
+std::vector<std::pair<std::string, std::string>> Describe(Session& s, const ConfigImage& image) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    const CodeTextContext context = CodeTextContextOfImage(
+        image, [&s](std::string_view key) { return s.host().FirstLanguageText(key); },
+        s.link().DevMemType() == "I2C");
+    const auto text = [&](const KeyCode& code) {
+        const std::string t = CodeText(KeyCodeText(code), context).text;
+        return t.empty() ? KeyCodeText(code) : t;
+    };
+    for (int p = 1; p <= kProfileCount; ++p) {
+        for (int b = 1; b <= kSlotsPerProfile; ++b) {
+            lines.emplace_back("profile " + std::to_string(p) + " button " + std::to_string(b),
+                               text(image.SlotCode(p, b)));
+        }
+    }
+    for (int n = 1; n <= kComboKeyCount; ++n) {
+        lines.emplace_back("combination key " + std::to_string(n), text(image.ComboKey(n)));
+    }
+    const int levels = CpiLevelCountOf(image.CPISteps());
+    lines.emplace_back("cpi levels", std::to_string(levels));
+    for (int l = 1; l <= levels; ++l) {
+        lines.emplace_back("cpi level " + std::to_string(l),
+                           std::to_string(CpiValueOfIndex(image.CpiLevelIndex(l))));
+    }
+    lines.emplace_back("report rate", std::to_string(ReportRateHz(image.RepRate())) + " Hz");
+    const LightType type = LightTypeFromLedMode(image.LEDMode());
+    const std::string effect = EffectName(type, image.BreMode());
+    lines.emplace_back("light", std::string(LightTypeText(type)) + ", effect " +
+                                    (effect.empty() ? "none" : effect));
+    for (int i = 1; i <= kBaseColourCount; ++i) {
+        const Colour c = image.BaseColour(i);
+        lines.emplace_back("light colour " + std::to_string(i),
+                           Hex2(c.r) + Hex2(c.g) + Hex2(c.b));
+    }
+    lines.emplace_back("breathing", "lower " + std::to_string(image.Lower()) + ", upper " +
+                                        std::to_string(image.Upper()) + ", lower time " +
+                                        std::to_string(image.LowerTime()) + ", upper time " +
+                                        std::to_string(image.UpperTime()) + ", step " +
+                                        std::to_string(image.StepTime()));
+    std::string macros;
+    for (const DeviceMacroName& m : context.deviceMacros) {
+        macros += (macros.empty() ? "" : ", ") + m.name;
+    }
+    lines.emplace_back("device macros", macros.empty() ? "none" : macros);
+    return lines;
+}
+
+int Show(Session& s, const HistoryEntry& e) {
+    const ConfigImage snapshot = ImageOf(e.snapshot.image);
+    const auto mouse = Describe(s, s.image());
+    const auto kept = Describe(s, snapshot);
+    std::ostream& out = s.Out();
+    out << "snapshot of " << LocalTimeText(e.snapshot.timeMicros) << ", before \""
+        << e.snapshot.operation << "\"\n";
+    int differences = 0;
+    // Both lists name the same things in the same order, but for the CPI levels of a count
+    // that differs: compare by name.
+    for (const auto& [name, value] : kept) {
+        const auto it = std::find_if(mouse.begin(), mouse.end(),
+                                     [&](const auto& line) { return line.first == name; });
+        const std::string now = it == mouse.end() ? "-" : it->second;
+        if (now == value) continue;
+        out << name << ": the mouse has " << now << ", the snapshot " << value << "\n";
+        ++differences;
+    }
+    for (const auto& [name, value] : mouse) {
+        const bool inKept = std::any_of(kept.begin(), kept.end(),
+                                        [&](const auto& line) { return line.first == name; });
+        if (inKept) continue;
+        out << name << ": the mouse has " << value << ", the snapshot -\n";
+        ++differences;
+    }
+    // What the words above do not cover, by area.
+    const ImageBytes held = s.image().HeldImage();
+    const struct {
+        Area area;
+        const char* name;
+    } areas[] = {{kSectionsRun, "other settings"},
+                 {kIdentityBlock, "identity and rapid-fire settings"},
+                 {kDeviceMacroArea, "device macro memory"},
+                 {{kPatchHeader.offset, kPatchHeader.size + kPatchArea.size}, "patch code"},
+                 {kFireMacroArea, "fire macro memory"}};
+    const bool described = differences > 0;
+    for (const auto& a : areas) {
+        int bytes = 0;
+        for (std::size_t i = a.area.offset; i < a.area.end(); ++i) {
+            if (held[i] != e.snapshot.image[i]) ++bytes;
+        }
+        if (bytes == 0) continue;
+        if (a.area.offset == kSectionsRun.offset && described) continue;
+        out << a.name << ": " << bytes << (bytes == 1 ? " byte differs" : " bytes differ")
+            << "\n";
+        ++differences;
+    }
+    if (differences == 0) out << "the mouse holds what the snapshot holds\n";
+    out.flush();
+    return kExitOk;
+}
+
+int Restore(Session& s, const HistoryEntry& e, bool force, const std::string& words) {
+    const MouseIdentity id = s.Identity();
+    if (!(e.snapshot.identity == id) && !force) {
+        s.Error("the snapshot is of another mouse (" + IdentityText(e.snapshot.identity) +
+                "; this one: " + IdentityText(id) + "); nothing was written (--force writes it)");
+        return kExitRuleRefused;
+    }
+    int code = kExitOk;
+    if (!ConnectForStore(s, code)) return code;
+    const ImageStoreResult r = s.transfer().RestoreImage(e.snapshot.image, words);
+    if (r.outcome == ImageStoreResult::Outcome::NoDevice) return kExitNoMouse;
+    code = CheckStored(s, r, e.snapshot.image, {0, 0});
+    if (code == kExitOk) {
+        s.Out() << "restored the snapshot of " << LocalTimeText(e.snapshot.timeMicros)
+                << " (before \"" << e.snapshot.operation
+                << "\"); the mouse restarted and was read back" << std::endl;
+    }
+    return code;
+}
+
+int RunHistory(Session& s, const Command& c) {
+    int code = kExitOk;
+    if (s.Connect(code) == Session::Connection::Failed) return code;
+    const int number = static_cast<int>(c.values[0]);
+    const bool force = c.values[1] != 0;
+    const HistoryListing all = Listing(s);
+    const std::vector<HistoryEntry> mine = OfMouse(all, s.Identity());
+
+    if (c.name == "undo") {
+        // The newest snapshot, of any mouse: the one taken before the last overwrite. Another
+        // mouse's is refused by Restore unless --force.
+        if (all.entries.empty()) {
+            s.Error("there is nothing to undo: the history of the mouse is empty");
+            return kExitRuleRefused;
+        }
+        const HistoryEntry& last = all.entries.front();
+        return Restore(s, last, force, "Undo \"" + last.snapshot.operation + "\"");
+    }
+    if (number < 0) {
+        if (mine.empty()) {
+            s.Out() << "no snapshots of this mouse (" << IdentityText(s.Identity()) << ")"
+                    << std::endl;
+            return kExitOk;
+        }
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            s.Out() << std::string(3 - std::min<std::size_t>(3, n.size()), ' ') << n << "  "
+                    << LocalTimeText(mine[i].snapshot.timeMicros) << "  "
+                    << mine[i].snapshot.operation << "\n";
+        }
+        s.Out().flush();
+        return kExitOk;
+    }
+    if (static_cast<std::size_t>(number) > mine.size()) {
+        s.Error("there is no snapshot " + std::to_string(number) + " of this mouse (" +
+                std::to_string(mine.size()) + " kept)");
+        return kExitOutOfRange;
+    }
+    const HistoryEntry& e = mine[static_cast<std::size_t>(number - 1)];
+    if (c.args[0] == "show") return Show(s, e);
+    return Restore(s, e, force, "Restore snapshot of " + LocalTimeText(e.snapshot.timeMicros));
+}
+
+}  // namespace
+
+std::vector<Verb> HistoryVerbs() {
+    return {
+        {"history", CheckHistory, RunHistory,
+         "  history                    the snapshots of this mouse kept before every overwrite\n"
+         "                             (number, time, operation; 1 = the newest)\n"
+         "  history show N             what differs between snapshot N and the mouse\n"
+         "  history restore N [--force]\n"
+         "                             writes snapshot N back into the mouse (whole image,\n"
+         "                             restart, read); another mouse's needs --force\n"},
+        {"undo", CheckHistory, RunHistory,
+         "  undo [--force]             restores the snapshot taken before the last overwrite\n"},
+    };
+}
+
+}  // namespace tkmv::cli
