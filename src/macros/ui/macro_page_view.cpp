@@ -322,7 +322,7 @@ void MacroPageView::AddToMouse() {
     if (slot < 0) return;
     const LibraryRecord& record = library_.Library().Slot(static_cast<std::size_t>(slot));
     ImageTransfer::Operation op(window_.Session().Transfer(),
-                                "Add device macro " + FromUtf16(record.Name()).toStdString());
+                                "Add device macro " + QString::fromStdU16String(record.Name()).toStdString());
     Finish(device_.Add(record), false);
 }
 
