@@ -232,7 +232,7 @@ HostFileStatus ReadHostFile(const fs::path& path, std::size_t maxSize,
 }
 
 std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
-                                std::optional<unsigned> mode) {
+                                std::optional<unsigned> mode, Flush flush) {
     const fs::path target = WriteTarget(path);
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(target, ec)))
@@ -262,9 +262,10 @@ std::string WriteFileAtomically(const fs::path& path, std::span<const std::uint8
         return fail("Cannot set the permissions of", errno);
     }
     if (!WriteAll(fd.get(), bytes.data(), bytes.size())) return fail("Cannot write", errno);
-    if (::fsync(fd.get()) != 0) return fail("Cannot flush", errno);
+    if (flush == Flush::ToDisk && ::fsync(fd.get()) != 0) return fail("Cannot flush", errno);
     if (const int err = fd.Close(); err != 0) return fail("Cannot write", err);
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail("Cannot replace", errno);
+    if (flush == Flush::Later) return {};
     if (const int err = SyncFolder(FolderOf(target)); err != 0) {
         return FileError(path, "Cannot flush the folder of", err);
     }

@@ -48,9 +48,14 @@ HostFileStatus ReadHostFile(const std::filesystem::path& path, std::size_t maxSi
 // target is untouched and the temporary file removed. Temporary files left behind by a writer that
 // was killed are removed first. Returns an error text naming the file (empty on success).
 // A given `mode` (0600 for a private file) is what the file gets, new or replaced.
+// Flush::Later leaves out the two flushes: the file is still replaced whole (a killed writer
+// leaves the old or the new file), but a power cut in the next seconds may lose the new content.
+// For files written on the way to something slower that must not wait for the disk.
+enum class Flush { ToDisk, Later };
 std::string WriteFileAtomically(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes,
-                                std::optional<unsigned> mode = std::nullopt);
+                                std::optional<unsigned> mode = std::nullopt,
+                                Flush flush = Flush::ToDisk);
 
 // Whether WriteFileAtomically could later replace `path` with `size` bytes: the folder exists and
 // takes a new file of that size (checked by writing and removing a temporary file), and an existing

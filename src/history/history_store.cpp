@@ -162,7 +162,10 @@ TakeResult HistoryStore::Take(const Snapshot& s) {
         struct stat st {};
         if (::lstat(file.c_str(), &st) != 0) break;
     }
-    if (std::string why = WriteFileAtomically(file, EncodeSnapshot(s), 0600); !why.empty()) {
+    // Not flushed at once: the overwrite that follows must not wait for the disk, and the system
+    // writes the file out within seconds; it is still replaced whole.
+    if (std::string why = WriteFileAtomically(file, EncodeSnapshot(s), 0600, Flush::Later);
+        !why.empty()) {
         return notKept(why);
     }
     result.file = file;
