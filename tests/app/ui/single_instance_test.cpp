@@ -19,30 +19,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "window_fixture.h"
+
 namespace tkmv {
 namespace {
 
 constexpr uid_t kNobody = 65534;
 
-void EnsureApplication() {
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-template <class F>
-bool SpinUntil(F done, int timeoutMs = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testing::EnsureApplication;
+using testing::SpinUntil;
 
 // Sets an environment variable for the test's life and puts the old value back.
 class ScopedEnv {
