@@ -30,6 +30,10 @@ const EngineerPageControls& Page(WindowServices& window) {
 
 }  // namespace
 
+EngineerPageView::~EngineerPageView() {
+    for (const QMetaObject::Connection& c : editConnections_) QObject::disconnect(c);
+}
+
 EngineerPageView::EngineerPageView(WindowServices& window)
     : window_(window),
       editor_(window.Session().Image(), window.Session().Transfer(),
@@ -68,12 +72,13 @@ EngineerPageView::EngineerPageView(WindowServices& window)
             Finish(editor_.EditRegister(static_cast<int>(i), t.toStdString()), edit);
         });
         // Left empty: the value the mouse holds is shown again.
-        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, i] {
-            if (showing_ || !edit->text().isEmpty()) return;
-            showing_ = true;
-            edit->setText(QString::fromStdString(editor_.View().registers[i]));
-            showing_ = false;
-        });
+        editConnections_.push_back(
+            QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, i] {
+                if (showing_ || !edit->text().isEmpty()) return;
+                showing_ = true;
+                edit->setText(QString::fromStdString(editor_.View().registers[i]));
+                showing_ = false;
+            }));
     }
     const EngineerAdvancedTabControls& adv = page.advancedTab;
     if (adv.xDataAddr) {

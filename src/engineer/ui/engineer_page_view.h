@@ -17,6 +17,9 @@ namespace tkmv {
 class EngineerPageView : public PageView {
   public:
     explicit EngineerPageView(WindowServices& window);
+    // The edits outlive the view (the window closes after its views are gone, and an edit that
+    // loses the focus then finishes its editing): their connections to the view end with it.
+    ~EngineerPageView() override;
 
     EngineerEditor& Editor() { return editor_; }
     const EngineerUnlock& Unlock() const { return unlock_; }
@@ -55,6 +58,7 @@ class EngineerPageView : public PageView {
     EngineerEditor editor_;
     EngineerUnlock unlock_;
     bool showing_ = false;
+    std::vector<QMetaObject::Connection> editConnections_;
 };
 
 }  // namespace tkmv
