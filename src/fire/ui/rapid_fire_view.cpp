@@ -23,6 +23,10 @@ void SetText(QLineEdit* edit, const QString& text) {
 
 }  // namespace
 
+RapidFireView::~RapidFireView() {
+    for (const QMetaObject::Connection& c : editConnections_) QObject::disconnect(c);
+}
+
 RapidFireView::RapidFireView(WindowServices& window)
     : window_(window), editor_(window.Session().Image(), window.Session().Transfer()) {
     const AdvancedPageControls& a = window_.Controls().advancedPage;
@@ -39,12 +43,13 @@ RapidFireView::RapidFireView(WindowServices& window)
                             QString::fromStdString(editor_.TypeRepeat(n, text.toStdString())));
                     Finish();
                 });
-            QObject::connect(repeat, &QLineEdit::editingFinished, repeat, [this, n, repeat] {
-                if (showing_) return;
-                SetText(repeat, QString::fromStdString(
-                                    editor_.LeaveRepeat(n, repeat->text().toStdString())));
-                Finish();
-            });
+            editConnections_.push_back(QObject::connect(
+                repeat, &QLineEdit::editingFinished, repeat, [this, n, repeat] {
+                    if (showing_) return;
+                    SetText(repeat, QString::fromStdString(
+                                        editor_.LeaveRepeat(n, repeat->text().toStdString())));
+                    Finish();
+                }));
         }
         if (QLineEdit* delay = a.delayTimeEdits[i]) {
             delay->setValidator(

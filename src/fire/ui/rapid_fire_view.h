@@ -2,6 +2,9 @@
 // engineer page's group gbFireMode, bound to the rapid-fire editor of the core.
 #pragma once
 
+#include <QMetaObject>
+#include <vector>
+
 #include "fire/rapid_fire.h"
 #include "skin/ui/page_view.h"
 
@@ -10,6 +13,9 @@ namespace tkmv {
 class RapidFireView : public PageView {
   public:
     explicit RapidFireView(WindowServices& window);
+    // The edits outlive the view (an edit that loses the focus while the window closes finishes
+    // its editing): their connections to the view end with it.
+    ~RapidFireView() override;
 
     RapidFireEditor& Editor() { return editor_; }
 
@@ -27,6 +33,7 @@ class RapidFireView : public PageView {
     RapidFireEditor editor_;
     bool editing_ = false;
     bool showing_ = false;
+    std::vector<QMetaObject::Connection> editConnections_;
 };
 
 }  // namespace tkmv
