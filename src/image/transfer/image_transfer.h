@@ -96,6 +96,15 @@ struct ImageStoreResult {
     bool ok() const { return outcome == Outcome::Done; }
 };
 
+// The operation an ImageTransfer::Operation scope names: its words, the image before it, and
+// whether a snapshot was already taken for it. (Outside the class: an optional of a nested type
+// with member initializers cannot be made before the class is complete.)
+struct PendingImageOperation {
+    std::string words;
+    ImageBytes before{};
+    bool reported = false;
+};
+
 class ImageTransfer : public SettingsWriter {
   public:
     ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi& ui, TransferHooks hooks = {});
@@ -237,12 +246,7 @@ class ImageTransfer : public SettingsWriter {
     // Calls beforeOverwrite for the store that follows (see Operation).
     void BeforeOverwrite(const std::string& generic, bool wholeImage = false);
 
-    struct PendingOperation {
-        std::string words;
-        ImageBytes before{};
-        bool reported = false;
-    };
-    std::optional<PendingOperation> operation_;
+    std::optional<PendingImageOperation> operation_;
 
     ConfigImage& image_;
     DeviceLink& link_;
