@@ -355,8 +355,12 @@ std::string LockHostFile(const fs::path& path, HostFileLock& lock, std::chrono::
     return {};
 }
 
-std::filesystem::path UserDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+namespace {
+
+// The program's folder under the XDG base folder named by `variable`, or under `fallback` in the
+// home folder when the variable is unset or not absolute (the XDG rule).
+std::filesystem::path XdgFolder(const char* variable, const std::filesystem::path& fallback) {
+    const char* xdg = std::getenv(variable);
     if (xdg && std::filesystem::path(xdg).is_absolute())
         return std::filesystem::path(xdg) / "tkmv745x";
     std::filesystem::path home;
@@ -375,7 +379,13 @@ std::filesystem::path UserDataFolder() {
             if (ec) home = "/tmp";
         }
     }
-    return home / ".local" / "share" / "tkmv745x";
+    return home / fallback / "tkmv745x";
 }
+
+}  // namespace
+
+std::filesystem::path UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
 }  // namespace tkmv

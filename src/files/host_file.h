@@ -105,6 +105,9 @@ std::string LockHostFile(const std::filesystem::path& path, HostFileLock& lock,
 // absolute (the home folder from the user database when HOME is unset, the temporary folder
 // when neither names one).
 std::filesystem::path UserDataFolder();
+// The same for the state the program keeps (the history of the mouse): $XDG_STATE_HOME/tkmv745x,
+// or ~/.local/state/tkmv745x.
+std::filesystem::path UserStateFolder();
 
 // The temporary files that WriteFileAtomically uses for `path` are named
 // "<file name><kTempInfix><process id>.<random letters>".

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -22,20 +21,6 @@ namespace tkmv {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path HomeFolder() {
-    if (const char* h = std::getenv("HOME"); h && fs::path(h).is_absolute()) return h;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && fs::path(found->pw_dir).is_absolute()) {
-        return found->pw_dir;
-    }
-    std::error_code ec;
-    fs::path temp = fs::temp_directory_path(ec);
-    return ec ? fs::path("/tmp") : temp;
-}
 
 bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -106,12 +91,7 @@ void RemoveLeftover(int dirFd, const std::string& name) {
 
 }  // namespace
 
-fs::path HistoryFolder() {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    const fs::path base = xdg && fs::path(xdg).is_absolute() ? fs::path(xdg)
-                                                              : HomeFolder() / ".local" / "state";
-    return base / "tkmv745x" / "history";
-}
+fs::path HistoryFolder() { return UserStateFolder() / "history"; }
 
 HistoryStore::HistoryStore(fs::path folder, std::size_t keep)
     : folder_(std::move(folder)), keep_(keep) {}
