@@ -56,7 +56,9 @@ phase "Debian package: build from build-test, install, run, remove"
 "$root/scripts/package-test.sh" "$root/build-test"
 
 phase "build under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
-"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTKMV_SANITIZE=ON
+# clang: with the sanitizers at -O0 it compiles this code in about half the time gcc takes.
+CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug \
+  -DTKMV_SANITIZE=ON
 phase "unit and window tests under the sanitizers"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \

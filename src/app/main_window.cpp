@@ -58,7 +58,6 @@ namespace tkmv {
 namespace {
 
 constexpr int kPageCount = 7;
-constexpr int kCoverCount = 5;
 
 // The desktop's pointer settings: the options' backend (tests), or the current desktop's.
 std::unique_ptr<host::PointerBackend> MakePointerSettings(const TForm1Options& options) {

@@ -143,16 +143,18 @@ int Show(Session& s, const HistoryEntry& e) {
     // Both lists name the same things in the same order, but for the CPI levels of a count
     // that differs: compare by name.
     for (const auto& [name, value] : kept) {
-        const auto it = std::find_if(mouse.begin(), mouse.end(),
-                                     [&](const auto& line) { return line.first == name; });
+        const auto it = std::find_if(mouse.begin(), mouse.end(), [&name = name](const auto& line) {
+            return line.first == name;
+        });
         const std::string now = it == mouse.end() ? "-" : it->second;
         if (now == value) continue;
         out << name << ": the mouse has " << now << ", the snapshot " << value << "\n";
         ++differences;
     }
     for (const auto& [name, value] : mouse) {
-        const bool inKept = std::any_of(kept.begin(), kept.end(),
-                                        [&](const auto& line) { return line.first == name; });
+        const bool inKept = std::any_of(kept.begin(), kept.end(), [&name = name](const auto& line) {
+            return line.first == name;
+        });
         if (inKept) continue;
         out << name << ": the mouse has " << value << ", the snapshot -\n";
         ++differences;

@@ -638,7 +638,7 @@ void Figures() {
             auto has = [](const char* text) {
                 return [text](const std::string& o) { return o.find(text) != std::string::npos; };
             };
-            auto ended = [&](const std::string& why) {
+            auto ended = [&watch, &label = label](const std::string& why) {
                 const int code = watch.Interrupt(5s);
                 return label + " watch " + why + " (exit " + std::to_string(code) +
                        "): " + watch.Output();

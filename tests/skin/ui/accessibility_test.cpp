@@ -415,7 +415,7 @@ TEST_F(KeyDialogKeyboardTest, KeysAreTakenAndCtrlChordsFinishOrLeave) {
         {"Ctrl+Esc", [] { Chord(Qt::Key_Escape, Qt::ControlModifier); }, false},
         {"Ctrl+W", [] { Chord(Qt::Key_W, Qt::ControlModifier); }, false},
         {"Ctrl+Tab on to the confirm button, Enter",
-         [this] {
+         [] {
              Chord(Qt::Key_Tab, Qt::ControlModifier);
              EXPECT_NE(Focused(), "Edt_EditKey");
              for (int i = 0; i < 8 && Focused() != "IB_Confirm"; ++i) Key(Qt::Key_Tab);

@@ -116,8 +116,8 @@ Table AdvancedPageRows(const AdvancedPageControls& c) {
     const std::pair<const SpeedBarControls*, QString> bars[] = {
         {&c.spd, "Spd"}, {&c.dbSpd, "DbSpd"}, {&c.scrSpd, "ScrSpd"}};
     for (const auto& [bar, stem] : bars) {
-        t.Each(bar->cells, [&](int i) { return "Img_" + stem + QString::number(i); });
-        t.Each(bar->labels, [&](int i) { return "lbl_" + stem + QString::number(i); });
+        t.Each(bar->cells, [&stem = stem](int i) { return "Img_" + stem + QString::number(i); });
+        t.Each(bar->labels, [&stem = stem](int i) { return "lbl_" + stem + QString::number(i); });
     }
     t.Add(c.isControlPicture, "Img_IsControl");
     t.Add(c.isControlLabel, "lbl_IsControl");
