@@ -58,6 +58,10 @@ std::string DeviceLink::DevMemType() const {
     return devMemType_;
 }
 
+bool DeviceLink::DevMemIsI2c() const {
+    return DevMemType() == "I2C";
+}
+
 void DeviceLink::SetDevMemType(const std::string& type) {
     std::lock_guard lock(memTypeMutex_);
     devMemType_ = type;
@@ -484,13 +488,13 @@ void DeviceLink::ResetAndReFind() {
 
 void DeviceLink::RefreshCurrentDPIStatus() {
     std::array<std::uint8_t, 1> v{0};
-    if (DevMemType() == "I2C") ReadEeprom(166, v);
+    if (DevMemIsI2c()) ReadEeprom(166, v);
     events_->CpiLevelChanged(v[0]);
 }
 
 void DeviceLink::RefreshCurrentProfileStatus() {
     std::array<std::uint8_t, 1> v{0};
-    if (DevMemType() == "I2C") ReadEeprom(164, v);
+    if (DevMemIsI2c()) ReadEeprom(164, v);
     const std::uint8_t profile = v[0] & 0x0F;
     if (profile <= 2) events_->ProfileChanged(v[0]);
 }

@@ -159,6 +159,8 @@ class DeviceLink {
     bool PollBusy() const { return pollBusy_; }
     // DevMemType: "I2C" once the mouse answered the device information, else empty.
     std::string DevMemType() const;
+    // DevMemType is "I2C": the mouse answered the device information.
+    bool DevMemIsI2c() const;
     void SetDevMemType(const std::string& type);
     // BusyReading: the image is being decoded into the window; settings edits send nothing.
     // The one gate of the connection (see BusyGate); these two are its short names.

@@ -126,10 +126,6 @@ DeviceSession::~DeviceSession() {
     transfer_.SetObserver(nullptr);
 }
 
-MemoryKind DeviceSession::ProgramMemory() const {
-    return link_.Config().memType == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
-}
-
 ImageFileStatus DeviceSession::ShowDefaults() {
     ImageFileStatus status;
     link_.SetBusyReading(true);

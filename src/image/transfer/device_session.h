@@ -74,6 +74,8 @@ class DeviceSession : public DeviceEvents {
     // operation tells also becomes calls of `ui` (BusyUiEvents), the operations show their
     // messages there, and `hooks` and Views() are told as before.
     DeviceSession(HidBackend& backend, BusyUi& ui, Clock& clock, TransferHooks hooks = {});
+    // Either of the two: with `ui` when it is given.
+    DeviceSession(HidBackend& backend, BusyUi* ui, Clock& clock, TransferHooks hooks = {});
     ~DeviceSession() override;
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
@@ -95,7 +97,7 @@ class DeviceSession : public DeviceEvents {
     // The storage kind of the mouse (I2c once it answered the device information) and the one
     // the program's built-in default image is for.
     MemoryKind MouseMemory() const { return transfer_.MouseMemory(); }
-    MemoryKind ProgramMemory() const;
+    MemoryKind ProgramMemory() const { return transfer_.ProgramMemory(); }
     // The outcome of the last read of an accepted mouse, if any since ForgetLastRead().
     const std::optional<ReadResult>& LastRead() const { return lastRead_; }
     // The manufacturer and product numbers the mouse reported last; none before a mouse answered
@@ -142,7 +144,6 @@ class DeviceSession : public DeviceEvents {
         DeviceSession& session_;
     };
 
-    DeviceSession(HidBackend& backend, BusyUi* ui, Clock& clock, TransferHooks hooks);
     void Unobserve(SessionObserver* observer);
     template <typename Event>
     void Tell(Event event);

@@ -114,7 +114,11 @@ void ImageTransfer::BeforeOverwrite(const std::string& generic, bool wholeImage)
 }
 
 MemoryKind ImageTransfer::MouseMemory() const {
-    return link_.DevMemType() == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
+    return link_.DevMemIsI2c() ? MemoryKind::I2c : MemoryKind::Other;
+}
+
+MemoryKind ImageTransfer::ProgramMemory() const {
+    return link_.Config().memType == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
 }
 
 bool ImageTransfer::DevIsI2c() const {
@@ -465,7 +469,7 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
     Events().Progress({ProgressStep::Kind::Begun});
 
     ImageBytes defaults{};
-    if (link_.Config().memType == "I2C") {
+    if (ProgramMemory() == MemoryKind::I2c) {
         const ImageFileStatus status = LoadDefaultImage(n, defaults);
         if (!status.ok()) {
             LeaveBusyState();

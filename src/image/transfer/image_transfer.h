@@ -152,6 +152,8 @@ class ImageTransfer : public SettingsWriter {
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
     // The storage kind of the mouse: I2c once it answered the device information.
     MemoryKind MouseMemory() const;
+    // The storage kind the program's built-in default image is for (MemType).
+    MemoryKind ProgramMemory() const;
 
     // Names the operation a caller is about to run ("Assign profile 2 button 4") and keeps the
     // image as it stands, before the operation's editor changes it: the first store inside the
