@@ -47,7 +47,8 @@ struct SessionViews {
     std::function<void(int profile)> profile;
 };
 
-// An observer's registration: the observer is told until this ends (or Cancel()).
+// An observer's registration: the observer is told until this ends (or Cancel()). It must end
+// before the session does (hold it beside the session, declared after it).
 class ObserverRegistration {
   public:
     ObserverRegistration() = default;
