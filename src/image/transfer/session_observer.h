@@ -7,8 +7,10 @@
 // shows nothing of an event leaves it as it is.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "device/device_events.h"
 #include "image/image.h"
@@ -78,6 +80,21 @@ class SessionObserver {
     // The busy gate closed (true: the image is being read or replaced; edits send nothing) or
     // opened again.
     virtual void BusyChanged(bool) {}
+};
+
+// A progress callback as an observer: registered for the length of a long operation (a whole
+// read, a reset, a file load), it keeps a loading overlay moving while the operation runs. The
+// callback decides what to repaint; nothing below it runs an event loop.
+using ProgressCallback = std::function<void(ProgressStep)>;
+class ProgressObserver : public SessionObserver {
+  public:
+    explicit ProgressObserver(ProgressCallback callback) : callback_(std::move(callback)) {}
+    void Progress(ProgressStep step) override {
+        if (callback_) callback_(step);
+    }
+
+  private:
+    ProgressCallback callback_;
 };
 
 }  // namespace tkmv

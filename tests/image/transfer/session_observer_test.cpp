@@ -196,26 +196,25 @@ TEST(SessionObserverTest, OperationResultsCarryTheirMessage) {
 TEST(SessionObserverTest, AWholeReadTellsItsProgressInsideTheBusyGate) {
     SessionRig rig(SessionRig::ObserversOnly{});
     rig.Connect();
-    struct Counter : SessionObserver {
-        DeviceSession* session = nullptr;
-        std::vector<std::string> gate;
-        int reports = 0;
-        int outsideGate = 0;
-        void Progress(ProgressStep step) override {
-            if (step.kind == ProgressStep::Kind::Report) ++reports;
-            if (!session->Busy()) ++outsideGate;
-        }
-        void BusyChanged(bool busy) override { gate.push_back(busy ? "closed" : "open"); }
-    } counter;
-    counter.session = &rig.session;
-    ObserverRegistration r = rig.session.Observe(counter);
+    struct Gate : SessionObserver {
+        std::vector<std::string> changes;
+        void BusyChanged(bool busy) override { changes.push_back(busy ? "closed" : "open"); }
+    } gate;
+    ObserverRegistration gateRegistration = rig.session.Observe(gate);
+    int reports = 0;
+    int outsideGate = 0;
+    ProgressObserver progress([&](ProgressStep step) {
+        if (step.kind == ProgressStep::Kind::Report) ++reports;
+        if (!rig.session.Busy()) ++outsideGate;
+    });
+    ObserverRegistration progressRegistration = rig.session.Observe(progress);
 
     const ReadResult read = rig.transfer().BtnRead();
 
     EXPECT_TRUE(read.complete);
-    EXPECT_EQ(counter.reports, 293);  // 2048 bytes in pieces of 7
-    EXPECT_EQ(counter.outsideGate, 0);
-    EXPECT_EQ(counter.gate, (std::vector<std::string>{"closed", "open"}));
+    EXPECT_EQ(reports, 293);  // 2048 bytes in pieces of 7
+    EXPECT_EQ(outsideGate, 0);
+    EXPECT_EQ(gate.changes, (std::vector<std::string>{"closed", "open"}));
 }
 
 }  // namespace
