@@ -3,12 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "device/device_events.h"
+
 namespace tkmv {
 
-// What the device layer and the transfers ask of the user interface while they talk to the mouse:
-// the loading overlay, the page covers, pending window messages and the message box. The window
-// implements it; the command line shows messages on its error stream and ignores the rest. Runs
-// on the owner's (UI) thread.
+// The screen calls the device layer and the transfers made before they reported through
+// DeviceEvents and DeviceSession's observers: the loading overlay, the page covers, pending
+// window messages and the message box. Kept for the window and the command line until they
+// observe the session; BusyUiEvents turns the events into these calls, in the order the old
+// calls came. Runs on the owner's (UI) thread.
 class BusyUi {
   public:
     virtual ~BusyUi() = default;
@@ -37,6 +40,10 @@ class BusyUi {
     // Enables or disables the 3500 ms poll timer DevTimer, whose tick calls
     // DeviceLink::DevTimerTimer(). Always called through DeviceLink::SetDevTimerEnabled().
     virtual void SetPollTimerEnabled(bool enabled) = 0;
+
+    // The text of a message in the current language: its keys' texts joined by a blank line, or
+    // its ready text.
+    std::string MessageText(const UserMessage& message);
 };
 
 // Does nothing and answers language keys with the key itself; a base for tools and tests.
@@ -52,6 +59,32 @@ class NullBusyUi : public BusyUi {
     void ShowMessage(const std::string&) override {}
     void ShowIdentityRefusedBox(const std::string&) override {}
     void SetPollTimerEnabled(bool) override {}
+};
+
+// Kept for the window until it observes the session: the operations' events as BusyUi calls
+// (a report step shows the overlay, a wait step processes window messages, a message is shown
+// in the current language...). The mouse's own events go on to `events`, when given.
+class BusyUiEvents : public DeviceEvents {
+  public:
+    explicit BusyUiEvents(BusyUi& ui, DeviceEvents* events = nullptr) : ui_(ui), events_(events) {}
+
+    void MouseAccepted() override;
+    void IdentityRead(std::uint8_t manufacturer, std::uint8_t product) override;
+    void NoMouse() override;
+    void MouseRemoved() override;
+    void CpiLevelChanged(std::uint8_t level) override;
+    void ProfileChanged(std::uint8_t profileByte) override;
+
+    void Progress(ProgressStep step) override;
+    void Message(const UserMessage& message) override;
+    void MouseRefused(const UserMessage& message) override;
+    void OperationStarted() override;
+    void PagesCovered(bool covered) override;
+    void PollTimerChanged(bool enabled) override;
+
+  private:
+    BusyUi& ui_;
+    DeviceEvents* events_;
 };
 
 }  // namespace tkmv

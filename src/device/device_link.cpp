@@ -36,8 +36,14 @@ DeviceLink::TransferScope::~TransferScope() {
     if (link_.transferDepth_.fetch_sub(1) == 1 && link_.onTransferEnd_) link_.onTransferEnd_();
 }
 
+DeviceLink::DeviceLink(HidBackend& backend, DeviceEvents& events, Clock& clock)
+    : backend_(backend), events_(&events), clock_(clock) {}
+
 DeviceLink::DeviceLink(HidBackend& backend, BusyUi& ui, DeviceEvents& events, Clock& clock)
-    : backend_(backend), ui_(ui), events_(events), clock_(clock) {}
+    : backend_(backend),
+      busyUi_(std::make_unique<BusyUiEvents>(ui, &events)),
+      events_(busyUi_.get()),
+      clock_(clock) {}
 
 DeviceLink::~DeviceLink() {
     InvalidateHandles();
@@ -52,6 +58,10 @@ std::string DeviceLink::DevMemType() const {
     return devMemType_;
 }
 
+bool DeviceLink::DevMemIsI2c() const {
+    return DevMemType() == "I2C";
+}
+
 void DeviceLink::SetDevMemType(const std::string& type) {
     std::lock_guard lock(memTypeMutex_);
     devMemType_ = type;
@@ -59,7 +69,7 @@ void DeviceLink::SetDevMemType(const std::string& type) {
 
 void DeviceLink::SetDevTimerEnabled(bool enabled) {
     devTimerEnabled_ = enabled;
-    ui_.SetPollTimerEnabled(enabled);
+    events_->PollTimerChanged(enabled);
 }
 
 std::shared_ptr<HidHandle> DeviceLink::ReadHandle() const {
@@ -156,7 +166,7 @@ void DeviceLink::WaitSteps(int steps, Clock::Duration step) {
     const Clock::TimePoint until = clock_.Now() + steps * step;
     for (Clock::TimePoint now = clock_.Now(); now < until; now = clock_.Now()) {
         clock_.SleepFor(std::min(step, until - now));
-        ui_.ProcessMessages();
+        events_->Progress({ProgressStep::Kind::Wait});
     }
 }
 
@@ -164,7 +174,7 @@ std::vector<DeviceChange> DeviceLink::Pause(Clock::TimePoint until) {
     DeviceWatch* watch = backend_.Watch();
     for (Clock::TimePoint now = clock_.Now(); now < until; now = clock_.Now()) {
         clock_.SleepFor(std::min(kWaitStep, until - now));
-        ui_.ProcessMessages();
+        events_->Progress({ProgressStep::Kind::Wait});
         if (!watch) continue;
         std::vector<DeviceChange> changes = watch->TakeChanges();
         if (!changes.empty()) return changes;
@@ -272,36 +282,36 @@ void DeviceLink::ReadDevInfo() {
     if (!(answer_[0] < 0x40 && answer_[1] == 0x3A && answer_[2] == 0xC0)) return;
     SetDevMemType("I2C");
     if (config_.memType != "I2C") {
-        ui_.ShowMessage(ui_.LanguageText("Str102"));
-        events_.NoMouse();
+        events_->Message(UserMessage::Key("Str102"));
+        events_->NoMouse();
         return;
     }
     std::array<std::uint8_t, 12> identity{};
     ReadEeprom(484, identity);
-    events_.IdentityRead(identity[0], identity[1]);
+    events_->IdentityRead(identity[0], identity[1]);
     const int manu = identity[0];
     const int prod = identity[1];
     if ((manu == config_.defaultManuId && prod == config_.defaultProdId) ||
         (manu == config_.revManuId && prod == config_.revProdId)) {
         accepted_ = true;
         ++imageReads_;
-        events_.MouseAccepted();
+        events_->MouseAccepted();
         return;
     }
     SetDevTimerEnabled(false);
-    ui_.ShowIdentityRefusedBox(ui_.LanguageText("Str107"));
+    events_->MouseRefused(UserMessage::Key("Str107"));
     SetDevTimerEnabled(true);
 }
 
 void DeviceLink::InitDeviceLost() {
-    ui_.HideAllMenus();
-    ui_.ProcessMessages();
-    events_.NoMouse();
-    events_.MouseRemoved();
+    events_->OperationStarted();
+    events_->Progress({ProgressStep::Kind::Wait});
+    events_->NoMouse();
+    events_->MouseRemoved();
     SetDevMemType("");
     accepted_ = false;
-    ui_.ShowDisableAll();
-    ui_.ShowMessage(ui_.LanguageText("Str100") + "\r\r" + ui_.LanguageText("Str101"));
+    events_->PagesCovered(true);
+    events_->Message(UserMessage{{"Str100", "Str101"}, {}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,11 +346,11 @@ bool DeviceLink::SendData(std::span<const std::uint8_t, 7> data) {
 bool DeviceLink::WriteWorkingReport(const std::array<std::uint8_t, 8>& report) {
     TransferScope scope(*this);
     if (!command_) return false;
-    ui_.ShowLoadingOverlay();
+    events_->Progress({ProgressStep::Kind::Report});
     report_ = report;
     // Showing the overlay processes window messages, which may have lost the handle.
     const bool ok = command_ && command_->SetFeature(report_);
-    ui_.HideLoadingOverlay();
+    events_->Progress({ProgressStep::Kind::Settled});
     return ok;
 }
 
@@ -362,7 +372,7 @@ bool DeviceLink::WriteWorkingBlock(std::uint8_t start, std::span<const std::uint
     answer_.fill(0xFF);
     const std::size_t pieces = Pieces(data.size(), 3);
     for (std::size_t j = 0; j < pieces; ++j) {
-        ui_.ShowLoadingOverlay();
+        events_->Progress({ProgressStep::Kind::Report});
         const std::size_t count = std::min<std::size_t>(3, data.size() - 3 * j);
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(3 * j), count, answer_.begin());
         report_ = {kCommandReport, kCmdWriteWorking,
@@ -388,7 +398,7 @@ bool DeviceLink::WriteEeprom(std::uint16_t address, std::span<const std::uint8_t
     }
     const std::size_t pieces = Pieces(data.size(), kPiece);
     for (std::size_t j = 0; j < pieces; ++j) {
-        ui_.ShowLoadingOverlay();
+        events_->Progress({ProgressStep::Kind::Report});
         const std::size_t count = std::min(kPiece, data.size() - kPiece * j);
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(kPiece * j), count, answer_.begin());
         SendData(std::span<const std::uint8_t, 7>(answer_));
@@ -414,7 +424,7 @@ bool DeviceLink::ReadBlock(std::uint8_t cmd, std::uint16_t address, std::span<st
     if (!sent) return false;
     const std::size_t pieces = Pieces(out.size(), kPiece);
     for (std::size_t j = 0; j < pieces; ++j) {
-        if (shown) ui_.ShowLoadingOverlay();
+        if (shown) events_->Progress({ProgressStep::Kind::Report});
         FetchAnswer();
         const std::size_t count = std::min(kPiece, out.size() - kPiece * j);
         std::copy_n(answer_.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(kPiece * j));
@@ -466,8 +476,8 @@ void DeviceLink::ResetAndReFind() {
         // No image was read (the mouse did not come back, or was refused): nothing else would
         // undo what the caller set up for the transfer, so leave the busy state here and let the
         // next poll look for the mouse again.
-        ui_.HideLoadingOverlay();
-        busyReading_ = false;
+        events_->Progress({ProgressStep::Kind::Settled});
+        gate_.Set(false);
         devicePresentCount_ = 0;
         SetDevTimerEnabled(true);
     }
@@ -478,15 +488,15 @@ void DeviceLink::ResetAndReFind() {
 
 void DeviceLink::RefreshCurrentDPIStatus() {
     std::array<std::uint8_t, 1> v{0};
-    if (DevMemType() == "I2C") ReadEeprom(166, v);
-    events_.CpiLevelChanged(v[0]);
+    if (DevMemIsI2c()) ReadEeprom(166, v);
+    events_->CpiLevelChanged(v[0]);
 }
 
 void DeviceLink::RefreshCurrentProfileStatus() {
     std::array<std::uint8_t, 1> v{0};
-    if (DevMemType() == "I2C") ReadEeprom(164, v);
+    if (DevMemIsI2c()) ReadEeprom(164, v);
     const std::uint8_t profile = v[0] & 0x0F;
-    if (profile <= 2) events_.ProfileChanged(v[0]);
+    if (profile <= 2) events_->ProfileChanged(v[0]);
 }
 
 }  // namespace tkmv

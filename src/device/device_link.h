@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/busy_gate.h"
 #include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_events.h"
@@ -57,9 +58,14 @@ struct DeviceLinkConfig {
 
 // The connection to the mouse: discovery, identity check and the feature-report command set.
 // Everything except the read-handle accessors runs on the owner's (UI) thread; operations are not
-// re-entrant. Device operations report success as a boolean and never throw.
+// re-entrant. Device operations report success as a boolean and never throw. The link never
+// talks to the screen: what its operations would show (progress, messages, covered pages, the
+// poll timer) goes to `events` like the mouse's own events.
 class DeviceLink {
   public:
+    DeviceLink(HidBackend& backend, DeviceEvents& events, Clock& clock);
+    // Kept for callers that still hand over a BusyUi: the operations' events become its calls
+    // (BusyUiEvents), and the mouse's own events go to `events`.
     DeviceLink(HidBackend& backend, BusyUi& ui, DeviceEvents& events, Clock& clock);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
@@ -153,10 +159,16 @@ class DeviceLink {
     bool PollBusy() const { return pollBusy_; }
     // DevMemType: "I2C" once the mouse answered the device information, else empty.
     std::string DevMemType() const;
+    // DevMemType is "I2C": the mouse answered the device information.
+    bool DevMemIsI2c() const;
     void SetDevMemType(const std::string& type);
     // BusyReading: the image is being decoded into the window; settings edits send nothing.
-    bool BusyReading() const { return busyReading_; }
-    void SetBusyReading(bool busy) { busyReading_ = busy; }
+    // The one gate of the connection (see BusyGate); these two are its short names.
+    BusyGate& Gate() { return gate_; }
+    bool BusyReading() const { return gate_.Busy(); }
+    void SetBusyReading(bool busy) { gate_.Set(busy); }
+    // Where the link's events go; the transfers report through the same port.
+    DeviceEvents& Events() { return *events_; }
     // DevTimer: enables or disables the poll timer through the UI and remembers the state.
     void SetDevTimerEnabled(bool enabled);
     bool DevTimerEnabled() const { return devTimerEnabled_; }
@@ -210,8 +222,8 @@ class DeviceLink {
     void WaitSteps(int steps, Clock::Duration step);
 
     HidBackend& backend_;
-    BusyUi& ui_;
-    DeviceEvents& events_;
+    std::unique_ptr<BusyUiEvents> busyUi_;  // the adapter of the BusyUi constructor
+    DeviceEvents* events_;
     Clock& clock_;
     DeviceLinkConfig config_;
 
@@ -228,7 +240,7 @@ class DeviceLink {
     int devicePresentCount_ = 0;
     bool pollBusy_ = false;
     bool accepted_ = false;
-    bool busyReading_ = false;
+    BusyGate gate_;
     bool devTimerEnabled_ = true;
     int imageReads_ = 0;
     mutable std::mutex memTypeMutex_;

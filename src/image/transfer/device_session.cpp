@@ -1,18 +1,139 @@
 #include "image/transfer/device_session.h"
 
+#include <algorithm>
+
 namespace tkmv {
 
+// Kept for the window and the command line until they observe the session: the SessionViews
+// slots, and with a BusyUi the old screen calls, as the first observer.
+class DeviceSession::LegacyObserver : public SessionObserver {
+  public:
+    LegacyObserver(SessionViews& views, BusyUi* ui) : views_(views) {
+        if (ui) screen_.emplace(*ui);
+    }
+
+    void MouseRead(const ReadResult& result) override {
+        if (views_.mouseRead) views_.mouseRead(result);
+    }
+    void IdentityRead(std::uint8_t manufacturer, std::uint8_t product) override {
+        if (views_.identity) views_.identity(manufacturer, product);
+    }
+    void NoMouse() override {
+        if (views_.noMouse) views_.noMouse();
+    }
+    void MouseRemoved() override {
+        if (views_.mouseRemoved) views_.mouseRemoved();
+    }
+    void CpiLevelChanged(std::uint8_t level) override {
+        if (views_.cpiLevel) views_.cpiLevel(level);
+    }
+    void ProfileChanged(int profile) override {
+        if (views_.profile) views_.profile(profile);
+    }
+
+    void MouseRefused(const UserMessage& message) override {
+        if (screen_) screen_->MouseRefused(message);
+    }
+    void Progress(ProgressStep step) override {
+        if (screen_) screen_->Progress(step);
+    }
+    void Message(const UserMessage& message) override {
+        if (screen_) screen_->Message(message);
+    }
+    void OperationStarted() override {
+        if (screen_) screen_->OperationStarted();
+    }
+    void PagesCovered(bool covered) override {
+        if (screen_) screen_->PagesCovered(covered);
+    }
+    void PollTimerChanged(bool enabled) override {
+        if (screen_) screen_->PollTimerChanged(enabled);
+    }
+
+  private:
+    SessionViews& views_;
+    std::optional<BusyUiEvents> screen_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Registrations
+
+ObserverRegistration::ObserverRegistration(ObserverRegistration&& other) noexcept
+    : session_(std::exchange(other.session_, nullptr)),
+      observer_(std::exchange(other.observer_, nullptr)) {}
+
+ObserverRegistration& ObserverRegistration::operator=(ObserverRegistration&& other) noexcept {
+    if (this != &other) {
+        Cancel();
+        session_ = std::exchange(other.session_, nullptr);
+        observer_ = std::exchange(other.observer_, nullptr);
+    }
+    return *this;
+}
+
+void ObserverRegistration::Cancel() {
+    if (session_) session_->Unobserve(observer_);
+    session_ = nullptr;
+    observer_ = nullptr;
+}
+
+ObserverRegistration DeviceSession::Observe(SessionObserver& observer) {
+    observers_.push_back(&observer);
+    return ObserverRegistration(this, &observer);
+}
+
+void DeviceSession::Unobserve(SessionObserver* observer) {
+    const auto it = std::find(observers_.begin(), observers_.end(), observer);
+    if (it == observers_.end()) return;
+    if (telling_ > 0) {
+        *it = nullptr;
+    } else {
+        observers_.erase(it);
+    }
+}
+
+template <typename Event>
+void DeviceSession::Tell(Event event) {
+    ++telling_;
+    // Observers registered while this is told hear the next event.
+    const std::size_t count = observers_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (SessionObserver* o = observers_[i]) event(*o);
+    }
+    if (--telling_ == 0) std::erase(observers_, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The session
+
+DeviceSession::DeviceSession(HidBackend& backend, Clock& clock)
+    : DeviceSession(backend, nullptr, clock, {}) {}
+
 DeviceSession::DeviceSession(HidBackend& backend, BusyUi& ui, Clock& clock, TransferHooks hooks)
-    : link_(backend, ui, *this, clock), transfer_(image_, link_, ui, std::move(hooks)) {}
+    : DeviceSession(backend, &ui, clock, std::move(hooks)) {}
+
+DeviceSession::DeviceSession(HidBackend& backend, BusyUi* ui, Clock& clock, TransferHooks hooks)
+    : link_(backend, *this, clock),
+      transfer_(image_, link_, ui, std::move(hooks)),
+      legacy_(std::make_unique<LegacyObserver>(views_, ui)) {
+    observers_.push_back(legacy_.get());
+    transfer_.SetObserver(&transferEvents_);
+    link_.Gate().OnChange([this](bool busy) { Tell([&](SessionObserver& o) { o.BusyChanged(busy); }); });
+}
+
+DeviceSession::~DeviceSession() {
+    link_.Gate().OnChange(nullptr);
+    transfer_.SetObserver(nullptr);
+}
 
 ImageFileStatus DeviceSession::ShowDefaults() {
     ImageFileStatus status;
     link_.SetBusyReading(true);
-    if (link_.Config().memType == "I2C") {
+    if (ProgramMemory() == MemoryKind::I2c) {
         ImageBytes defaults{};
         status = LoadDefaultImage(1, defaults);
         image_.TransferBuffer() = defaults;
-        if (transfer_.Hooks().clearMacroViews) transfer_.Hooks().clearMacroViews();
+        transfer_.ClearDeviceMacroViews();
         transfer_.DistributeImage(ImageSource::DefaultOrFile);
     }
     transfer_.DataBufToUI();
@@ -22,29 +143,29 @@ ImageFileStatus DeviceSession::ShowDefaults() {
 
 void DeviceSession::MouseAccepted() {
     lastRead_ = transfer_.BtnRead();
-    if (views_.mouseRead) views_.mouseRead(*lastRead_);
+    Tell([&](SessionObserver& o) { o.MouseRead(*lastRead_); });
 }
 
 void DeviceSession::IdentityRead(std::uint8_t manufacturer, std::uint8_t product) {
     identity_ = {manufacturer, product};
-    if (views_.identity) views_.identity(manufacturer, product);
+    Tell([&](SessionObserver& o) { o.IdentityRead(manufacturer, product); });
 }
 
 void DeviceSession::NoMouse() {
     identity_.reset();
-    if (views_.noMouse) views_.noMouse();
+    Tell([](SessionObserver& o) { o.NoMouse(); });
 }
 
 void DeviceSession::MouseRemoved() {
     identity_.reset();
-    if (views_.mouseRemoved) views_.mouseRemoved();
+    Tell([](SessionObserver& o) { o.MouseRemoved(); });
 }
 
 void DeviceSession::CpiLevelChanged(std::uint8_t level) {
     // The mouse stored the level in its EEPROM; the image follows so that a later write of the
     // user section does not send the old level back.
     if (level < kCpiLevelCount) image_.SetCurrentCPI(level);
-    if (views_.cpiLevel) views_.cpiLevel(level);
+    Tell([&](SessionObserver& o) { o.CpiLevelChanged(level); });
 }
 
 void DeviceSession::ProfileChanged(std::uint8_t profileByte) {
@@ -52,7 +173,55 @@ void DeviceSession::ProfileChanged(std::uint8_t profileByte) {
     if (profile > 2) return;
     image_.SetProfile(static_cast<std::uint8_t>(profile));
     image_.SetProfileColor(static_cast<std::uint8_t>(profileByte >> 4));
-    if (views_.profile) views_.profile(profile + 1);
+    Tell([&](SessionObserver& o) { o.ProfileChanged(profile + 1); });
+}
+
+void DeviceSession::Progress(ProgressStep step) {
+    Tell([&](SessionObserver& o) { o.Progress(step); });
+}
+
+void DeviceSession::Message(const UserMessage& message) {
+    Tell([&](SessionObserver& o) { o.Message(message); });
+}
+
+void DeviceSession::MouseRefused(const UserMessage& message) {
+    Tell([&](SessionObserver& o) { o.MouseRefused(message); });
+}
+
+void DeviceSession::OperationStarted() {
+    Tell([](SessionObserver& o) { o.OperationStarted(); });
+}
+
+void DeviceSession::PagesCovered(bool covered) {
+    Tell([&](SessionObserver& o) { o.PagesCovered(covered); });
+}
+
+void DeviceSession::PollTimerChanged(bool enabled) {
+    Tell([&](SessionObserver& o) { o.PollTimerChanged(enabled); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transfer's events
+
+void DeviceSession::TransferEvents::ImageChanged(const ImageChange& change) {
+    session_.Tell([&](SessionObserver& o) { o.ImageChanged(change); });
+}
+
+void DeviceSession::TransferEvents::ReadStarting() {
+    session_.Tell([](SessionObserver& o) { o.ReadStarting(); });
+}
+
+void DeviceSession::TransferEvents::ReadShown() {
+    session_.Tell([](SessionObserver& o) { o.ReadShown(); });
+}
+
+void DeviceSession::TransferEvents::BeforeOverwrite(const std::string& operation,
+                                                    const ImageBytes& before, bool wholeImage) {
+    session_.Tell([&](SessionObserver& o) { o.BeforeOverwrite(operation, before, wholeImage); });
+}
+
+void DeviceSession::TransferEvents::FactoryRestoreRunning(bool running) {
+    session_.Tell([&](SessionObserver& o) { o.FactoryRestoreRunning(running); });
 }
 
 }  // namespace tkmv

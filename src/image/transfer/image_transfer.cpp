@@ -18,8 +18,71 @@ constexpr Area kMacroHalf2{752, 256};
 
 }  // namespace
 
-ImageTransfer::ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi& ui, TransferHooks hooks)
-    : image_(image), link_(link), ui_(ui), hooks_(std::move(hooks)) {}
+ImageTransfer::ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi* legacyUi,
+                             TransferHooks hooks)
+    : image_(image), link_(link), legacyUi_(legacyUi), hooks_(std::move(hooks)) {}
+
+template <typename Event>
+void ImageTransfer::Tell(Event event) {
+    event(static_cast<SessionObserver&>(hookObserver_));
+    if (observer_) event(*observer_);
+}
+
+void ImageTransfer::Report(ImageStoreResult& result, const UserMessage& message) {
+    result.messageKey = message.keys.empty() ? std::string() : message.keys.front();
+    result.message = message.text;
+    if (legacyUi_) {
+        result.message = legacyUi_->MessageText(message);
+        legacyUi_->ShowMessage(result.message);
+    }
+}
+
+void ImageTransfer::HookObserver::ImageChanged(const ImageChange& change) {
+    switch (change.area) {
+        case ImageChange::Area::Whole:
+            if (hooks_.refreshUI) hooks_.refreshUI();
+            break;
+        case ImageChange::Area::DeviceMacros:
+            if (hooks_.distribute.deviceMacrosChanged) {
+                hooks_.distribute.deviceMacrosChanged(change.bytes);
+            }
+            break;
+        case ImageChange::Area::DeviceMacrosCleared:
+            if (hooks_.clearMacroViews) hooks_.clearMacroViews();
+            break;
+        case ImageChange::Area::PatchChecksum:
+            if (hooks_.distribute.patchChecksumRead) {
+                hooks_.distribute.patchChecksumRead(change.checksum);
+            }
+            break;
+        case ImageChange::Area::PatchCode:
+            if (hooks_.distribute.patchPiecesReplaced) hooks_.distribute.patchPiecesReplaced();
+            break;
+        case ImageChange::Area::FireMacroNames:
+            if (hooks_.distribute.fireMacroNamesChanged) {
+                hooks_.distribute.fireMacroNamesChanged();
+            }
+            break;
+    }
+}
+
+void ImageTransfer::HookObserver::ReadStarting() {
+    if (hooks_.refreshPcMacroNames) hooks_.refreshPcMacroNames();
+}
+
+void ImageTransfer::HookObserver::ReadShown() {
+    if (hooks_.refreshHostPointer) hooks_.refreshHostPointer();
+    if (hooks_.showDevicePage) hooks_.showDevicePage();
+}
+
+void ImageTransfer::HookObserver::BeforeOverwrite(const std::string& operation,
+                                                  const ImageBytes& before, bool wholeImage) {
+    if (hooks_.beforeOverwrite) hooks_.beforeOverwrite(operation, before, wholeImage);
+}
+
+void ImageTransfer::HookObserver::FactoryRestoreRunning(bool running) {
+    if (hooks_.factoryButtonsEnabled) hooks_.factoryButtonsEnabled(!running);
+}
 
 ImageTransfer::Operation::Operation(ImageTransfer& transfer, std::string words)
     : transfer_(transfer), outermost_(!transfer.operation_) {
@@ -38,23 +101,32 @@ ImageTransfer::Operation::~Operation() {
 }
 
 void ImageTransfer::BeforeOverwrite(const std::string& generic, bool wholeImage) {
-    if (!hooks_.beforeOverwrite) return;
     if (!operation_) {
-        hooks_.beforeOverwrite(generic, std::as_const(image_).HeldImage(), wholeImage);
+        const ImageBytes held = std::as_const(image_).HeldImage();
+        Tell([&](SessionObserver& o) { o.BeforeOverwrite(generic, held, wholeImage); });
         return;
     }
     // One operation, one snapshot: an edit that stores two areas is one step back.
     if (operation_->reported) return;
     operation_->reported = true;
-    hooks_.beforeOverwrite(operation_->words.empty() ? generic : operation_->words,
-                           operation_->before, wholeImage);
+    const std::string& words = operation_->words.empty() ? generic : operation_->words;
+    Tell([&](SessionObserver& o) { o.BeforeOverwrite(words, operation_->before, wholeImage); });
+}
+
+MemoryKind ImageTransfer::MouseMemory() const {
+    return link_.DevMemIsI2c() ? MemoryKind::I2c : MemoryKind::Other;
+}
+
+MemoryKind ImageTransfer::ProgramMemory() const {
+    return link_.Config().memType == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
 }
 
 bool ImageTransfer::DevIsI2c() const {
-    return link_.DevMemType() == "I2C";
+    return MouseMemory() == MemoryKind::I2c;
 }
 
 std::uint64_t ImageTransfer::Failures() const {
+    if (sources_.reportFailures) return sources_.reportFailures();
     return hooks_.reportFailures ? hooks_.reportFailures() : 0;
 }
 
@@ -66,10 +138,10 @@ ReadResult ImageTransfer::BtnRead() {
     ReadResult result;
     link_.SetBusyReading(true);
     link_.SetDevTimerEnabled(false);
-    ui_.ShowDisableAll();
-    ui_.ShowLoadingOverlay();
+    Events().PagesCovered(true);
+    Events().Progress({ProgressStep::Kind::Begun});
 
-    if (hooks_.refreshPcMacroNames) hooks_.refreshPcMacroNames();
+    Tell([](SessionObserver& o) { o.ReadStarting(); });
 
     if (DevIsI2c()) {
         const std::uint64_t before = Failures();
@@ -78,28 +150,52 @@ ReadResult ImageTransfer::BtnRead() {
         result.repairs = DistributeImage(ImageSource::Mouse);
     }
     DataBufToUI();
-    if (hooks_.refreshHostPointer) hooks_.refreshHostPointer();
-    if (hooks_.showDevicePage) hooks_.showDevicePage();
+    Tell([](SessionObserver& o) { o.ReadShown(); });
     // An operation that began before the mouse was read starts from what the mouse holds.
     if (operation_ && !operation_->reported) operation_->before = std::as_const(image_).HeldImage();
 
-    ui_.HideLoadingOverlay();
-    ui_.ProcessMessages();
+    Events().Progress({ProgressStep::Kind::Settled});
+    Events().Progress({ProgressStep::Kind::Wait});
     link_.SetDevTimerEnabled(true);
-    ui_.HideDisableAll();
+    Events().PagesCovered(false);
     link_.SetBusyReading(false);
     return result;
 }
 
 DistributeResult ImageTransfer::DistributeImage(ImageSource source) {
-    DefaultInputs in = hooks_.defaultInputs ? hooks_.defaultInputs() : DefaultInputs{};
-    if (!hooks_.defaultInputs) in.memory = DevIsI2c() ? MemoryKind::I2c : MemoryKind::Other;
-    return tkmv::DistributeImage(image_, in, source, hooks_.distribute);
+    const auto& inputs = sources_.defaultInputs ? sources_.defaultInputs : hooks_.defaultInputs;
+    DefaultInputs in = inputs ? inputs() : DefaultInputs{};
+    if (!inputs) in.memory = MouseMemory();
+    // Each step is told after its piece was copied in.
+    DistributeHooks steps;
+    steps.deviceMacrosChanged = [this](std::span<const std::uint8_t> area) {
+        const ImageChange change{ImageChange::Area::DeviceMacros, area, 0};
+        Tell([&](SessionObserver& o) { o.ImageChanged(change); });
+    };
+    steps.patchChecksumRead = [this](std::uint16_t checksum) {
+        const ImageChange change{ImageChange::Area::PatchChecksum, {}, checksum};
+        Tell([&](SessionObserver& o) { o.ImageChanged(change); });
+    };
+    steps.patchPiecesReplaced = [this] {
+        Tell([](SessionObserver& o) { o.ImageChanged({ImageChange::Area::PatchCode, {}, 0}); });
+    };
+    steps.fireMacroNamesChanged = [this] {
+        Tell([](SessionObserver& o) {
+            o.ImageChanged({ImageChange::Area::FireMacroNames, {}, 0});
+        });
+    };
+    return tkmv::DistributeImage(image_, in, source, steps);
 }
 
 void ImageTransfer::DataBufToUI() {
     BuildKeyCodeTexts(image_, texts_);
-    if (hooks_.refreshUI) hooks_.refreshUI();
+    Tell([](SessionObserver& o) { o.ImageChanged({ImageChange::Area::Whole, {}, 0}); });
+}
+
+void ImageTransfer::ClearDeviceMacroViews() {
+    Tell([](SessionObserver& o) {
+        o.ImageChanged({ImageChange::Area::DeviceMacrosCleared, {}, 0});
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,7 +275,7 @@ bool ImageTransfer::WriteUserSection() {
     const bool ok = link_.WriteWorkingBlock(static_cast<std::uint8_t>(kUserSection.offset),
                                             std::as_const(image_).SectionsSendCopy(kUserSection));
     // The block write leaves the overlay shown; this sequence ends here.
-    ui_.HideLoadingOverlay();
+    Events().Progress({ProgressStep::Kind::Settled});
     return ok;
 }
 
@@ -289,7 +385,7 @@ bool ImageTransfer::StoreFromSnapshot(std::span<const std::uint8_t> from,
         if (first) result = ok;
         first = false;
     }
-    ui_.HideLoadingOverlay();
+    Events().Progress({ProgressStep::Kind::Settled});
     return result;
 }
 
@@ -332,14 +428,13 @@ bool ImageTransfer::StoreIdentitySendCopy() {
 ImageStoreResult ImageTransfer::NoDevice() {
     ImageStoreResult r;
     r.outcome = ImageStoreResult::Outcome::NoDevice;
-    r.message = ui_.LanguageText("Str022");
-    ui_.ShowMessage(r.message);
+    Report(r, UserMessage::Key("Str022"));
     return r;
 }
 
 void ImageTransfer::LeaveBusyState() {
-    ui_.HideLoadingOverlay();
-    ui_.HideDisableAll();
+    Events().Progress({ProgressStep::Kind::Settled});
+    Events().PagesCovered(false);
     link_.SetDevTimerEnabled(true);
     link_.SetBusyReading(false);
 }
@@ -368,19 +463,18 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
     ImageStoreResult result;
 
     link_.SetBusyReading(true);
-    ui_.HideAllMenus();
+    Events().OperationStarted();
     link_.SetDevTimerEnabled(false);
-    ui_.ShowDisableAll();
-    ui_.ShowLoadingOverlay();
+    Events().PagesCovered(true);
+    Events().Progress({ProgressStep::Kind::Begun});
 
     ImageBytes defaults{};
-    if (link_.Config().memType == "I2C") {
+    if (ProgramMemory() == MemoryKind::I2c) {
         const ImageFileStatus status = LoadDefaultImage(n, defaults);
         if (!status.ok()) {
             LeaveBusyState();
             result.outcome = ImageStoreResult::Outcome::NoDefault;
-            result.message = status.message;
-            ui_.ShowMessage(result.message);
+            Report(result, UserMessage::Text(status.message));
             return result;
         }
     }
@@ -394,46 +488,44 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
                       defaults.begin() + static_cast<std::ptrdiff_t>(kPatchRun.offset));
         }
         image_.TransferBuffer() = defaults;
-        if (hooks_.clearMacroViews) hooks_.clearMacroViews();
+        ClearDeviceMacroViews();
         DistributeImage(ImageSource::DefaultOrFile);
     }
-    ui_.ShowLoadingOverlay();
+    Events().Progress({ProgressStep::Kind::Begun});
     DataBufToUI();
     WriteImageAndReFind(i2c, result);
     return result;
 }
 
 ImageStoreResult ImageTransfer::SaveProfileFile(const std::filesystem::path& path) {
-    ui_.HideAllMenus();
+    Events().OperationStarted();
     if (!link_.HandlesOpen()) return NoDevice();
     ImageStoreResult result;
     const ReadResult read = BtnRead();
     if (!DevIsI2c()) {
         result.outcome = ImageStoreResult::Outcome::NotIdentified;
-        result.message = "The mouse did not identify itself; no profile file was written";
-        ui_.ShowMessage(result.message);
+        Report(result,
+               UserMessage::Text("The mouse did not identify itself; no profile file was written"));
         return result;
     }
     if (!read.complete) {
         // The buffer holds an older image or 0xFF bytes from lost reports: saving it would
         // pass off a damaged image as the mouse's.
         result.outcome = ImageStoreResult::Outcome::ReadFailed;
-        result.message =
-            "The mouse's image could not be read completely; no profile file was written";
-        ui_.ShowMessage(result.message);
+        Report(result, UserMessage::Text("The mouse's image could not be read completely; no "
+                                         "profile file was written"));
         return result;
     }
     const ImageFileStatus status = WriteProfileFile(path, image_.TransferBuffer());
     if (!status.ok()) {
         result.outcome = ImageStoreResult::Outcome::BadFile;
-        result.message = status.message;
-        ui_.ShowMessage(result.message);
+        Report(result, UserMessage::Text(status.message));
     }
     return result;
 }
 
 ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& path) {
-    ui_.HideAllMenus();
+    Events().OperationStarted();
     if (!link_.HandlesOpen()) return NoDevice();
     DeviceLink::TransferScope scope(link_);
     link_.SetBusyReading(true);
@@ -443,8 +535,7 @@ ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& pat
         if (!status.ok()) {
             ImageStoreResult result;
             result.outcome = ImageStoreResult::Outcome::BadFile;
-            result.message = status.message;
-            ui_.ShowMessage(result.message);
+            Report(result, UserMessage::Text(status.message));
             link_.SetBusyReading(false);
             return result;
         }
@@ -459,13 +550,13 @@ ImageStoreResult ImageTransfer::LoadProfileFile(const std::filesystem::path& pat
 ImageStoreResult ImageTransfer::MemoToDataBuf_OnClick() {
     DeviceLink::TransferScope scope(link_);
     ImageStoreResult result;
-    ui_.HideAllMenus();
+    Events().OperationStarted();
     link_.SetDevTimerEnabled(false);
-    ui_.ShowDisableAll();
+    Events().PagesCovered(true);
     const bool i2c = DevIsI2c();
     if (i2c) DistributeImage(ImageSource::DefaultOrFile);
     DataBufToUI();
-    ui_.ShowLoadingOverlay();
+    Events().Progress({ProgressStep::Kind::Begun});
     // The transfer buffer as loaded: the distribution repaired the pieces, not the buffer.
     WriteImageAndReFind(i2c, result);
     return result;
@@ -480,27 +571,27 @@ ImageStoreResult ImageTransfer::FactoryRestore(DefaultInputs in) {
     DeviceLink::TransferScope scope(link_);
     link_.SetDevTimerEnabled(false);
     link_.SetBusyReading(true);
-    ui_.HideAllMenus();
-    if (hooks_.factoryButtonsEnabled) hooks_.factoryButtonsEnabled(false);
-    ui_.ShowLoadingOverlay();
-    ui_.ProcessMessages();
+    Events().OperationStarted();
+    Tell([](SessionObserver& o) { o.FactoryRestoreRunning(true); });
+    Events().Progress({ProgressStep::Kind::Begun});
+    Events().Progress({ProgressStep::Kind::Wait});
 
     const bool i2c = DevIsI2c();
-    in.memory = i2c ? MemoryKind::I2c : MemoryKind::Other;
+    in.memory = MouseMemory();
     if (i2c) BeforeOverwrite("Factory restore", true);
     // Builds every section and, for an EEPROM mouse, empties the device macro area, resets the
     // fire macro names and assembles the transfer buffer.
     const bool store = PrepareFactoryImage(image_, in);
-    if (store && hooks_.clearMacroViews) hooks_.clearMacroViews();
+    if (store) ClearDeviceMacroViews();
     DataBufToUI();
     WriteImageAndReFind(store, result);
-    if (hooks_.factoryButtonsEnabled) hooks_.factoryButtonsEnabled(true);
+    Tell([](SessionObserver& o) { o.FactoryRestoreRunning(false); });
     return result;
 }
 
 ImageStoreResult ImageTransfer::RestoreImage(const ImageBytes& image,
                                             const std::string& operation) {
-    ui_.HideAllMenus();
+    Events().OperationStarted();
     if (!link_.HandlesOpen()) return NoDevice();
     DeviceLink::TransferScope scope(link_);
     link_.SetBusyReading(true);

@@ -5,9 +5,10 @@
 // other areas, the resets to the three built-in default images and the profile file save and
 // load.
 //
-// Everything runs on the owner's (UI) thread, over a DeviceLink. Window work (the overlay, the
-// page covers, messages, processing window messages) goes through the BusyUi; what only the
-// window knows how to do (show the image, rebuild macro lists...) goes through TransferHooks.
+// Everything runs on the owner's (UI) thread, over a DeviceLink. The transfer never talks to the
+// screen: what a running operation tells (progress steps, covered pages, the poll) goes to the
+// link's DeviceEvents, what changed in the image to its SessionObserver (the session), and the
+// operations return their outcome with the message's language key for the caller to show.
 // The mouse accepted by DeviceLink::ReadDevInfo() is read by DeviceSession, which calls BtnRead.
 //
 // Gates:
@@ -34,27 +35,43 @@
 #include "image/section_defaults.h"
 #include "image/settings_writer.h"
 #include "image/transfer/distribute.h"
+#include "image/transfer/session_observer.h"
 
 namespace tkmv {
 
-// What the window does at the steps of the transfers; any of them may be empty.
+// What the transfers ask of their owner that is no screen work: the inputs of the section
+// repairs and the count of failed reports. Either may be empty.
+struct TransferSources {
+    // Light type and package position the section repairs build with. The storage kind is
+    // filled from the mouse's memory kind when this is empty.
+    std::function<DefaultInputs()> defaultInputs;
+    // Number of feature reports that failed so far (see ReportHealthBackend). When given, the
+    // transfers tell whether every report went through, and a profile save refuses to write a
+    // file from a read that lost reports.
+    std::function<std::uint64_t()> reportFailures;
+};
+
+// Kept for the window and the command line until they observe the session: each hook runs
+// where the transfer tells its SessionObserver the matching event (named beside it), before the
+// observers. defaultInputs and reportFailures are TransferSources; a source set there wins.
+// Any of them may be empty.
 struct TransferHooks {
-    // Btn_Read step 2: refresh the PC macro name list.
+    // ReadStarting: refresh the PC macro name list.
     std::function<void()> refreshPcMacroNames;
-    // DataBufToUI after the key code texts were rebuilt: show the whole image (RefreshUI).
+    // ImageChanged(Whole), after the key code texts were rebuilt: show the whole image.
     std::function<void()> refreshUI;
-    // Btn_Read step 5: refresh the host pointer settings.
+    // ReadShown: refresh the host pointer settings.
     std::function<void()> refreshHostPointer;
-    // Btn_Read step 6: show gbPage1 and clear the no-device mark of the page logic.
+    // ReadShown: show gbPage1 and clear the no-device mark of the page logic.
     std::function<void()> showDevicePage;
-    // Reset step 4: empty the device macro lists and the macro editor.
+    // ImageChanged(DeviceMacrosCleared): empty the device macro lists and the macro editor.
     std::function<void()> clearMacroViews;
     // Light type and package position the section repairs build with. The storage kind is
     // filled from DevMemType when this is empty.
     std::function<DefaultInputs()> defaultInputs;
-    // Steps of the distribution (device macro lists, patch checksum, fire macro names).
+    // ImageChanged(DeviceMacros, PatchChecksum, PatchCode, FireMacroNames).
     DistributeHooks distribute;
-    // The factory restore: disables (false) and enables again (true) the engineer page's push
+    // FactoryRestoreRunning: disables (false) and enables again (true) the engineer page's push
     // buttons around it.
     std::function<void(bool enabled)> factoryButtonsEnabled;
     // Number of feature reports that failed so far (see ReportHealthBackend). When given, the
@@ -66,6 +83,7 @@ struct TransferHooks {
     // ("Restore defaults (image 2)"), the whole image the program held before that operation
     // began, and whether the store replaces the whole image (a reset, a file load, the factory
     // restore, a restore of a kept image). The store goes ahead whatever happens here.
+    // (BeforeOverwrite.)
     std::function<void(const std::string& operation, const ImageBytes& before, bool wholeImage)>
         beforeOverwrite;
 };
@@ -89,11 +107,19 @@ struct ImageStoreResult {
         ReadFailed,     // save: the mouse's image could not be read completely; no file written
     };
     Outcome outcome = Outcome::Done;
-    std::string message;         // what was shown to the user, if anything
+    // What the user is to be told, if anything: the language key of the message, or none where
+    // the message is a ready text (a file's problem names the file).
+    std::string messageKey;
+    // The ready text; with a BusyUi (kept for the window), the shown text in its language.
+    std::string message;
     bool written = false;        // the whole-image write's command was accepted
     bool writeComplete = false;  // ... and no report of the write failed
     bool foundAgain = false;     // after the restart the mouse was found, accepted and read again
     bool ok() const { return outcome == Outcome::Done; }
+    // The message for the caller to show (empty when there is none).
+    UserMessage Message() const {
+        return messageKey.empty() ? UserMessage::Text(message) : UserMessage::Key(messageKey);
+    }
 };
 
 // The operation an ImageTransfer::Operation scope names: its words, the image before it, and
@@ -107,11 +133,27 @@ struct PendingImageOperation {
 
 class ImageTransfer : public SettingsWriter {
   public:
-    ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi& ui, TransferHooks hooks = {});
+    // `legacyUi`, kept for the window until it shows the results itself: when given, the
+    // operations also show their message there (in its language, into ImageStoreResult::message)
+    // as they did. Without it they only return it.
+    ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi* legacyUi,
+                  TransferHooks hooks = {});
+    ImageTransfer(ConfigImage& image, DeviceLink& link) : ImageTransfer(image, link, nullptr) {}
+    // Kept for the window: as above with `legacyUi`.
+    ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi& ui, TransferHooks hooks = {})
+        : ImageTransfer(image, link, &ui, std::move(hooks)) {}
 
     ConfigImage& Image() { return image_; }
     const KeyCodeTexts& Texts() const { return texts_; }
+    // Kept for the window and the command line (see TransferHooks).
     TransferHooks& Hooks() { return hooks_; }
+    TransferSources& Sources() { return sources_; }
+    // The one listener of the transfer's events: the session, which tells its observers.
+    void SetObserver(SessionObserver* observer) { observer_ = observer; }
+    // The storage kind of the mouse: I2c once it answered the device information.
+    MemoryKind MouseMemory() const;
+    // The storage kind the program's built-in default image is for (MemType).
+    MemoryKind ProgramMemory() const;
 
     // Names the operation a caller is about to run ("Assign profile 2 button 4") and keeps the
     // image as it stands, before the operation's editor changes it: the first store inside the
@@ -141,6 +183,8 @@ class ImageTransfer : public SettingsWriter {
     DistributeResult DistributeImage(ImageSource source);
     // Rebuilds the 45 key code texts and shows the image (hook refreshUI).
     void DataBufToUI();
+    // Tells that a reset empties the device macro lists and the macro editor.
+    void ClearDeviceMacroViews();
 
     // ---- Settings write sequences (see the gates above) ----
     // True when a settings edit may send now: not BusyReading, the mouse accepted, handles open.
@@ -245,13 +289,37 @@ class ImageTransfer : public SettingsWriter {
     void LeaveBusyState();
     // Calls beforeOverwrite for the store that follows (see Operation).
     void BeforeOverwrite(const std::string& generic, bool wholeImage = false);
+    // Tells the hooks (kept for the window), then the observer.
+    template <typename Event>
+    void Tell(Event event);
+    // Puts the message into the result; with the kept BusyUi also shows it there.
+    void Report(ImageStoreResult& result, const UserMessage& message);
+    DeviceEvents& Events() { return link_.Events(); }
+
+    // The kept hooks as an observer.
+    class HookObserver : public SessionObserver {
+      public:
+        explicit HookObserver(TransferHooks& hooks) : hooks_(hooks) {}
+        void ImageChanged(const ImageChange& change) override;
+        void ReadStarting() override;
+        void ReadShown() override;
+        void BeforeOverwrite(const std::string& operation, const ImageBytes& before,
+                             bool wholeImage) override;
+        void FactoryRestoreRunning(bool running) override;
+
+      private:
+        TransferHooks& hooks_;
+    };
 
     std::optional<PendingImageOperation> operation_;
 
     ConfigImage& image_;
     DeviceLink& link_;
-    BusyUi& ui_;
+    BusyUi* legacyUi_;
     TransferHooks hooks_;
+    TransferSources sources_;
+    HookObserver hookObserver_{hooks_};
+    SessionObserver* observer_ = nullptr;
     KeyCodeTexts texts_;
 };
 
