@@ -893,11 +893,12 @@ struct Run {
 struct Document {
     std::vector<Rendered> items;
     std::vector<Run> unnamed;
+    BitMask covered{};  // the bits the items say
 };
 
 Document Render(const ConfigImage& image) {
     Document d;
-    BitMask covered{};
+    BitMask& covered = d.covered;
     for (const Item& it : Items()) {
         std::optional<std::string> value = ExactValue(it, image);
         if (!value) continue;
@@ -1244,7 +1245,11 @@ std::vector<TextProfileDifference> DiffTextProfiles(const ImageBytes& a, const I
         d.key = "unnamed." + std::to_string(offset);
         if (ra && rb && ra->size == rb->size) {
             int bytes = 0;
-            for (std::size_t i = offset; i < offset + ra->size; ++i) bytes += a[i] != b[i];
+            // A byte of a run may also hold bits a key says: those differ above already.
+            for (std::size_t i = offset; i < offset + ra->size; ++i) {
+                const auto named = static_cast<std::uint8_t>(da.covered[i] & db.covered[i]);
+                bytes += ((a[i] ^ b[i]) & ~named) != 0;
+            }
             if (bytes == 0) continue;
             d.a = std::to_string(bytes) + (bytes == 1 ? " byte differs" : " bytes differ");
             d.b = d.a;
