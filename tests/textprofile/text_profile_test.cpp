@@ -235,6 +235,33 @@ TEST(TextProfileTest, RefusesHugeAndBinaryInput) {
     EXPECT_FALSE(ImportTextProfile("").ok());
 }
 
+// Edited documents: whatever one is taken gives an image that round-trips like an exported one.
+TEST(TextProfileTest, AnyTakenEditRoundTrips) {
+    const std::string text = ExportTextProfile(EditedImage());
+    const std::string alphabet = "0123456789 #\"=[]{},.-abcdefxyzABCDEF\n";
+    unsigned x = 7;
+    const auto next = [&x] { return (x = x * 1103515245u + 12345u) >> 8; };
+    int taken = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string edited = text;
+        for (int k = 0; k < 3; ++k) {
+            edited[next() % edited.size()] = alphabet[next() % alphabet.size()];
+        }
+        const TextProfileImport r = ImportTextProfile(edited);
+        if (!r.ok()) {
+            EXPECT_FALSE(r.problems.empty());
+            continue;
+        }
+        ++taken;
+        const std::string again = ExportTextProfile(*r.image);
+        const TextProfileImport back = ImportTextProfile(again);
+        ASSERT_TRUE(back.ok()) << back.Message() << "\n" << edited;
+        EXPECT_EQ(*back.image, *r.image);
+        EXPECT_EQ(ExportTextProfile(*back.image), again);
+    }
+    EXPECT_GT(taken, 0);
+}
+
 TEST(TextProfileTest, DiffNamesTheKeys) {
     const ImageBytes a = DefaultImage(1);
     EXPECT_TRUE(DiffTextProfiles(a, a).empty());
