@@ -417,7 +417,7 @@ Item CpiValuesItem() {
     Item it;
     it.section = "cpi";
     it.key = "values";
-    OwnBytes(it, 44, 4);
+    for (int level = 1; level <= kCpiLevelCount; ++level) OwnBits(it, CpiLevelField(level));
     it.render = [](const ConfigImage& image) -> std::optional<std::string> {
         std::vector<int> values;
         for (int level = 1; level <= kCpiLevelCount; ++level) {
@@ -786,7 +786,8 @@ std::vector<Item> BuildItems() {
         const std::string key = "key" + std::to_string(n);
         named.insert("Fire" + std::to_string(n) + "Count");
         v.push_back(NumberItem("rapid_fire", key + "_repeat",
-                               {486 + 3 * static_cast<std::size_t>(n - 1), 0, 8}, 1, 15, 1, 20));
+                               FieldNamed("Fire" + std::to_string(n) + "Count").bits, 1, 15, 1,
+                               20));
         field("rapid_fire", key + "_interval", "Fire" + std::to_string(n) + "Time", 20);
         v.back().note = [](const ConfigImage&) -> std::string { return "ms"; };
     }
