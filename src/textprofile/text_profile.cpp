@@ -13,6 +13,7 @@
 #include "keys/code_text.h"
 #include "keys/function_text.h"
 #include "keys/image_code_text.h"
+#include "keys/key_editor.h"
 #include "keys/keyboard_keys.h"
 #include "keys/menu_codes.h"
 #include "macros/device_macro_area.h"
@@ -844,6 +845,43 @@ const char* SectionTitle(const std::string& section) {
     return nullptr;
 }
 
+// A writer that sends nothing: the key editor is only asked what the codes mean.
+class NoWriter : public SettingsWriter {
+  public:
+    bool TakesEdits() const override { return false; }
+    bool WriteField(std::size_t) override { return false; }
+    bool WriteByte(std::size_t, std::uint8_t) override { return false; }
+    bool WriteCode(std::size_t) override { return false; }
+    bool WriteFieldBytes(std::size_t, std::size_t) override { return false; }
+    bool WriteVendorSection() override { return false; }
+    bool WriteUserSection() override { return false; }
+    bool SaveProfiles() override { return false; }
+    bool SaveProfilesAndIdentity() override { return false; }
+    bool StoreIdentityBlock() override { return false; }
+    bool RestartAndReFind() override { return false; }
+};
+
+// The key page's combination options, as the key editor reads them from the button codes: a
+// comment, since the codes above say them.
+std::string ComboOptionsComment(const ConfigImage& image) {
+    ConfigImage copy = image;
+    NoWriter writer;
+    KeyEditorContext context;
+    context.text = [](std::string_view key) { return BuiltInLanguages().LanguageText(1, key); };
+    const bool i2c = image.MemTypeMark() == kI2cMemTypeMark;
+    context.devMemI2C = [i2c] { return i2c; };
+    const KeyEditor keys(copy, writer, context);
+    std::string on;
+    for (int n = 1; n <= 8; ++n) {
+        if (!keys.Combo().OptionOn(n)) continue;
+        std::string caption = context.text("Str70" + std::to_string(n - 1));
+        std::replace(caption.begin(), caption.end(), '\n', ' ');
+        on += "\n#   " + std::to_string(n) + " " + caption;
+    }
+    return "# Combination options (`tkmvctl combo-option N`), as the codes above give them:" +
+           (on.empty() ? std::string(" none on") : " on:" + on) + "\n";
+}
+
 ConfigImage ImageOf(const ImageBytes& bytes) {
     ConfigImage image;
     image.TransferBuffer() = bytes;
@@ -1015,6 +1053,7 @@ std::string ExportTextProfile(const ImageBytes& bytes) {
     std::string section;
     for (const Rendered& r : d.items) {
         if (r.item->section != section) {
+            if (section == "buttons.combination") out += ComboOptionsComment(image);
             section = r.item->section;
             out += "\n";
             if (const char* title = SectionTitle(section)) out += "# " + std::string(title) + "\n";
