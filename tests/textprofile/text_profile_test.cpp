@@ -156,6 +156,26 @@ TEST(TextProfileTest, EditsAreTakenByName) {
     EXPECT_TRUE(c.SectionValid(Section::Profile2));
 }
 
+// `count` macros of the document's form, each without events.
+std::string SmallMacros(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        s += "{ name = \"m" + std::to_string(i) + "\", events = [\"00\"] },\n";
+    }
+    return s;
+}
+
+// `count` macros of 120 key presses and releases each (240 bytes of events).
+std::string LongMacros(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        s += "{ name = \"long" + std::to_string(i) + "\", events = [\"00\"";
+        for (int k = 0; k < 60; ++k) s += ", \"1 A CODE:8204\", \"2 A CODE:0204\"";
+        s += "] },\n";
+    }
+    return s;
+}
+
 TEST(TextProfileTest, RefusesABadDocumentNamingLineAndKey) {
     const ImageBytes image = EditedImage();
     struct Case {
@@ -188,6 +208,14 @@ TEST(TextProfileTest, RefusesABadDocumentNamingLineAndKey) {
          "longer than 8 characters"},
         {"macro event", "{ name = \"Two\", events = [\n", "{ name = \"Two\", events = [\n \"9 X\",\n",
          "macros.list", "entry 2: \"Two\""},
+        {"macro key", "{ name = \"Two\", events", "{ name = \"Two\", speed = 1, events",
+         "macros.list", "entry 2: unknown key \"speed\""},
+        {"macro twice", "{ name = \"Two\"", "{ name = \"Forward\"", "macros.list",
+         "a second macro named \"Forward\""},
+        {"too many macros", "list = [\n", "list = [\n" + SmallMacros(14), "macros.list",
+         "16 macros; the mouse holds at most 15"},
+        {"macros too long", "list = [\n", "list = [\n" + LongMacros(3), "macros.list",
+         "do not fit the mouse's macro memory"},
         {"duplicate key", "levels = 3", "levels = 3\nlevels = 3", "", "levels"},
         {"not TOML", "[cpi]", "[cpi", "", ""},
         {"format", "format = 1", "format = 2", "format", "reads format 1"},
