@@ -34,6 +34,12 @@ namespace {
 // Bits of the image, byte by byte.
 using BitMask = std::array<std::uint8_t, kImageSize>;
 
+// What a button's text is read against besides the image: the combination masks that the
+// middle, back, forward and CPI buttons carry ([buttons.masks], the engineer's mask choices).
+struct Context {
+    ComboMaskChoices masks;
+};
+
 struct Item {
     std::string section;  // "cpi", "buttons.profile1"
     std::string key;
@@ -44,11 +50,11 @@ struct Item {
     std::vector<std::pair<std::size_t, std::uint8_t>> owns;
     // The value as the document writes it (TOML), or nothing when no value says these bits
     // exactly.
-    std::function<std::optional<std::string>(const ConfigImage&)> render;
+    std::function<std::optional<std::string>(const ConfigImage&, const Context&)> render;
     // A comment after the value ("speed 4 of 10"); may be empty.
-    std::function<std::string(const ConfigImage&)> note;
+    std::function<std::string(const ConfigImage&, const Context&)> note;
     // Writes the value into the image (only the owned bits); empty, or why it was refused.
-    std::function<std::string(const toml::node&, ConfigImage&)> apply;
+    std::function<std::string(const toml::node&, ConfigImage&, const Context&)> apply;
 
     std::string Path() const { return section + "." + key; }
 };
@@ -220,7 +226,8 @@ CodeTextContext ContextOf(const ConfigImage& image) {
 
 // The code a function text gives in this image (its macros, its rapid-fire settings), as
 // `assign` reads it; "macro:NAME" names a device macro whatever other function has that name.
-std::optional<KeyCode> CodeOfFunctionText(std::string_view text, const ConfigImage& image) {
+std::optional<KeyCode> CodeOfFunctionText(std::string_view text, const ConfigImage& image,
+                                          const ComboMaskChoices& masks) {
     const CodeTextContext context = ContextOf(image);
     if (text.rfind("macro:", 0) == 0) {
         for (const DeviceMacroName& m : context.deviceMacros) {
@@ -233,6 +240,7 @@ std::optional<KeyCode> CodeOfFunctionText(std::string_view text, const ConfigIma
     if (f->kind != NamedFunction::Kind::MenuEntry) return f->code;
     MenuCodeInputs inputs;
     inputs.rapidFire = context.rapidFire;
+    inputs.combo = masks;
     inputs.devMemI2C = context.devMemI2C;
     return ParseCode(MenuItemCode(f->menuId, inputs));
 }
@@ -254,22 +262,24 @@ Item ButtonItem(std::string section, std::string key, std::size_t offset) {
     it.key = std::move(key);
     it.order = 90;
     OwnBytes(it, offset, 4);
-    it.render = [offset](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [offset](const ConfigImage& image,
+                         const Context& context) -> std::optional<std::string> {
         const KeyCode code = CodeAt(image, offset);
         const std::string text = FunctionTextAt(image, offset);
-        if (!text.empty() && CodeOfFunctionText(text, image) == code) return Quote(text);
+        if (!text.empty() && CodeOfFunctionText(text, image, context.masks) == code) return Quote(text);
         return Quote(FormatCode(code));
     };
-    it.note = [offset](const ConfigImage& image) -> std::string {
+    it.note = [offset](const ConfigImage& image, const Context& context) -> std::string {
         const std::string text = FunctionTextAt(image, offset);
-        if (text.empty() || CodeOfFunctionText(text, image) == CodeAt(image, offset)) return {};
+        if (text.empty() || CodeOfFunctionText(text, image, context.masks) == CodeAt(image, offset)) return {};
         return text;
     };
-    it.apply = [offset](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [offset](const toml::node& n, ConfigImage& image,
+                        const Context& context) -> std::string {
         std::string why;
         const std::string* text = Text(n, why);
         if (!text) return why;
-        const std::optional<KeyCode> code = CodeOfFunctionText(*text, image);
+        const std::optional<KeyCode> code = CodeOfFunctionText(*text, image, context.masks);
         if (!code) {
             return "\"" + *text +
                    "\" names no function (a function text as assign takes it, a device macro's "
@@ -300,11 +310,11 @@ Item FieldItem(std::string section, std::string key, const Field& f, int order =
     } else {
         OwnBytes(it, f.bits.offset, f.size);
     }
-    it.render = [&f](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [&f](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         const std::string v = FormatField(image, f);
         return IsTextKind(f.kind) ? Quote(v) : v;
     };
-    it.apply = [&f](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [&f](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string text;
         if (IsTextKind(f.kind)) {
             std::string why;
@@ -335,12 +345,12 @@ Item NumberItem(std::string section, std::string key, BitField bits, long min, l
     it.key = std::move(key);
     it.order = order;
     OwnBits(it, bits);
-    it.render = [=](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [=](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         const long v = static_cast<long>(image.Get(bits)) + shift;
         if (v < min || v > max) return std::nullopt;
         return std::to_string(v);
     };
-    it.apply = [=](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [=](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string why;
         const auto v = Whole(n, min, max, why);
         if (!v) return why;
@@ -356,7 +366,7 @@ Item ColoursItem(std::string section, std::string key, std::size_t offset, std::
     it.section = std::move(section);
     it.key = std::move(key);
     OwnBytes(it, offset, 3 * count);
-    it.render = [=](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [=](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         std::string s = "[";
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t o = offset + 3 * i;
@@ -365,7 +375,7 @@ Item ColoursItem(std::string section, std::string key, std::size_t offset, std::
         }
         return s + "]";
     };
-    it.apply = [=](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [=](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string why;
         const toml::array* a = List(n, count, false, why);
         if (!a) return why;
@@ -390,14 +400,14 @@ Item SignedListItem(std::string section, std::string key, std::size_t offset, st
     it.section = std::move(section);
     it.key = std::move(key);
     OwnBytes(it, offset, count);
-    it.render = [=](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [=](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         std::string s = "[";
         for (std::size_t i = 0; i < count; ++i) {
             s += (i ? ", " : "") + std::to_string(static_cast<std::int8_t>(image.Byte(offset + i)));
         }
         return s + "]";
     };
-    it.apply = [=](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [=](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string why;
         const toml::array* a = List(n, count, false, why);
         if (!a) return why;
@@ -419,7 +429,7 @@ Item CpiValuesItem() {
     it.section = "cpi";
     it.key = "values";
     for (int level = 1; level <= kCpiLevelCount; ++level) OwnBits(it, CpiLevelField(level));
-    it.render = [](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         std::vector<int> values;
         for (int level = 1; level <= kCpiLevelCount; ++level) {
             const std::uint8_t index = image.CpiLevelIndex(level);
@@ -438,8 +448,8 @@ Item CpiValuesItem() {
         }
         return s + "]";
     };
-    it.note = [](const ConfigImage&) -> std::string { return "0 = level not in use"; };
-    it.apply = [](const toml::node& n, ConfigImage& image) -> std::string {
+    it.note = [](const ConfigImage&, const Context&) -> std::string { return "0 = level not in use"; };
+    it.apply = [](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string why;
         const toml::array* a = List(n, kCpiLevelCount, true, why);
         if (!a) return why;
@@ -480,11 +490,11 @@ Item LightTypeItem() {
     it.key = "type";
     it.order = 40;  // before the effect, whose names depend on it
     OwnBits(it, field::kLEDMode);
-    it.render = [](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         if (image.LEDMode() > 2) return std::nullopt;
         return Quote(LightTypeText(LightTypeFromLedMode(image.LEDMode())));
     };
-    it.apply = [](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string why;
         const std::string* s = Text(n, why);
         if (!s) return why;
@@ -505,12 +515,12 @@ Item LightEffectItem() {
     it.key = "effect";
     it.order = 45;
     OwnBits(it, field::kBreMode);
-    it.render = [](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         const std::string name = EffectName(LightTypeFromLedMode(image.LEDMode()), image.BreMode());
         if (name.empty()) return std::nullopt;
         return Quote(name);
     };
-    it.apply = [](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string why;
         const std::string* s = Text(n, why);
         if (!s) return why;
@@ -541,7 +551,7 @@ Item MacrosItem() {
     it.key = "list";
     it.order = 30;
     OwnBytes(it, kDeviceMacroArea.offset, kDeviceMacroArea.size);
-    it.render = [](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         const auto area = image.Piece(kDeviceMacroArea);
         const MacroAreaParse parsed = ParseMacroArea(ConstMacroAreaSpan(area.data(), kMacroAreaSize));
         if (parsed.issue != MacroAreaIssue::None) return std::nullopt;
@@ -558,7 +568,7 @@ Item MacrosItem() {
         }
         return s + "]";
     };
-    it.apply = [](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         const auto* a = n.as_array();
         if (!a) return WrongType(n, "a list in [ ]");
         std::vector<DeviceMacro> macros;
@@ -637,12 +647,12 @@ Item FireNameItem(int i) {
     it.key = "name" + std::to_string(i);
     const std::size_t offset = kFireNamesOffset + kFireNameSize * static_cast<std::size_t>(i - 1);
     OwnBytes(it, offset, kFireNameSize);
-    it.render = [offset](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [offset](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         NameField f{};
         for (std::size_t k = 0; k < kNameFieldSize; ++k) f[k] = image.Byte(offset + k);
         return Quote(DecodeNameFieldUtf8(f));
     };
-    it.apply = [offset](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [offset](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string why;
         const std::string* s = Text(n, why);
         if (!s) return why;
@@ -662,10 +672,10 @@ Item HexBytesItem(std::string section, std::string key, std::size_t offset, std:
     it.section = std::move(section);
     it.key = std::move(key);
     OwnBytes(it, offset, size);
-    it.render = [=](const ConfigImage& image) -> std::optional<std::string> {
+    it.render = [=](const ConfigImage& image, const Context&) -> std::optional<std::string> {
         return Quote(HexText(image.Bytes().subspan(offset, size)));
     };
-    it.apply = [=](const toml::node& n, ConfigImage& image) -> std::string {
+    it.apply = [=](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
         std::string why;
         const std::string* s = Text(n, why);
         if (!s) return why;
@@ -727,11 +737,11 @@ std::vector<Item> BuildItems() {
         rate.section = "rate";
         rate.key = "report_rate";
         OwnBits(rate, field::kRepRate);
-        rate.render = [](const ConfigImage& image) -> std::optional<std::string> {
+        rate.render = [](const ConfigImage& image, const Context&) -> std::optional<std::string> {
             return std::to_string(ReportRateHz(image.RepRate()));
         };
-        rate.note = [](const ConfigImage&) -> std::string { return "Hz: 125, 250, 500 or 1000"; };
-        rate.apply = [](const toml::node& n, ConfigImage& image) -> std::string {
+        rate.note = [](const ConfigImage&, const Context&) -> std::string { return "Hz: 125, 250, 500 or 1000"; };
+        rate.apply = [](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
             std::string why;
             const auto hz = Whole(n, 0, 100000, why);
             if (!hz) return why;
@@ -749,11 +759,11 @@ std::vector<Item> BuildItems() {
         rot.section = "rate";
         rot.key = "orientation";
         OwnBits(rot, field::kSensorRotation);
-        rot.render = [](const ConfigImage& image) -> std::optional<std::string> {
+        rot.render = [](const ConfigImage& image, const Context&) -> std::optional<std::string> {
             return std::to_string(kSensorRotations[image.SensorRotation() & 3u]);
         };
-        rot.note = [](const ConfigImage&) -> std::string { return "degrees: 0, 90, 180 or 270"; };
-        rot.apply = [](const toml::node& n, ConfigImage& image) -> std::string {
+        rot.note = [](const ConfigImage&, const Context&) -> std::string { return "degrees: 0, 90, 180 or 270"; };
+        rot.apply = [](const toml::node& n, ConfigImage& image, const Context&) -> std::string {
             std::string why;
             const auto deg = Whole(n, -100000, 100000, why);
             if (!deg) return why;
@@ -778,7 +788,7 @@ std::vector<Item> BuildItems() {
     field("light.breathing", "lower_time", "LowerTime");
     field("light.breathing", "upper_time", "UpperTime");
     field("light.breathing", "step_time", "StepTime");
-    v.back().note = [](const ConfigImage& image) -> std::string {
+    v.back().note = [](const ConfigImage& image, const Context&) -> std::string {
         return "speed " + std::to_string(SpeedLevelOfStepTime(image.StepTime())) + " of " +
                std::to_string(kSpeedLevelCount);
     };
@@ -790,7 +800,7 @@ std::vector<Item> BuildItems() {
                                FieldNamed("Fire" + std::to_string(n) + "Count").bits, 1, 15, 1,
                                20));
         field("rapid_fire", key + "_interval", "Fire" + std::to_string(n) + "Time", 20);
-        v.back().note = [](const ConfigImage&) -> std::string { return "ms"; };
+        v.back().note = [](const ConfigImage&, const Context&) -> std::string { return "ms"; };
     }
 
     for (int i = 1; i <= kAdjustOffsetCount; ++i) {
@@ -861,19 +871,29 @@ class NoWriter : public SettingsWriter {
     bool RestartAndReFind() override { return false; }
 };
 
-// The key page's combination options, as the key editor reads them from the button codes: a
-// comment, since the codes above say them.
-std::string ComboOptionsComment(const ConfigImage& image) {
-    ConfigImage copy = image;
-    NoWriter writer;
+KeyEditorContext KeyContextOf(const ConfigImage& image) {
     KeyEditorContext context;
     context.text = [](std::string_view key) { return BuiltInLanguages().LanguageText(1, key); };
     const bool i2c = image.MemTypeMark() == kI2cMemTypeMark;
     context.devMemI2C = [i2c] { return i2c; };
-    const KeyEditor keys(copy, writer, context);
+    return context;
+}
+
+// The combination state as the key editor reads it from the button codes.
+ComboState ComboOf(const ConfigImage& image) {
+    ConfigImage copy = image;
+    NoWriter writer;
+    const KeyEditor keys(copy, writer, KeyContextOf(image));
+    return keys.Combo();
+}
+
+// The key page's combination options: a comment, since the codes above say them.
+std::string ComboOptionsComment(const ConfigImage& image) {
+    const ComboState combo = ComboOf(image);
+    const KeyEditorContext context = KeyContextOf(image);
     std::string on;
     for (int n = 1; n <= 8; ++n) {
-        if (!keys.Combo().OptionOn(n)) continue;
+        if (!combo.OptionOn(n)) continue;
         std::string caption = context.text("Str70" + std::to_string(n - 1));
         std::replace(caption.begin(), caption.end(), '\n', ' ');
         on += "\n#   " + std::to_string(n) + " " + caption;
@@ -881,6 +901,20 @@ std::string ComboOptionsComment(const ConfigImage& image) {
     return "# Combination options (`tkmvctl combo-option N`), as the codes above give them:" +
            (on.empty() ? std::string(" none on") : " on:" + on) + "\n";
 }
+
+// The keys of [buttons.masks]: the combination mask each kind of button carries, as the
+// engineer's choice (0 none, n = bit n - 1 of the code's last byte).
+struct MaskKey {
+    const char* key;
+    int ComboMaskChoices::*member;
+};
+constexpr MaskKey kMaskKeys[] = {{"middle", &ComboMaskChoices::middle},
+                                 {"back", &ComboMaskChoices::back},
+                                 {"forward", &ComboMaskChoices::forward},
+                                 {"cpi_cycle", &ComboMaskChoices::cpiCycle},
+                                 {"cpi_up", &ComboMaskChoices::cpiUp},
+                                 {"cpi_down", &ComboMaskChoices::cpiDown}};
+constexpr const char* kMaskSection = "buttons.masks";
 
 ConfigImage ImageOf(const ImageBytes& bytes) {
     ConfigImage image;
@@ -897,8 +931,9 @@ ImageBytes BytesOf(const ConfigImage& image) {
 
 // The value of an item that says its bits exactly: read back into an image whose bits of the
 // item are scrambled, it gives that image back.
-std::optional<std::string> ExactValue(const Item& it, const ConfigImage& image) {
-    const std::optional<std::string> value = it.render(image);
+std::optional<std::string> ExactValue(const Item& it, const ConfigImage& image,
+                                      const Context& context) {
+    const std::optional<std::string> value = it.render(image, context);
     if (!value) return std::nullopt;
     toml::table doc;
     try {
@@ -910,7 +945,7 @@ std::optional<std::string> ExactValue(const Item& it, const ConfigImage& image) 
     if (!n) return std::nullopt;
     ConfigImage copy = image;
     for (const auto& [offset, mask] : it.owns) copy.SetByte(offset, copy.Byte(offset) ^ mask);
-    if (!it.apply(*n, copy).empty()) return std::nullopt;
+    if (!it.apply(*n, copy, context).empty()) return std::nullopt;
     if (!std::equal(copy.Bytes().begin(), copy.Bytes().end(), image.Bytes().begin())) {
         return std::nullopt;
     }
@@ -933,16 +968,18 @@ struct Document {
     std::vector<Rendered> items;
     std::vector<Run> unnamed;
     BitMask covered{};  // the bits the items say
+    Context context;    // [buttons.masks]
 };
 
 Document Render(const ConfigImage& image) {
     Document d;
     BitMask& covered = d.covered;
+    d.context.masks = ComboOf(image).masks;
     for (const Item& it : Items()) {
-        std::optional<std::string> value = ExactValue(it, image);
+        std::optional<std::string> value = ExactValue(it, image, d.context);
         if (!value) continue;
         for (const auto& [offset, mask] : it.owns) covered[offset] |= mask;
-        d.items.push_back({&it, *value, it.note ? it.note(image) : std::string()});
+        d.items.push_back({&it, *value, it.note ? it.note(image, d.context) : std::string()});
     }
     // A section's checksum is made again on import, unless it was wrong: then it is kept.
     for (Section s : kAllSections) {
@@ -1053,7 +1090,15 @@ std::string ExportTextProfile(const ImageBytes& bytes) {
     std::string section;
     for (const Rendered& r : d.items) {
         if (r.item->section != section) {
-            if (section == "buttons.combination") out += ComboOptionsComment(image);
+            if (section == "buttons.combination") {
+                out += ComboOptionsComment(image);
+                out += "\n# The combination mask of each kind of button (0 none, 1..8): a button's\n"
+                       "# text gives its code with this mask (the engineer's mask choices)\n[" +
+                       std::string(kMaskSection) + "]\n";
+                for (const MaskKey& m : kMaskKeys) {
+                    out += std::string(m.key) + " = " + std::to_string(d.context.masks.*m.member) + "\n";
+                }
+            }
             section = r.item->section;
             out += "\n";
             if (const char* title = SectionTitle(section)) out += "# " + std::string(title) + "\n";
@@ -1095,7 +1140,8 @@ TextProfileImport ImportTextProfile(std::string_view text) {
 
     // Every key must be one of ours.
     std::set<std::string> itemPaths;
-    std::set<std::string> sections{"unnamed"};
+    std::set<std::string> sections{"unnamed", kMaskSection};
+    for (const MaskKey& m : kMaskKeys) itemPaths.insert(std::string(kMaskSection) + "." + m.key);
     for (const Item& it : Items()) {
         itemPaths.insert(it.Path());
         for (std::size_t dot = 0; dot != std::string::npos;) {
@@ -1131,6 +1177,20 @@ TextProfileImport ImportTextProfile(std::string_view text) {
         }
     } else {
         problem(0, "format", "missing (format = " + std::to_string(kTextProfileFormat) + ")");
+    }
+
+    // The masks the buttons' texts are read with; a missing one is 0 (no mask).
+    Context context;
+    for (const MaskKey& m : kMaskKeys) {
+        const toml::node* n = Find(doc, kMaskSection, m.key);
+        if (!n) continue;
+        std::string why;
+        const auto v = Whole(*n, 0, 8, why);
+        if (!v) {
+            problem(LineOf(*n), std::string(kMaskSection) + "." + m.key, why);
+            continue;
+        }
+        context.masks.*m.member = static_cast<int>(*v);
     }
 
     ConfigImage image;
@@ -1196,7 +1256,7 @@ TextProfileImport ImportTextProfile(std::string_view text) {
     for (const Item* it : order) {
         const toml::node* n = Find(doc, it->section, it->key);
         if (!n) continue;
-        const std::string why = it->apply(*n, image);
+        const std::string why = it->apply(*n, image, context);
         if (!why.empty()) {
             problem(LineOf(*n), it->Path(), why);
             continue;
@@ -1266,6 +1326,14 @@ std::vector<TextProfileDifference> DiffTextProfiles(const ImageBytes& a, const I
         d.a = va ? *va : "-";
         d.b = vb ? *vb : "-";
         out.push_back(std::move(d));
+    }
+    for (const MaskKey& m : kMaskKeys) {
+        const int va = da.context.masks.*m.member;
+        const int vb = db.context.masks.*m.member;
+        if (va != vb) {
+            out.push_back({std::string(kMaskSection) + "." + m.key, std::to_string(va),
+                           std::to_string(vb)});
+        }
     }
     // The hexadecimal runs, by offset; bytes said by a key in one and not in the other are
     // already named above.

@@ -154,6 +154,14 @@ TEST(TextProfileTest, EditsAreTakenByName) {
     std::copy(b.image->begin(), b.image->end(), c.Bytes().begin());
     EXPECT_EQ(c.SlotCode(2, 1), (KeyCode{0x02, 0x01, 0x06, 0x00}));
     EXPECT_TRUE(c.SectionValid(Section::Profile2));
+
+    // The middle buttons named by their text take the mask the document gives them.
+    ASSERT_EQ(c.SlotCode(1, 3), (KeyCode{0x01, 0x04, 0x00, 0x08}));
+    const TextProfileImport m = ImportTextProfile(Edited(image, "middle = 4", "middle = 1"));
+    ASSERT_TRUE(m.ok()) << m.Message();
+    std::copy(m.image->begin(), m.image->end(), c.Bytes().begin());
+    EXPECT_EQ(c.SlotCode(1, 3), (KeyCode{0x01, 0x04, 0x00, 0x01}));
+    EXPECT_EQ(c.SlotCode(2, 3), (KeyCode{0x01, 0x04, 0x00, 0x01}));
 }
 
 // `count` macros of the document's form, each without events.
@@ -216,6 +224,7 @@ TEST(TextProfileTest, RefusesABadDocumentNamingLineAndKey) {
          "16 macros; the mouse holds at most 15"},
         {"macros too long", "list = [\n", "list = [\n" + LongMacros(3), "macros.list",
          "do not fit the mouse's macro memory"},
+        {"mask", "middle = 4", "middle = 9", "buttons.masks.middle", "9 is out of range (0..8)"},
         {"duplicate key", "levels = 3", "levels = 3\nlevels = 3", "", "levels"},
         {"not TOML", "[cpi]", "[cpi", "", ""},
         {"format", "format = 1", "format = 2", "format", "reads format 1"},
