@@ -539,10 +539,13 @@ Item LightEffectItem() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Device macros: [[macros.macro]] is not used, an array of inline tables keeps their order.
+// Device macros in memory order (their addresses follow it): a list of inline tables, since the
+// keys of a table keep no order.
 
+// A key line's name, as `library show` writes it.
 std::string UsageNameText(std::uint8_t usage) {
-    return std::string(UsageName(usage));
+    const std::string_view name = UsageName(usage);
+    return name.empty() ? "Usage " + HexText(std::span(&usage, 1)) : std::string(name);
 }
 
 Item MacrosItem() {
