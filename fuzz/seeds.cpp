@@ -20,6 +20,7 @@
 #include "macros/macro_library.h"
 #include "macros/macro_lines.h"
 #include "resources/resources.h"
+#include "textprofile/text_profile.h"
 
 namespace fs = std::filesystem;
 using namespace tkmv;
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
         const std::vector<std::uint8_t> image = DefaultImageBytes(n);
         const std::string name = DefaultImageName(n);
         Put("profile_file_fuzzer", name, image);
+        ImageBytes bytes{};
+        std::copy_n(image.begin(), kImageSize, bytes.begin());
+        PutText("text_profile_fuzzer", name + ".toml", ExportTextProfile(bytes));
         Snapshot snapshot;
         std::copy_n(image.begin(), kImageSize, snapshot.image.begin());
         snapshot.timeMicros = 1'765'000'000'000'000;

@@ -193,7 +193,7 @@ const std::vector<Verb>& PageVerbs() {
     static const std::vector<Verb> verbs = [] {
         std::vector<Verb> all;
         for (std::vector<Verb> (*page)() :
-             {CpiVerbs, LightVerbs, PointerVerbs, FireVerbs, HistoryVerbs}) {
+             {CpiVerbs, LightVerbs, PointerVerbs, FireVerbs, HistoryVerbs, TextProfileVerbs}) {
             std::vector<Verb> verbs = page();
             all.insert(all.end(), verbs.begin(), verbs.end());
         }

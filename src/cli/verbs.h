@@ -48,6 +48,7 @@ std::vector<Verb> LightVerbs();    // light
 std::vector<Verb> PointerVerbs();  // pointer (the desktop's pointer settings)
 std::vector<Verb> FireVerbs();     // fire, recoil, gunkeys
 std::vector<Verb> HistoryVerbs();  // history, undo
+std::vector<Verb> TextProfileVerbs();  // export, import, diff
 
 // Every page's commands, in the order --help lists them.
 const std::vector<Verb>& PageVerbs();
