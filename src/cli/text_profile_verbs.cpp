@@ -13,9 +13,6 @@ namespace tkmv::cli {
 
 namespace {
 
-// diff's exit code when the two profiles differ (as diff(1) says it).
-constexpr int kExitDifferent = 1;
-
 // A text profile, read whole through the host-file library and checked; nothing on any
 // problem (told, with the exit code in `code`).
 std::optional<ImageBytes> ReadTextProfile(const std::string& file, Messages& m, int& code) {
@@ -140,7 +137,7 @@ std::vector<Verb> TextProfileVerbs() {
 )"},
         {"diff", CheckDiff, RunDiff,
          R"(  diff A B             the differences between two profiles (.toml text, .bin binary, or
-                       mouse) by the text profile's keys; exit 0 when equal, 1 when not
+                       mouse) by the text profile's keys; exit 0 when equal, 9 when not
 )"},
     };
 }

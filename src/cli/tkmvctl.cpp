@@ -277,6 +277,7 @@ Exit codes:
   8  refused by a rule of the page: the last Left Key of profile 1, a combination option
      without the button it needs, a CPI level not in use, a disabled effect, an LED count
      for a light other than NT; nothing was sent
+  9  diff: the two profiles differ
 )";
 }
 

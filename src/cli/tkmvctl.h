@@ -30,6 +30,7 @@ enum ExitCode : int {
     kExitUnknownField = 6,  // unknown or read-only field name
     kExitOutOfRange = 7,    // a value that the field does not take
     kExitRuleRefused = 8,   // a rule refused the change (the last Left Key...); nothing sent
+    kExitDifferent = 9,     // diff: the two profiles differ (1 stays a failed mouse read)
 };
 
 struct Environment {

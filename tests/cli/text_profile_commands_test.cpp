@@ -91,7 +91,7 @@ TEST_F(TextProfileCommandsTest, DiffComparesTextBinaryAndTheMouse) {
     EXPECT_EQ(Ctl({"diff", File("a.toml"), "mouse"}), kExitOk) << err.str();
 
     ASSERT_EQ(Ctl({"rate", "500"}), kExitOk) << err.str();
-    EXPECT_EQ(Ctl({"diff", File("a.bin"), "mouse"}), 1);
+    EXPECT_EQ(Ctl({"diff", File("a.bin"), "mouse"}), kExitDifferent);
     EXPECT_EQ(out.str(), "rate.report_rate: " + File("a.bin") + " has 1000, mouse has 500\n");
 
     EXPECT_EQ(Ctl({"diff", File("a.toml")}), kExitUsage);
