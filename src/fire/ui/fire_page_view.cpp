@@ -8,11 +8,10 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include "app/choosers.h"
+#include "skin/ui/choosers.h"
 #include "image/transfer/device_session.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
-#include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
@@ -46,13 +45,15 @@ void Paint(QFrame* swatch, const Colour& c) {
 
 }  // namespace
 
-FirePageView::FirePageView(WindowServices& window, KeyPageView& keyPage)
+FirePageView::FirePageView(WindowServices& window, const Controls& controls,
+                           KeyPageView& keyPage)
     : window_(window),
+      c_(controls),
       keys_(keyPage.Editor()),
       editor_(window.Session().Image(), window.Session().Transfer(),
               ContextOf(window, keyPage.Editor())) {
     keyPage.SetFireMacroOpener([this](const KeyTarget& t) { OpenFor(t); });
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     for (int p = 1; p <= kWeaponPresetCount; ++p) {
         for (SkinLabel* w : {c.fireButtons[static_cast<std::size_t>(p - 1)],
                              c.firePictures[static_cast<std::size_t>(p - 1)]}) {
@@ -101,7 +102,7 @@ FirePageView::FirePageView(WindowServices& window, KeyPageView& keyPage)
         QObject::connect(c.fireConfirmButton, &SkinLabel::clicked, c.fireConfirmButton,
                          [this] { Confirm(); });
     }
-    if (QPushButton* import = window_.Controls().engineerPage.importGunMacroButton) {
+    if (QPushButton* import = c_.importButton) {
         QObject::connect(import, &QPushButton::clicked, import, [this] {
             ImageTransfer::Operation op(window_.Session().Transfer(), "Import fire macro");
             ImportArea();
@@ -121,11 +122,7 @@ void FirePageView::OpenFor(const KeyTarget& target) {
 }
 
 void FirePageView::ShowOnlyThisPage() {
-    const ShellControls& shell = window_.Controls().shell;
-    for (int k = 1; k <= static_cast<int>(shell.pages.size()); ++k) {
-        if (QFrame* page = shell.Page(k)) page->setVisible(k == kRecoilPage);
-    }
-    window_.SkinOf().SyncPagePictures();
+    window_.ShowOnlyPage(kRecoilPage);
 }
 
 void FirePageView::ImageShown() {
@@ -144,7 +141,7 @@ void FirePageView::Choose(int preset) {
 
 void FirePageView::Show() {
     showing_ = true;
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     Skin& skin = window_.SkinOf();
     const int preset = editor_.Preset();
     for (int p = 1; p <= kWeaponPresetCount; ++p) {
@@ -183,7 +180,7 @@ void FirePageView::Show() {
 }
 
 void FirePageView::ShowKeepLeftKey() {
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     if (c.fireSelLeftPicture) {
         window_.SkinOf().SetPicture(c.fireSelLeftPicture,
                                     editor_.KeepLeftKey() ? "CbS_E" : "CbS_D");
@@ -222,7 +219,7 @@ void FirePageView::Confirm() {
     // In the other profiles the button is only named (the mouse keeps its function).
     if (button && !r.stored) {
         if (SkinLabel* label =
-                window_.Controls().keyPage.keys[static_cast<std::size_t>(*button - 1)]) {
+                c_.keyPage.keys[static_cast<std::size_t>(*button - 1)]) {
             label->setText(QString::fromStdString(r.caption));
         }
     }

@@ -14,7 +14,7 @@
 
 #include "keys/assembly_key.h"
 #include "keys/keyboard_keys.h"
-#include "keys/ui/input_dialog.h"
+#include "skin/ui/input_dialog.h"
 #include "keys/value_input.h"
 
 namespace tkmv {

@@ -16,7 +16,7 @@
 #include "keys/scan_codes.h"
 #include "keys/ui/input_dialogs.h"
 #include "keys/ui/key_event.h"
-#include "keys/ui/page_dialogs.h"
+#include "skin/ui/page_dialogs.h"
 #include "keys/value_input.h"
 #include "macros/event_stream.h"
 #include "macros/ui/event_rows.h"

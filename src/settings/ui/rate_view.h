@@ -4,13 +4,21 @@
 #pragma once
 
 #include "settings/rate_editor.h"
+#include "engineer/ui/engineer_page.h"
+#include "settings/ui/advanced_page.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
 
 class RateView : public PageView {
   public:
-    explicit RateView(WindowServices& window);
+    // The advanced page's report rates and the engineer operator tab's report box.
+    struct Controls {
+        const AdvancedPageControls& advancedPage;
+        const EngineerOperatorTabControls& operatorTab;
+    };
+
+    RateView(WindowServices& window, const Controls& controls);
 
     RateEditor& Editor() { return editor_; }
 
@@ -20,6 +28,7 @@ class RateView : public PageView {
     void Draw();
 
     WindowServices& window_;
+    const Controls c_;
     RateEditor editor_;
 };
 

@@ -26,7 +26,7 @@
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
 #include "skin/ui/language_ui.h"
-#include "skin/ui/pages.h"
+#include "app/window_controls.h"
 #include "skin/ui/skin.h"
 #include "window_fixture.h"
 

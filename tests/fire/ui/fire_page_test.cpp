@@ -9,7 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/choosers.h"
+#include "skin/ui/choosers.h"
 #include "app/ui/window_fixture.h"
 #include "image/image.h"
 #include "skin/ui/skin.h"

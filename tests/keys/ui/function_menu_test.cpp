@@ -10,7 +10,7 @@
 
 #include "app/ui/window_fixture.h"
 #include "keys/ui/menu_placement.h"
-#include "skin/ui/pages.h"
+#include "app/window_controls.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv::testing {

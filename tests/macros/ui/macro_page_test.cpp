@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <fstream>
 
-#include "app/choosers.h"
+#include "skin/ui/choosers.h"
 #include "macros/device_macro_area.h"
 #include "macros/library_editor.h"
 #include "macros/ui/event_list_fixture.h"

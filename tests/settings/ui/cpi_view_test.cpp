@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "app/choosers.h"
+#include "skin/ui/choosers.h"
 #include "app/ui/window_fixture.h"
 #include "image/image.h"
 #include "skin/ui/skin.h"

@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "app/choosers.h"
+#include "skin/ui/choosers.h"
 #include "app/ui/window_fixture.h"
 #include "image/image.h"
 #include "skin/ui/skin.h"

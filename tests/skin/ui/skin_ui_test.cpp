@@ -18,7 +18,7 @@
 #include "skin/language.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/layout_math.h"
-#include "skin/ui/pages.h"
+#include "app/window_controls.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "keys/menu_codes.h"
-#include "skin/ui/pages.h"
+#include "app/window_controls.h"
 
 namespace tkmv {
 namespace {
