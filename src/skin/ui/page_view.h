@@ -3,7 +3,8 @@
 // when the window tells it to. It holds no page logic of its own.
 //
 // Adding a page: the editor in src/<sub>/ (tested with the session rig), the builder and the view
-// in src/<sub>/ui/, and one line in TForm1::RegisterPageViews.
+// in src/<sub>/ui/, the builder's struct in MainWindowControls (src/app/window_controls.h), and
+// one line in TForm1::RegisterPageViews that hands the view its controls.
 #pragma once
 
 #include <QString>
