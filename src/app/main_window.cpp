@@ -283,7 +283,7 @@ void TForm1::FormCreate() {
     hooks.defaultInputs = [this] {
         DefaultInputs in;
         in.light = LightTypeFromText(ledType_.toStdString());
-        in.memory = Link().DevMemType() == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
+        in.memory = MemoryKindOf(Link());
         return in;
     };
     Transfer().Hooks() = std::move(hooks);
@@ -295,6 +295,8 @@ void TForm1::FormCreate() {
         for (auto& view : views_) view->CpiLevelChanged(level);
     };
     views.profile = [this](int profile) { ShowProfilePage(profile); };
+    editors_ = std::make_unique<PageEditors>(
+        *session_, [this](std::string_view key) { return languages_.LanguageText(key); }, org_);
     RegisterPageViews();
 
     Link().Configure(config);

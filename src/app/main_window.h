@@ -31,6 +31,7 @@
 #include "skin/org_options.h"
 #include "skin/ui/page_view.h"
 #include "app/window_controls.h"
+#include "pages/page_editors.h"
 
 class QSystemTrayIcon;
 class QFileDialog;
@@ -92,6 +93,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     DeviceLink& Link() { return session_->Link(); }
     ImageTransfer& Transfer() { return session_->Transfer(); }
     DeviceSession& Session() override { return *session_; }
+    PageEditors& Editors() override { return *editors_; }
     const MainWindowControls& Controls() const { return controls_; }
     // The views of the pages, in registration order.
     const std::vector<std::unique_ptr<PageView>>& Views() const { return views_; }
@@ -267,6 +269,8 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     QStringList pendingSkinErrors_;
     bool skinErrorFlushQueued_ = false;
     MainWindowControls controls_;
+    // The editors outlive the views that bind them.
+    std::unique_ptr<PageEditors> editors_;
     std::vector<std::unique_ptr<PageView>> views_;
     std::unique_ptr<FileChooser> files_;
     std::unique_ptr<ColourChooser> colours_;

@@ -18,6 +18,7 @@
 #include "skin/ui/page_dialogs.h"
 #include "skin/org_options.h"
 #include "skin/ui/skin.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
@@ -28,9 +29,7 @@ EngineerPageView::~EngineerPageView() {
 EngineerPageView::EngineerPageView(WindowServices& window, const Controls& controls)
     : window_(window),
       c_(controls),
-      editor_(window.Session().Image(), window.Session().Transfer(),
-              {[&window] { return window.Session().Link().BusyReading(); },
-               [&window] { return window.Session().Link().HandlesOpen(); }}) {
+      editor_(window.Editors().Engineer()) {
     const EngineerPageControls& page = c_.page;
     const std::vector<QComboBox*> combos = OptionCombos();
     for (std::size_t i = 0; i < combos.size(); ++i) {

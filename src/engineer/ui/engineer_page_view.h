@@ -71,7 +71,7 @@ class EngineerPageView : public PageView {
 
     WindowServices& window_;
     const Controls c_;
-    EngineerEditor editor_;
+    EngineerEditor& editor_;  // from the window's PageEditors
     EngineerUnlock unlock_;
     bool showing_ = false;
     std::vector<QMetaObject::Connection> editConnections_;

@@ -13,22 +13,13 @@
 #include "skin/language.h"
 #include "skin/org_options.h"
 #include "skin/ui/skin.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
 namespace {
 
 constexpr int kRecoilPage = 6;
-
-RecoilContext ContextOf(WindowServices& window, KeyEditor& keys) {
-    RecoilContext c;
-    c.text = [&window](std::string_view key) { return window.Langs().LanguageText(key); };
-    c.devMemI2C = [&window] { return window.Session().Link().DevMemType() == "I2C"; };
-    c.gun6Num = window.Options().Gun6Num;
-    c.gun7Num = window.Options().Gun7Num;
-    c.isGunKey = [&keys](const KeyCode& code) { return keys.KindOf(code) == ButtonKind::GunKey; };
-    return c;
-}
 
 void SetNumber(QLineEdit* edit, int value) {
     if (!edit) return;
@@ -50,8 +41,7 @@ FirePageView::FirePageView(WindowServices& window, const Controls& controls,
     : window_(window),
       c_(controls),
       keys_(keyPage.Editor()),
-      editor_(window.Session().Image(), window.Session().Transfer(),
-              ContextOf(window, keyPage.Editor())) {
+      editor_(window.Editors().Recoil()) {
     keyPage.SetFireMacroOpener([this](const KeyTarget& t) { OpenFor(t); });
     const FirePageControls& c = c_.firePage;
     for (int p = 1; p <= kWeaponPresetCount; ++p) {

@@ -57,7 +57,7 @@ class FirePageView : public PageView {
     WindowServices& window_;
     const Controls c_;
     KeyEditor& keys_;
-    RecoilEditor editor_;
+    RecoilEditor& editor_;  // from the window's PageEditors
     std::optional<KeyTarget> target_;
     bool showing_ = false;
 };

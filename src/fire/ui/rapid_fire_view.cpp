@@ -9,6 +9,7 @@
 
 #include "image/transfer/device_session.h"
 #include "skin/ui/skin.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
@@ -27,7 +28,7 @@ RapidFireView::~RapidFireView() {
 }
 
 RapidFireView::RapidFireView(WindowServices& window, const Controls& controls)
-    : window_(window), c_(controls), editor_(window.Session().Image(), window.Session().Transfer()) {
+    : window_(window), c_(controls), editor_(window.Editors().RapidFire()) {
     const AdvancedPageControls& a = c_.advancedPage;
     const EngineerOperatorTabControls& e = c_.operatorTab;
     for (int n = 1; n <= kFireKeyCount; ++n) {

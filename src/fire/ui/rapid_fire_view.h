@@ -39,7 +39,7 @@ class RapidFireView : public PageView {
 
     WindowServices& window_;
     const Controls c_;
-    RapidFireEditor editor_;
+    RapidFireEditor& editor_;  // from the window's PageEditors
     bool editing_ = false;
     bool showing_ = false;
     std::vector<QMetaObject::Connection> editConnections_;

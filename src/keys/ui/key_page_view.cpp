@@ -10,17 +10,11 @@
 #include "skin/language.h"
 #include "skin/org_options.h"
 #include "skin/ui/skin.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
 namespace {
-
-KeyEditorContext ContextOf(WindowServices& window) {
-    KeyEditorContext c;
-    c.text = [&window](std::string_view key) { return window.Langs().LanguageText(key); };
-    c.devMemI2C = [&window] { return window.Session().Link().DevMemType() == "I2C"; };
-    return c;
-}
 
 // Menu panel heights: entries are 24 pixels apart, and a panel's height cuts off the entries
 // below it.
@@ -44,7 +38,7 @@ std::string AssignWords(const KeyTarget& t) {
 KeyPageView::KeyPageView(WindowServices& window, const Controls& controls)
     : window_(window),
       c_(controls),
-      editor_(window.Session().Image(), window.Session().Transfer(), ContextOf(window)) {
+      editor_(window.Editors().Keys()) {
     FunctionMenuView::Handlers handlers;
     handlers.chosen = [this](const KeyTarget& t, int id) {
         ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(t));

@@ -66,7 +66,7 @@ class KeyPageView : public PageView {
 
     WindowServices& window_;
     const Controls c_;
-    KeyEditor editor_;
+    KeyEditor& editor_;  // from the window's PageEditors
     std::unique_ptr<FunctionMenuView> menus_;
     std::function<std::optional<KeyCode>(int row)> gunKeyOfRow_;
     std::unique_ptr<EngineerKeysView> engineerKeys_;

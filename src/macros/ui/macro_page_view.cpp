@@ -12,17 +12,11 @@
 #include "macros/ui/event_rows.h"
 #include "skin/language.h"
 #include "skin/ui/skin.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
 namespace {
-
-DeviceMacroContext ContextOf(WindowServices& window) {
-    DeviceMacroContext c;
-    c.devMemI2C = [&window] { return window.Session().Link().DevMemType() == "I2C"; };
-    c.storeArea = [&window] { return window.Session().Transfer().StoreDeviceMacroArea(); };
-    return c;
-}
 
 std::string NameOfUsage(std::uint8_t usage) {
     return std::string(UsageName(usage));
@@ -71,7 +65,7 @@ EventListControls EventListOf(const MacroPageControls& c) {
 MacroPageView::MacroPageView(WindowServices& window, const Controls& controls)
     : window_(window),
       c_(controls),
-      device_(window.Session().Image(), window.Session().Transfer(), ContextOf(window)),
+      device_(window.Editors().DeviceMacros()),
       lines_(library_, device_, NameOfUsage),
       list_(window, *this, lines_, EventListOf(controls.macroPage)) {
     const std::string error = library_.Load();

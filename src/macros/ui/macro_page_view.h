@@ -70,7 +70,7 @@ class MacroPageView : public QObject, public PageView {
     WindowServices& window_;
     const Controls c_;
     MacroLibraryEditor library_;
-    DeviceMacroEditor device_;
+    DeviceMacroEditor& device_;  // from the window's PageEditors
     LibraryEventList lines_;
     EventListView list_;
 };

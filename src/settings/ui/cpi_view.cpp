@@ -8,6 +8,7 @@
 #include "image/transfer/device_session.h"
 #include "skin/org_options.h"
 #include "skin/ui/skin.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
@@ -41,9 +42,7 @@ std::uint8_t ChannelOf(Colour c, int channel) {
 CpiView::CpiView(WindowServices& window, const Controls& controls)
     : window_(window),
       c_(controls),
-      editor_(window.Session().Image(), window.Session().Transfer(),
-              {[&window](std::string_view key) { return window.Text(key).toStdString(); },
-               [&window] { return window.Session().Link().BusyReading(); }}) {
+      editor_(window.Editors().Cpi()) {
     Connect();
 }
 

@@ -40,7 +40,7 @@ class CpiView : public PageView {
 
     WindowServices& window_;
     const Controls c_;
-    CpiEditor editor_;
+    CpiEditor& editor_;  // from the window's PageEditors
     QLineEdit* typing_ = nullptr;  // the colour edit whose typed text is being applied
 };
 

@@ -16,6 +16,7 @@
 #include "image/transfer/device_session.h"
 #include "skin/org_options.h"
 #include "skin/ui/skin.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
@@ -53,10 +54,7 @@ std::array<QLineEdit*, 3> ColourEditsOf(const RgbEdits& e) {
 LightPageView::LightPageView(WindowServices& window, const Controls& controls, KeyEditor* keys)
     : window_(window),
       c_(controls),
-      editor_(
-          window.Session().Image(), window.Session().Transfer(),
-          {window.Options().GunDisplayEnable,
-           [&window](const DefaultInputs& in) { window.Session().Transfer().FactoryRestore(in); }}),
+      editor_(window.Editors().Light()),
       keys_(keys) {
     const LightPageControls& page = c_.lightPage;
     for (int k = 1; k <= kEffectButtonCount; ++k) {

@@ -55,7 +55,7 @@ class LightPageView : public PageView {
 
     WindowServices& window_;
     const Controls c_;
-    LightEditor editor_;
+    LightEditor& editor_;  // from the window's PageEditors
     KeyEditor* keys_ = nullptr;
     std::array<QLabel*, kEffectButtonCount> captions_{};
     bool showing_ = false;

@@ -5,13 +5,12 @@
 
 #include "image/transfer/device_session.h"
 #include "skin/ui/skin.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
 RateView::RateView(WindowServices& window, const Controls& controls)
-    : window_(window), c_(controls), editor_(window.Session().Image(), window.Session().Transfer(), [&window] {
-          return window.Session().Link().BusyReading();
-      }) {
+    : window_(window), c_(controls), editor_(window.Editors().Rate()) {
     const AdvancedPageControls& page = c_.advancedPage;
     for (int k = 0; k < 4; ++k) {
         SkinLabel* label = page.repLabels[static_cast<std::size_t>(k)];

@@ -29,7 +29,7 @@ class RateView : public PageView {
 
     WindowServices& window_;
     const Controls c_;
-    RateEditor editor_;
+    RateEditor& editor_;  // from the window's PageEditors
 };
 
 }  // namespace tkmv

@@ -21,6 +21,7 @@ class ColourChooser;
 class DeviceSession;
 class FileChooser;
 class Languages;
+class PageEditors;
 class Skin;
 struct OrgOptions;
 
@@ -31,6 +32,8 @@ class WindowServices {
 
     virtual QWidget* Window() = 0;
     virtual DeviceSession& Session() = 0;
+    // The pages' editors over the session (one per page) and the facts they share.
+    virtual PageEditors& Editors() = 0;
     virtual Skin& SkinOf() = 0;
     virtual const Languages& Langs() const = 0;
     // The "[org]" options.
