@@ -44,9 +44,15 @@ std::string PageEditors::Text(std::string_view key) const {
     return text_ ? text_(key) : std::string();
 }
 
+void PageEditors::SetGunKeys(std::optional<FireMacroList> entries) {
+    gunKeys_ = std::move(entries);
+    if (keys_) keys_->Context().fireMacroFile = gunKeys_;
+}
+
 KeyEditor& PageEditors::Keys() {
     if (!keys_) {
         KeyEditorContext c;
+        c.fireMacroFile = gunKeys_;
         c.text = [this](std::string_view key) { return Text(key); };
         c.devMemI2C = [this] { return Memory() == MemoryKind::I2c; };
         keys_ = std::make_unique<KeyEditor>(session_.Image(), session_.Transfer(), std::move(c));

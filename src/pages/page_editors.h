@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "image/image.h"
+#include "keys/code_text.h"
 #include "skin/org_options.h"
 
 namespace tkmv {
@@ -47,6 +49,10 @@ class PageEditors {
     const OrgOptions& Options() const { return options_; }
     std::string Text(std::string_view key) const;
 
+    // The entries of the user's gun-key list ("Fire Macro.bin"), by which the key editor knows a
+    // gun key; given before Keys() is first asked for, the editor is made with them.
+    void SetGunKeys(std::optional<FireMacroList> entries);
+
     KeyEditor& Keys();                    // key page, combination slots, engineer key table
     DeviceMacroEditor& DeviceMacros();    // the mouse's macro memory (macro page)
     CpiEditor& Cpi();                     // CPI levels (advanced page, engineer operator tab)
@@ -60,6 +66,7 @@ class PageEditors {
     DeviceSession& session_;
     TextLookup text_;
     OrgOptions options_;
+    std::optional<FireMacroList> gunKeys_;
     std::unique_ptr<KeyEditor> keys_;
     std::unique_ptr<DeviceMacroEditor> macros_;
     std::unique_ptr<CpiEditor> cpi_;
