@@ -28,8 +28,8 @@
 #endif
 
 #include "app/loading_overlay.h"
-#include "skin/ui/modal_box.h"
 #include "app/single_instance.h"
+#include "app/window_controls.h"
 #include "engineer/ui/engineer_page_view.h"
 #include "fire/ui/fire_page_view.h"
 #include "fire/ui/gun_keys_view.h"
@@ -49,7 +49,7 @@
 #include "settings/ui/rate_view.h"
 #include "skin/ui/accessibility.h"
 #include "skin/ui/language_ui.h"
-#include "app/window_controls.h"
+#include "skin/ui/modal_box.h"
 #include "skin/ui/skin.h"
 #include "skin/ui/skin_label.h"
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "skin/ui/choosers.h"
+#include "app/window_controls.h"
 #include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_link.h"
@@ -26,12 +26,12 @@
 #include "image/image.h"
 #include "image/transfer/device_session.h"
 #include "image/transfer/image_transfer.h"
+#include "pages/page_editors.h"
 #include "settings/host/pointer_settings.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/page_view.h"
-#include "app/window_controls.h"
-#include "pages/page_editors.h"
 
 class QSystemTrayIcon;
 class QFileDialog;

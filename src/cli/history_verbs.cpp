@@ -18,8 +18,8 @@
 #include "history/history_store.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
-#include "settings/light_editor.h"
 #include "pages/page_editors.h"
+#include "settings/light_editor.h"
 
 namespace tkmv::cli {
 

@@ -10,15 +10,15 @@
 #include <QTabWidget>
 #include <QUrl>
 
-#include "skin/ui/choosers.h"
 #include "engineer/engineer_captions.h"
 #include "engineer/ui/password_dialog.h"
 #include "engineer/ui/support_page.h"
 #include "image/transfer/device_session.h"
-#include "skin/ui/page_dialogs.h"
-#include "skin/org_options.h"
-#include "skin/ui/skin.h"
 #include "pages/page_editors.h"
+#include "skin/org_options.h"
+#include "skin/ui/choosers.h"
+#include "skin/ui/page_dialogs.h"
+#include "skin/ui/skin.h"
 
 namespace tkmv {
 

@@ -8,12 +8,12 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include "skin/ui/choosers.h"
 #include "image/transfer/device_session.h"
+#include "pages/page_editors.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/skin.h"
-#include "pages/page_editors.h"
 
 namespace tkmv {
 

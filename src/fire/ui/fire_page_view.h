@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "fire/recoil_editor.h"
-#include "keys/key_editor.h"
 #include "fire/ui/fire_page.h"
+#include "keys/key_editor.h"
 #include "keys/ui/key_page.h"
 #include "keys/ui/key_page_view.h"
 #include "skin/ui/page_view.h"

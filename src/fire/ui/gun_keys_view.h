@@ -6,9 +6,9 @@
 
 #include <functional>
 
+#include "engineer/ui/engineer_page.h"
 #include "fire/gun_key_list.h"
 #include "keys/key_editor.h"
-#include "engineer/ui/engineer_page.h"
 #include "keys/ui/key_page_view.h"
 #include "skin/ui/page_view.h"
 

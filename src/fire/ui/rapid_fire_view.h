@@ -5,8 +5,8 @@
 #include <QMetaObject>
 #include <vector>
 
-#include "fire/rapid_fire.h"
 #include "engineer/ui/engineer_page.h"
+#include "fire/rapid_fire.h"
 #include "settings/ui/advanced_page.h"
 #include "skin/ui/page_view.h"
 

@@ -7,9 +7,9 @@
 
 #include "engineer/ui/password_dialog.h"
 #include "keys/ui/input_dialogs.h"
-#include "skin/ui/page_dialogs.h"
 #include "macros/library_editor.h"
 #include "macros/ui/event_rows.h"
+#include "skin/ui/page_dialogs.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {

@@ -5,8 +5,8 @@
 // window then redraws all views from the image.
 #pragma once
 
-#include "keys/key_editor.h"
 #include "engineer/ui/engineer_page.h"
+#include "keys/key_editor.h"
 #include "keys/ui/key_page.h"
 #include "skin/ui/page_view.h"
 

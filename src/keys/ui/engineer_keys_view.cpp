@@ -2,9 +2,9 @@
 
 #include <QPushButton>
 
+#include "engineer/ui/engineer_page.h"
 #include "keys/key_editor.h"
 #include "skin/ui/page_view.h"
-#include "engineer/ui/engineer_page.h"
 
 namespace tkmv {
 

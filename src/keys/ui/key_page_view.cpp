@@ -5,12 +5,12 @@
 #include "image/transfer/device_session.h"
 #include "keys/key_code.h"
 #include "keys/ui/input_dialogs.h"
-#include "skin/ui/page_dialogs.h"
 #include "macros/device_macro_area.h"
+#include "pages/page_editors.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
+#include "skin/ui/page_dialogs.h"
 #include "skin/ui/skin.h"
-#include "pages/page_editors.h"
 
 namespace tkmv {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "engineer/ui/engineer_page.h"
 #include "keys/key_editor.h"
 #include "keys/ui/engineer_keys_view.h"
 #include "keys/ui/function_menu_view.h"
-#include "engineer/ui/engineer_page.h"
 #include "keys/ui/key_page.h"
 #include "skin/ui/page_view.h"
 

@@ -4,15 +4,15 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "skin/ui/choosers.h"
 #include "image/transfer/device_session.h"
 #include "keys/keyboard_keys.h"
 #include "keys/ui/input_dialogs.h"
-#include "skin/ui/page_dialogs.h"
 #include "macros/ui/event_rows.h"
-#include "skin/language.h"
-#include "skin/ui/skin.h"
 #include "pages/page_editors.h"
+#include "skin/language.h"
+#include "skin/ui/choosers.h"
+#include "skin/ui/page_dialogs.h"
+#include "skin/ui/skin.h"
 
 namespace tkmv {
 

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "skin/ui/choosers.h"
 #include "image/transfer/device_session.h"
-#include "skin/org_options.h"
-#include "skin/ui/skin.h"
 #include "pages/page_editors.h"
+#include "skin/org_options.h"
+#include "skin/ui/choosers.h"
+#include "skin/ui/skin.h"
 
 namespace tkmv {
 

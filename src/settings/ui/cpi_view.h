@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "settings/cpi_editor.h"
 #include "engineer/ui/engineer_page.h"
+#include "settings/cpi_editor.h"
 #include "settings/ui/advanced_page.h"
 #include "skin/ui/page_view.h"
 

@@ -10,9 +10,9 @@
 #include <QString>
 #include <array>
 
+#include "engineer/ui/engineer_page.h"
 #include "keys/key_editor.h"
 #include "settings/light_editor.h"
-#include "engineer/ui/engineer_page.h"
 #include "settings/ui/light_page.h"
 #include "skin/ui/page_view.h"
 

@@ -4,8 +4,8 @@
 #include <QSignalBlocker>
 
 #include "image/transfer/device_session.h"
-#include "skin/ui/skin.h"
 #include "pages/page_editors.h"
+#include "skin/ui/skin.h"
 
 namespace tkmv {
 

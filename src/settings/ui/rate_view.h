@@ -3,8 +3,8 @@
 // page; both pages are redrawn from the image after every read and every edit of either.
 #pragma once
 
-#include "settings/rate_editor.h"
 #include "engineer/ui/engineer_page.h"
+#include "settings/rate_editor.h"
 #include "settings/ui/advanced_page.h"
 #include "skin/ui/page_view.h"
 

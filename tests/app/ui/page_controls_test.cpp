@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "keys/menu_codes.h"
 #include "app/window_controls.h"
+#include "keys/menu_codes.h"
 
 namespace tkmv {
 namespace {
