@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
@@ -28,7 +29,7 @@ GunKeysView::GunKeysView(WindowServices& window, const Controls& controls, KeyPa
     if (const std::string error = list_.Load(GunKeyListPath()); !error.empty()) {
         window_.ReportSkinError(QString::fromStdString(error));
     }
-    if (list_.Present()) keys_.Context().fireMacroFile = list_.Entries();
+    if (list_.Present()) window_.Editors().SetGunKeys(list_.Entries());
 
     const EngineerGunTabControls& g = c_.gunTab;
     QStringList numbers, starts, colours;
@@ -112,7 +113,7 @@ void GunKeysView::Load(int row) {
 
 void GunKeysView::Save(const std::function<bool(GunKeyList&)>& change) {
     const std::string error = list_.Update(GunKeyListPath(), change);
-    if (list_.Present()) keys_.Context().fireMacroFile = list_.Entries();
+    if (list_.Present()) window_.Editors().SetGunKeys(list_.Entries());
     window_.RedrawViews();
     if (!error.empty()) window_.ShowMessageText(QString::fromStdString(error));
 }
