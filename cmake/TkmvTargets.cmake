@@ -101,11 +101,73 @@ function(_tkmv_libraries_below target out)
   set(${out} "${below}" PARENT_SCOPE)
 endfunction()
 
+# _tkmv_includes_of(<file> <out>)
+# The files a source includes, as paths relative to src/ with `..` resolved. A quoted include is
+# looked up beside the file first, then below src/; an angle-bracket one below src/ only (where it
+# is not found there it is a system or Qt header and left out). A quoted include found nowhere
+# keeps its src/-relative spelling, so that a header that is not there yet is still judged by its
+# folder. Includes that lead out of src/ are left out.
+function(_tkmv_includes_of file out)
+  set(src ${PROJECT_SOURCE_DIR}/src)
+  get_filename_component(dir ${file} DIRECTORY)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  set(result "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
+      continue()
+    endif()
+    set(quoted ${CMAKE_MATCH_1})
+    set(path ${CMAKE_MATCH_2})
+    set(found "")
+    if(quoted STREQUAL "\"")
+      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE beside)
+      if(EXISTS ${beside} AND NOT IS_DIRECTORY ${beside})
+        set(found ${beside})
+      endif()
+    endif()
+    if(NOT found)
+      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${src} NORMALIZE OUTPUT_VARIABLE below)
+      if((EXISTS ${below} AND NOT IS_DIRECTORY ${below}) OR quoted STREQUAL "\"")
+        set(found ${below})
+      endif()
+    endif()
+    if(NOT found)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${src} ${found})
+    if(NOT rel MATCHES "^\\.\\./")
+      list(APPEND result ${rel})
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# _tkmv_ui_folder_of(<path> <out>)
+# The window folder a src/-relative path lies in ("keys/ui", "app"), empty for core code.
+function(_tkmv_ui_folder_of path out)
+  if(path MATCHES "^app/")
+    set(folder app)
+  elseif(path MATCHES "^(.+/ui)/[^/]+$")
+    set(folder ${CMAKE_MATCH_1})
+  else()
+    set(folder "")
+  endif()
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# tkmv_check_layers([UI_LAYERS <folder>...])
 # The libraries form layers: each may use only the libraries below it (the transitive closure of
 # its DEPENDS), and no link list may lead back up. For every core library and tkmv_cli this
-# checks the `#include "x/..."` lines of the sources in its folder against its links, and its
-# link list against the other libraries' (see the layer order in the top CMakeLists.txt).
+# checks the includes ("..." and <...>) of the sources and headers in its folder against its
+# links, and its link list against the other libraries' (see the layer order in the top
+# CMakeLists.txt).
+#
+# The window's folders (src/<sub>/ui and src/app) make one library, tkmv_ui, but have an order of
+# their own: UI_LAYERS names them from the lowest up, and a file of one may include only its own
+# folder, the folders before it and the core libraries (never tkmv_cli). Every src/*/ui folder
+# must have its place in the list.
 function(tkmv_check_layers)
+  cmake_parse_arguments(ARG "" "" "UI_LAYERS" ${ARGN})
   get_property(core GLOBAL PROPERTY TKMV_CORE_TARGETS)
   set(errors "")
   foreach(t IN LISTS core ITEMS tkmv_cli)
@@ -148,12 +210,8 @@ function(tkmv_check_layers)
     file(RELATIVE_PATH rel_dir ${PROJECT_SOURCE_DIR} ${dir})
     foreach(file IN LISTS files)
       get_filename_component(name ${file} NAME)
-      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-      foreach(line IN LISTS lines)
-        if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
-          continue()
-        endif()
-        set(path ${CMAKE_MATCH_1})
+      _tkmv_includes_of(${file} paths)
+      foreach(path IN LISTS paths)
         _tkmv_library_of_include(${path} lib)
         if(lib STREQUAL "" OR lib STREQUAL t)
           continue()
@@ -171,6 +229,49 @@ function(tkmv_check_layers)
       endforeach()
     endforeach()
   endforeach()
+
+  # The window's folders.
+  if(ARG_UI_LAYERS)
+    file(GLOB ui_dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/src/*/ui ${PROJECT_SOURCE_DIR}/src/*/*/ui)
+    foreach(d IN LISTS ui_dirs)
+      file(RELATIVE_PATH rel_d ${PROJECT_SOURCE_DIR}/src ${d})
+      if(IS_DIRECTORY ${d} AND NOT rel_d IN_LIST ARG_UI_LAYERS)
+        string(APPEND errors "\n  src/${rel_d} has no place in the window's layers (UI_LAYERS)")
+      endif()
+    endforeach()
+    set(rank 0)
+    foreach(folder IN LISTS ARG_UI_LAYERS)
+      file(GLOB files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
+           ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+      set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+      foreach(file IN LISTS files)
+        get_filename_component(name ${file} NAME)
+        set(where "(src/${folder}/${name})")
+        _tkmv_includes_of(${file} paths)
+        foreach(path IN LISTS paths)
+          _tkmv_ui_folder_of(${path} other)
+          if(other STREQUAL "")
+            _tkmv_library_of_include(${path} lib)
+            if(lib STREQUAL "tkmv_cli")
+              string(APPEND errors "\n  src/${folder} includes ${path}, which is the command "
+                     "line: the window uses the core libraries only ${where}")
+            endif()
+            continue()
+          endif()
+          list(FIND ARG_UI_LAYERS ${other} other_rank)
+          if(other_rank EQUAL -1)
+            string(APPEND errors "\n  src/${folder} includes ${path} from src/${other}, which has "
+                   "no place in the window's layers ${where}")
+          elseif(other_rank GREATER rank)
+            string(APPEND errors "\n  src/${folder} includes ${path} from src/${other}, which lies "
+                   "above it in the window's layers ${where}")
+          endif()
+        endforeach()
+      endforeach()
+      math(EXPR rank "${rank} + 1")
+    endforeach()
+  endif()
+
   if(errors)
     message(FATAL_ERROR "The library layers are broken:${errors}")
   endif()

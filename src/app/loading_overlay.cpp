@@ -1,16 +1,9 @@
 #include "app/loading_overlay.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 namespace tkmv {
-
-QRegion RoundedRegion(const QRect& r, int radius) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(r), radius, radius);
-    return QRegion(path.toFillPolygon().toPolygon());
-}
 
 TFormLoadingUI::TFormLoadingUI(QWidget* owner, bool layered, std::function<int()> frameCount,
                                std::function<QPixmap(int)> frameAt)

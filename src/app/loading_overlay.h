@@ -8,10 +8,9 @@
 #include <QWidget>
 #include <functional>
 
-namespace tkmv {
+#include "skin/ui/modal_box.h"
 
-// The region of a rectangle with rounded corners (window shapes of the overlay and the dialogs).
-QRegion RoundedRegion(const QRect& r, int radius);
+namespace tkmv {
 
 class TFormLoadingUI : public QWidget {
     Q_OBJECT

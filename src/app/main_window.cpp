@@ -28,8 +28,8 @@
 #endif
 
 #include "app/loading_overlay.h"
-#include "app/modal_box.h"
 #include "app/single_instance.h"
+#include "app/window_controls.h"
 #include "engineer/ui/engineer_page_view.h"
 #include "fire/ui/fire_page_view.h"
 #include "fire/ui/gun_keys_view.h"
@@ -49,7 +49,7 @@
 #include "settings/ui/rate_view.h"
 #include "skin/ui/accessibility.h"
 #include "skin/ui/language_ui.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/modal_box.h"
 #include "skin/ui/skin.h"
 #include "skin/ui/skin_label.h"
 
@@ -282,7 +282,7 @@ void TForm1::FormCreate() {
     hooks.defaultInputs = [this] {
         DefaultInputs in;
         in.light = LightTypeFromText(ledType_.toStdString());
-        in.memory = Link().DevMemType() == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
+        in.memory = MemoryKindOf(Link());
         return in;
     };
     Transfer().Hooks() = std::move(hooks);
@@ -294,6 +294,8 @@ void TForm1::FormCreate() {
         for (auto& view : views_) view->CpiLevelChanged(level);
     };
     views.profile = [this](int profile) { ShowProfilePage(profile); };
+    editors_ = std::make_unique<PageEditors>(
+        *session_, [this](std::string_view key) { return languages_.LanguageText(key); }, org_);
     RegisterPageViews();
 
     Link().Configure(config);
@@ -313,7 +315,7 @@ void TForm1::FormCreate() {
         this, layered_, [this] { return WaitFrameCount(); },
         [this](int i) { return WaitFrame(i); });
     ConnectHandlers();
-    ArrangeTabOrder(controls_);
+    ArrangeTabOrder(controls_.shell);
     InstallDragging();
     if (options_.virtualMouse) {
         auto* badge = new QLabel(QStringLiteral("VIRTUAL MOUSE"), this);
@@ -1082,26 +1084,46 @@ void TForm1::closeEvent(QCloseEvent* e) {
 
 // One line a page: the view binds that page's controls to its editor.
 void TForm1::RegisterPageViews() {
-    auto keys = std::make_unique<KeyPageView>(*this);
+    // Each view gets its own controls; the engineer page's tabs hold the plain copies of the CPI,
+    // report rate, light, fire and key settings that the other pages' views bind as well.
+    const MainWindowControls& c = controls_;
+    const EngineerPageControls& eng = c.engineerPage;
+    auto keys = std::make_unique<KeyPageView>(
+        *this, KeyPageView::Controls{c.keyPage, c.functionMenus, eng.gunTab, eng.operatorTab,
+                                     c.shell.Page(7)});
     KeyPageView& keyPage = *keys;
     KeyEditor& keyEditor = keys->Editor();
     views_.push_back(std::move(keys));
-    views_.push_back(std::make_unique<ComboView>(*this, keyEditor));
-    auto engineer = std::make_unique<EngineerPageView>(*this);
+    views_.push_back(std::make_unique<ComboView>(*this, ComboView::Controls{c.keyPage, eng.gunTab},
+                                                 keyEditor));
+    std::array<NavButton, 5> engineerNav{};
+    for (int n = 1; n <= 5; ++n) engineerNav[std::size_t(n - 1)] = c.shell.Nav(NavFamily::Engineer, n);
+    auto engineer = std::make_unique<EngineerPageView>(
+        *this, EngineerPageView::Controls{eng, c.supportPage, c.shell.Page(7),
+                                          c.shell.backgrounds[0], engineerNav});
     EngineerUnlock& unlock = engineer->Unlock();
     views_.push_back(std::move(engineer));
-    views_.push_back(std::make_unique<MacroPageView>(*this));
-    views_.push_back(std::make_unique<PointerView>(*this, MakePointerSettings(options_)));
-    views_.push_back(std::make_unique<LightPageView>(*this, &keyEditor));
-    views_.push_back(std::make_unique<CpiView>(*this));
-    views_.push_back(std::make_unique<RateView>(*this));
-    views_.push_back(std::make_unique<RapidFireView>(*this));
-    views_.push_back(std::make_unique<GunKeysView>(*this, keyPage));
-    auto fire = std::make_unique<FirePageView>(*this, keyPage);
+    views_.push_back(std::make_unique<MacroPageView>(
+        *this, MacroPageView::Controls{c.macroPage, eng.importBaseMacroButton}));
+    views_.push_back(
+        std::make_unique<PointerView>(*this, c.advancedPage, MakePointerSettings(options_)));
+    views_.push_back(std::make_unique<LightPageView>(
+        *this, LightPageView::Controls{c.lightPage, eng}, &keyEditor));
+    views_.push_back(
+        std::make_unique<CpiView>(*this, CpiView::Controls{c.advancedPage, eng.operatorTab}));
+    views_.push_back(
+        std::make_unique<RateView>(*this, RateView::Controls{c.advancedPage, eng.operatorTab}));
+    views_.push_back(std::make_unique<RapidFireView>(
+        *this, RapidFireView::Controls{c.advancedPage, eng.operatorTab}));
+    views_.push_back(std::make_unique<GunKeysView>(
+        *this, GunKeysView::Controls{eng.gunTab, c.functionMenus.scriptList}, keyPage));
+    auto fire = std::make_unique<FirePageView>(
+        *this, FirePageView::Controls{c.firePage, c.keyPage, eng.importGunMacroButton}, keyPage);
     RecoilEditor& recoil = fire->Editor();
     views_.push_back(std::move(fire));
-    views_.push_back(std::make_unique<RecoilMacroView>(*this, recoil, unlock));
-    views_.push_back(std::make_unique<HistoryView>(*this));
+    views_.push_back(std::make_unique<RecoilMacroView>(
+        *this, RecoilMacroView::Controls{c.firePage, c.shell.backgrounds[5]}, recoil, unlock));
+    views_.push_back(std::make_unique<HistoryView>(*this, c.supportPage.historyButton));
 }
 
 void TForm1::RedrawViews() {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/choosers.h"
+#include "app/window_controls.h"
 #include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_link.h"
@@ -26,11 +26,12 @@
 #include "image/image.h"
 #include "image/transfer/device_session.h"
 #include "image/transfer/image_transfer.h"
+#include "pages/page_editors.h"
 #include "settings/host/pointer_settings.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/page_view.h"
-#include "skin/ui/pages.h"
 
 class QSystemTrayIcon;
 class QFileDialog;
@@ -83,16 +84,17 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     bool Layered() const override { return layered_; }
     bool VirtualMouse() const { return options_.virtualMouse; }
     // A device operation (poll, read, write sequence, reset...) is running.
-    bool InDeviceOperation() const { return opDepth_ > 0; }
+    bool InDeviceOperation() const override { return opDepth_ > 0; }
     // Runs `operation` (a store, a restore) as the window's own buttons run theirs: input, the
     // poll and closing wait for it.
-    void RunDeviceOperation(const std::function<void()>& operation);
+    void RunDeviceOperation(const std::function<void()>& operation) override;
 
     ConfigImage& Image() { return session_->Image(); }
     DeviceLink& Link() { return session_->Link(); }
     ImageTransfer& Transfer() { return session_->Transfer(); }
     DeviceSession& Session() override { return *session_; }
-    const MainWindowControls& Controls() const override { return controls_; }
+    PageEditors& Editors() override { return *editors_; }
+    const MainWindowControls& Controls() const { return controls_; }
     // The views of the pages, in registration order.
     const std::vector<std::unique_ptr<PageView>>& Views() const { return views_; }
     tkmv::Skin& SkinOf() override { return *skin_; }
@@ -156,6 +158,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void ShowKeyPage() override { SwitchProfile(currentProfile_); }
     void ReportSkinError(const QString& message) override;
     void RedrawViews() override;
+    void ShowOnlyPage(int page) override;
     // Replaces the window's file dialogs (tests answer them with a ScriptedFileChooser).
     void SetFileChooser(std::unique_ptr<FileChooser> chooser) { files_ = std::move(chooser); }
     // Replaces the window's colour dialog (tests answer it with a ScriptedColourChooser).
@@ -200,7 +203,6 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     void InstallDragging();
     void SizeToSkin();
     void ApplyWindowShape();
-    void ShowOnlyPage(int page);
     void SetFamily(const QString& family, const QString& picture);
     void ResetNavigationPictures();
     bool NavigationGate(bool profileHandler);
@@ -267,6 +269,8 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     QStringList pendingSkinErrors_;
     bool skinErrorFlushQueued_ = false;
     MainWindowControls controls_;
+    // The editors outlive the views that bind them.
+    std::unique_ptr<PageEditors> editors_;
     std::vector<std::unique_ptr<PageView>> views_;
     std::unique_ptr<FileChooser> files_;
     std::unique_ptr<ColourChooser> colours_;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <typeindex>
@@ -34,6 +35,7 @@
 #include "keys/image_code_text.h"
 #include "keys/key_editor.h"
 #include "macros/device_macro_editor.h"
+#include "pages/page_editors.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
 
@@ -181,9 +183,10 @@ class Session {
         if (mouse_ && !virtualFile_.empty()) mouse_->ReleaseBackingFile();
         // Editors go before the session they write through.
         editors_.clear();
-        keys_.reset();
-        macros_.reset();
-        engineer_.reset();
+        keys_ = nullptr;
+        macros_ = nullptr;
+        engineer_ = nullptr;
+        pages_.reset();
         session_.reset();
     }
 
@@ -252,6 +255,9 @@ class Session {
             trace_ = &traced->Writer();
         health_ = std::make_unique<ReportHealthBackend>(*backend_);
         session_ = std::make_unique<DeviceSession>(*health_, host_, *env_.clock);
+        pages_ = std::make_unique<PageEditors>(
+            *session_, [this](std::string_view key) { return host_.FirstLanguageText(key); },
+            LoadOrgOptions().options);
         session_->Transfer().Hooks().reportFailures = [this] { return health_->Failures(); };
         // Every read (and every image taken from a file or a default) is shown as the window
         // shows it: the key page rebuilds its combination state from the new image.
@@ -298,40 +304,36 @@ class Session {
         connectCode_ = kExitOk;
     }
 
-    // The key page's editor, made on first use (after the read).
+    // The pages' editors, as the window composes them (made with the session).
+    PageEditors& pages() { return *pages_; }
+    // The key page's editor, taken on first use (after the read).
     KeyEditor& Keys() {
         if (!keys_) {
-            KeyEditorContext context;
-            context.text = [this](std::string_view key) { return host_.FirstLanguageText(key); };
-            context.devMemI2C = [this] { return link().DevMemType() == "I2C"; };
             // Gun keys read as the entries of the gun-key list when the user has one.
             GunKeyList gunKeys;
             if (gunKeys.Load(GunKeyListPath()).empty() && gunKeys.Present()) {
-                context.fireMacroFile = gunKeys.Entries();
+                pages_->SetGunKeys(gunKeys.Entries());
             }
-            keys_ = std::make_unique<KeyEditor>(image(), transfer(), std::move(context));
+            keys_ = &pages_->Keys();
         }
         return *keys_;
     }
     // The macro page's editor of the mouse's macro memory.
     DeviceMacroEditor& DeviceMacros() {
-        if (!macros_) {
-            DeviceMacroContext context;
-            context.devMemI2C = [this] { return link().DevMemType() == "I2C"; };
-            context.storeArea = [this] { return transfer().StoreDeviceMacroArea(); };
-            macros_ = std::make_unique<DeviceMacroEditor>(image(), transfer(), std::move(context));
-        }
+        if (!macros_) macros_ = &pages_->DeviceMacros();
         return *macros_;
     }
-    // The engineer page's editor, made on first use.
+    // The engineer page's editor.
     EngineerEditor& Engineer() {
-        if (!engineer_) {
-            EngineerContext context;
-            context.busyReading = [this] { return link().BusyReading(); };
-            context.handlesOpen = [this] { return link().HandlesOpen(); };
-            engineer_ = std::make_unique<EngineerEditor>(image(), transfer(), std::move(context));
-        }
+        if (!engineer_) engineer_ = &pages_->Engineer();
         return *engineer_;
+    }
+    // A page's editor from pages(), with `prepare` run on it the first time it is asked for (a
+    // redraw on every image shown, as the page view's ImageShown does in the window).
+    template <class Editor>
+    Editor& Prepared(Editor& editor, const std::function<void(Editor&)>& prepare) {
+        if (prepared_.insert(std::type_index(typeid(Editor))).second && prepare) prepare(editor);
+        return editor;
     }
     // A page's editor, made by `make` on first use and kept for the rest of the run (a batch
     // works on one editor per page, as the window does). One editor per type.
@@ -353,7 +355,7 @@ class Session {
     CodeTextContext KeyTextContext() {
         return CodeTextContextOfImage(
             image(), [this](std::string_view key) { return host_.FirstLanguageText(key); },
-            link().DevMemType() == "I2C");
+            pages_->Memory() == MemoryKind::I2c);
     }
     // The image was changed outside the key page's editor (a code field was set).
     void ImageChangedBeneathKeys() {
@@ -429,7 +431,7 @@ class Session {
             return Connection::Failed;
         }
         code = kExitRefused;
-        if (session_->Link().DevMemType() != "I2C") {
+        if (MemoryKindOf(session_->Link()) != MemoryKind::I2c) {
             Error("the mouse did not answer as a TKMV745x mouse with I2C EEPROM");
             return Connection::Failed;
         }
@@ -477,9 +479,11 @@ class Session {
     DeviceLinkConfig config_;
     std::optional<Connection> connection_;
     int connectCode_ = kExitOk;
-    std::unique_ptr<KeyEditor> keys_;
-    std::unique_ptr<DeviceMacroEditor> macros_;
-    std::unique_ptr<EngineerEditor> engineer_;
+    std::unique_ptr<PageEditors> pages_;
+    KeyEditor* keys_ = nullptr;
+    DeviceMacroEditor* macros_ = nullptr;
+    EngineerEditor* engineer_ = nullptr;
+    std::set<std::type_index> prepared_;
     std::map<std::type_index, std::shared_ptr<void>> editors_;
     std::vector<std::function<void()>> imageShown_;
     bool sentSinceRead_ = false;

@@ -47,10 +47,7 @@ CpiEditor& Cpi(Session& s) {
 }
 
 RateEditor& Rate(Session& s) {
-    return s.EditorOf<RateEditor>([](Session& session) {
-        return std::make_unique<RateEditor>(session.image(), session.transfer(),
-                                            [&session] { return session.link().BusyReading(); });
-    });
+    return s.pages().Rate();
 }
 
 // The outcome of a CPI edit: a refusal or an unused level is a refused rule, a failed write an
@@ -257,18 +254,9 @@ int RunRotation(Session& s, const Command& c) {
 
 // The advanced page's CPI editor of this run, shown again after every read.
 CpiEditor& CpiEditorOf(Session& s) {
-    return s.EditorOf<CpiEditor>([](Session& session) {
-        CpiEditorContext context;
-        context.text = [&session](std::string_view key) {
-            return session.host().FirstLanguageText(key);
-        };
-        context.busyReading = [&session] { return session.link().BusyReading(); };
-        auto editor =
-            std::make_unique<CpiEditor>(session.image(), session.transfer(), std::move(context));
-        CpiEditor& e = *editor;
-        session.OnImageShown([&e] { e.Refresh(); });
+    return s.Prepared<CpiEditor>(s.pages().Cpi(), [&s](CpiEditor& e) {
+        s.OnImageShown([&e] { e.Refresh(); });
         e.Refresh();
-        return editor;
     });
 }
 

@@ -20,23 +20,10 @@ RapidFireEditor& RapidFire(Session& s) {
 }
 
 RecoilEditor& Recoil(Session& s) {
-    return s.EditorOf<RecoilEditor>([](Session& session) {
-        RecoilContext context;
-        context.text = [&session](std::string_view key) {
-            return session.host().FirstLanguageText(key);
-        };
-        context.devMemI2C = [&session] { return session.link().DevMemType() == "I2C"; };
-        const OrgOptions org = LoadOrgOptions().options;
-        context.gun6Num = org.Gun6Num;
-        context.gun7Num = org.Gun7Num;
-        context.isGunKey = [&session](const KeyCode& code) {
-            return session.Keys().KindOf(code) == ButtonKind::GunKey;
-        };
-        auto editor =
-            std::make_unique<RecoilEditor>(session.image(), session.transfer(), std::move(context));
-        RecoilEditor* e = editor.get();
-        session.OnImageShown([e] { e->Refresh(); });
-        return editor;
+    // The gun-key rule asks the key editor, with the user's gun-key list when there is one.
+    s.Keys();
+    return s.Prepared<RecoilEditor>(s.pages().Recoil(), [&s](RecoilEditor& e) {
+        s.OnImageShown([&e] { e.Refresh(); });
     });
 }
 
@@ -357,12 +344,9 @@ int RunGunKeys(Session& s, const Command& c) {
 }  // namespace
 
 RapidFireEditor& RapidFireEditorOf(Session& s) {
-    return s.EditorOf<RapidFireEditor>([](Session& session) {
-        auto editor = std::make_unique<RapidFireEditor>(session.image(), session.transfer());
-        RapidFireEditor* e = editor.get();
-        session.OnImageShown([e, &session] { e->Refresh(session.image().Profile() + 1); });
-        e->Refresh(session.image().Profile() + 1);
-        return editor;
+    return s.Prepared<RapidFireEditor>(s.pages().RapidFire(), [&s](RapidFireEditor& e) {
+        s.OnImageShown([&e, &s] { e.Refresh(s.image().Profile() + 1); });
+        e.Refresh(s.image().Profile() + 1);
     });
 }
 

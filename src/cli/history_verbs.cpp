@@ -18,6 +18,7 @@
 #include "history/history_store.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
+#include "pages/page_editors.h"
 #include "settings/light_editor.h"
 
 namespace tkmv::cli {
@@ -89,7 +90,7 @@ std::vector<std::pair<std::string, std::string>> Describe(Session& s, const Conf
     std::vector<std::pair<std::string, std::string>> lines;
     const CodeTextContext context = CodeTextContextOfImage(
         image, [&s](std::string_view key) { return s.host().FirstLanguageText(key); },
-        s.link().DevMemType() == "I2C");
+        MemoryKindOf(s.link()) == MemoryKind::I2c);
     const auto text = [&](const KeyCode& code) {
         const std::string t = CodeText(KeyCodeText(code), context).text;
         return t.empty() ? KeyCodeText(code) : t;

@@ -233,17 +233,8 @@ int RunLight(Session& s, const Command& c) {
 }  // namespace
 
 LightEditor& LightEditorOf(Session& s) {
-    return s.EditorOf<LightEditor>([](Session& session) {
-        LightContext context;
-        context.gunDisplay = LoadOrgOptions().options.GunDisplayEnable;
-        context.factoryRestore = [&session](const DefaultInputs& in) {
-            session.transfer().FactoryRestore(in);
-        };
-        auto editor =
-            std::make_unique<LightEditor>(session.image(), session.transfer(), std::move(context));
-        LightEditor* made = editor.get();
-        session.OnImageShown([made] { made->Refresh(); });
-        return editor;
+    return s.Prepared<LightEditor>(s.pages().Light(), [&s](LightEditor& e) {
+        s.OnImageShown([&e] { e.Refresh(); });
     });
 }
 

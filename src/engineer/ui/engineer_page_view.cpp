@@ -10,36 +10,27 @@
 #include <QTabWidget>
 #include <QUrl>
 
-#include "app/choosers.h"
 #include "engineer/engineer_captions.h"
 #include "engineer/ui/password_dialog.h"
 #include "engineer/ui/support_page.h"
 #include "image/transfer/device_session.h"
-#include "keys/ui/page_dialogs.h"
+#include "pages/page_editors.h"
 #include "skin/org_options.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/choosers.h"
+#include "skin/ui/page_dialogs.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
-
-namespace {
-
-const EngineerPageControls& Page(WindowServices& window) {
-    return window.Controls().engineerPage;
-}
-
-}  // namespace
 
 EngineerPageView::~EngineerPageView() {
     for (const QMetaObject::Connection& c : editConnections_) QObject::disconnect(c);
 }
 
-EngineerPageView::EngineerPageView(WindowServices& window)
+EngineerPageView::EngineerPageView(WindowServices& window, const Controls& controls)
     : window_(window),
-      editor_(window.Session().Image(), window.Session().Transfer(),
-              {[&window] { return window.Session().Link().BusyReading(); },
-               [&window] { return window.Session().Link().HandlesOpen(); }}) {
-    const EngineerPageControls& page = Page(window_);
+      c_(controls),
+      editor_(window.Editors().Engineer()) {
+    const EngineerPageControls& page = c_.page;
     const std::vector<QComboBox*> combos = OptionCombos();
     for (std::size_t i = 0; i < combos.size(); ++i) {
         QComboBox* combo = combos[i];
@@ -88,7 +79,7 @@ EngineerPageView::EngineerPageView(WindowServices& window)
     if (adv.xDataValue) hexOnly(adv.xDataValue, 2);
     if (adv.xDataRead) {
         QObject::connect(adv.xDataRead, &QPushButton::clicked, adv.xDataRead, [this] {
-            const EngineerAdvancedTabControls& a = Page(window_).advancedTab;
+            const EngineerAdvancedTabControls& a = c_.page.advancedTab;
             const EngineerResult r = editor_.ReadXData(a.xDataAddr->text().toStdString());
             // A failed read shows no value: the field keeps its text.
             if (r.ok()) a.xDataValue->setText(QString::fromStdString(r.shownText));
@@ -97,7 +88,7 @@ EngineerPageView::EngineerPageView(WindowServices& window)
     }
     if (adv.xDataWrite) {
         QObject::connect(adv.xDataWrite, &QPushButton::clicked, adv.xDataWrite, [this] {
-            const EngineerAdvancedTabControls& a = Page(window_).advancedTab;
+            const EngineerAdvancedTabControls& a = c_.page.advancedTab;
             Finish(editor_.WriteXData(a.xDataAddr->text().toStdString(),
                                       a.xDataValue->text().toStdString()));
         });
@@ -131,7 +122,7 @@ EngineerPageView::EngineerPageView(WindowServices& window)
         edit->setMaxLength(3);
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit](const QString&) {
             if (showing_) return;
-            const EngineerOperatorTabControls& o = Page(window_).operatorTab;
+            const EngineerOperatorTabControls& o = c_.page.operatorTab;
             const EngineerResult r = editor_.SetIdentityNumbers(o.vendorId->text().toStdString(),
                                                                 o.productId->text().toStdString());
             // Only the edit typed into can hold a number above 255.
@@ -143,7 +134,7 @@ EngineerPageView::EngineerPageView(WindowServices& window)
         QObject::connect(page.defaultButton, &QPushButton::clicked, page.defaultButton,
                          [this] { Restore(); });
     }
-    for (SkinLabel* place : {window_.Controls().shell.backgrounds[0], page.logo}) {
+    for (SkinLabel* place : {c_.background, page.logo}) {
         if (place) {
             QObject::connect(place, &SkinLabel::doubleClicked, place,
                              [this] { UnlockDoubleClick(); });
@@ -158,7 +149,7 @@ EngineerPageView::EngineerPageView(WindowServices& window)
 }
 
 std::vector<QComboBox*> EngineerPageView::OptionCombos() const {
-    const EngineerPageControls& page = Page(window_);
+    const EngineerPageControls& page = c_.page;
     const EngineerAdvancedTabControls& a = page.advancedTab;
     const EngineerOperatorTabControls& o = page.operatorTab;
     std::vector<QComboBox*> combos{
@@ -177,7 +168,7 @@ std::vector<QComboBox*> EngineerPageView::OptionCombos() const {
 }
 
 std::vector<QLineEdit*> EngineerPageView::RegisterEdits() const {
-    const EngineerAdvancedTabControls& a = Page(window_).advancedTab;
+    const EngineerAdvancedTabControls& a = c_.page.advancedTab;
     std::vector<QLineEdit*> edits(a.sensorRegisters.begin(), a.sensorRegisters.end());
     edits.push_back(a.ledInits[0]);
     edits.push_back(a.ledInits[1]);
@@ -201,7 +192,7 @@ void EngineerPageView::Show() {
     for (std::size_t i = 0; i < registers.size(); ++i) {
         if (registers[i]) registers[i]->setText(QString::fromStdString(v.registers[i]));
     }
-    const EngineerOperatorTabControls& op = Page(window_).operatorTab;
+    const EngineerOperatorTabControls& op = c_.page.operatorTab;
     const auto set = [](QLineEdit* edit, const std::string& text) {
         if (edit) edit->setText(QString::fromStdString(text));
     };
@@ -210,8 +201,8 @@ void EngineerPageView::Show() {
     set(op.usbDesc, v.usbDesc);
     set(op.vendorId, v.vendorId);
     set(op.productId, v.productId);
-    set(Page(window_).advancedTab.patCodeCk, v.patchChecksum);
-    const EngineerGunTabControls& gun = Page(window_).gunTab;
+    set(c_.page.advancedTab.patCodeCk, v.patchChecksum);
+    const EngineerGunTabControls& gun = c_.page.gunTab;
     for (std::size_t p = 0; p < kProfileCount; ++p) {
         for (std::size_t k = 10; k <= kSlotsPerProfile; ++k) {
             const std::size_t i = p * kSlotsPerProfile + k - 1;
@@ -228,7 +219,7 @@ void EngineerPageView::Finish(const EngineerResult& result, QLineEdit* edit) {
         edit->setText(QString::fromStdString(result.shownText));
         showing_ = false;
     }
-    SkinLabel* hint = Page(window_).contentLabel;
+    SkinLabel* hint = c_.page.contentLabel;
     if (hint && result.outcome == EngineerResult::Outcome::Failed) {
         hint->setText(QString::fromStdString(result.message));
     }
@@ -236,7 +227,7 @@ void EngineerPageView::Finish(const EngineerResult& result, QLineEdit* edit) {
 
 void EngineerPageView::Restore() {
     DeviceSession& session = window_.Session();
-    const EngineerPageControls& page = Page(window_);
+    const EngineerPageControls& page = c_.page;
     DefaultInputs in;
     in.light = LightTypeFromLedMode(session.Image().LEDMode());
     const int package = page.advancedTab.package ? page.advancedTab.package->currentIndex() : -1;
@@ -283,7 +274,7 @@ void EngineerPageView::UnlockDoubleClick() {
 }
 
 void EngineerPageView::ShowEngineerMode(bool shown) {
-    const EngineerPageControls& p = Page(window_);
+    const EngineerPageControls& p = c_.page;
     if (p.parameterTabs) {
         p.parameterTabs->setTabVisible(0, shown);
         p.parameterTabs->setTabVisible(1, shown);
@@ -294,9 +285,7 @@ void EngineerPageView::ShowEngineerMode(bool shown) {
     }
     if (p.operatorTab.ledModeLabel) p.operatorTab.ledModeLabel->setEnabled(shown);
     if (p.operatorTab.ledMode) p.operatorTab.ledMode->setEnabled(shown);
-    const ShellControls& shell = window_.Controls().shell;
-    for (int n = 1; n <= 5; ++n) {
-        const NavButton& nav = shell.Nav(NavFamily::Engineer, n);
+    for (const NavButton& nav : c_.engineerNav) {
         if (nav.picture) nav.picture->setVisible(shown);
         if (nav.button) {
             nav.button->setVisible(shown);
@@ -314,7 +303,7 @@ void EngineerPageView::ApplyCaptions() {
     const auto text = [set](int id) {
         return QString::fromStdString(EngineerCaptionText(id, set));
     };
-    QWidget* page = window_.Controls().shell.Page(7);
+    QWidget* page = c_.pageWidget;
     for (const EngineerCaptionedControl& c : EngineerCaptionedControls()) {
         QWidget* w = page->findChild<QWidget*>(QString::fromLatin1(c.control));
         if (auto* box = qobject_cast<QGroupBox*>(w)) {
@@ -341,8 +330,8 @@ void EngineerPageView::ApplyCaptions() {
 }
 
 void EngineerPageView::ConnectFileButtons() {
-    const EngineerPageControls& page = Page(window_);
-    const SupportPageControls& support = window_.Controls().supportPage;
+    const EngineerPageControls& page = c_.page;
+    const SupportPageControls& support = c_.supportPage;
     if (page.patchCodeButton) {
         QObject::connect(page.patchCodeButton, &QPushButton::clicked, page.patchCodeButton,
                          [this] { LoadPatchCode(); });
@@ -394,7 +383,7 @@ void EngineerPageView::LoadFirmwareFile() {
         window_.ShowMessageText(QString::fromStdString(r.message));
         return;
     }
-    if (SkinLabel* label = window_.Controls().supportPage.loadBinLabel) label->setText(*path);
+    if (SkinLabel* label = c_.supportPage.loadBinLabel) label->setText(*path);
 }
 
 void EngineerPageView::ProgramFirmware() {
@@ -409,7 +398,7 @@ void EngineerPageView::SupportShown() {
 }
 
 void EngineerPageView::SetPushButtonsEnabled(bool enabled) {
-    const EngineerPageControls& p = Page(window_);
+    const EngineerPageControls& p = c_.page;
     for (QPushButton* b :
          {p.mainButton, p.switchButton, p.fixedButton, p.advButton, p.breathButton, p.macroButton,
           p.updateButton, p.engineerButton, p.defaultButton, p.loadButton, p.saveButton,

@@ -6,17 +6,32 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <array>
 #include <vector>
 
 #include "engineer/engineer_editor.h"
 #include "engineer/engineer_unlock.h"
+#include "engineer/ui/engineer_page.h"
+#include "engineer/ui/support_page.h"
 #include "skin/ui/page_view.h"
+#include "skin/ui/shell_controls.h"
 
 namespace tkmv {
 
 class EngineerPageView : public PageView {
   public:
-    explicit EngineerPageView(WindowServices& window);
+    // The engineer page and the support page (its file buttons), the page widget gbPage7, the
+    // key page's background Img_Base_1 (a double-click there unlocks too) and the navigation
+    // buttons Btn_Engineer_1..5 that open the page in engineer mode.
+    struct Controls {
+        const EngineerPageControls& page;
+        const SupportPageControls& supportPage;
+        QWidget* pageWidget;
+        SkinLabel* background;
+        std::array<NavButton, 5> engineerNav;
+    };
+
+    EngineerPageView(WindowServices& window, const Controls& controls);
     // The edits outlive the view (the window closes after its views are gone, and an edit that
     // loses the focus then finishes its editing): their connections to the view end with it.
     ~EngineerPageView() override;
@@ -55,7 +70,8 @@ class EngineerPageView : public PageView {
     void ProgramFirmware();
 
     WindowServices& window_;
-    EngineerEditor editor_;
+    const Controls c_;
+    EngineerEditor& editor_;  // from the window's PageEditors
     EngineerUnlock unlock_;
     bool showing_ = false;
     std::vector<QMetaObject::Connection> editConnections_;

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "keys/ui/input_dialog.h"
+#include "skin/ui/input_dialog.h"
 
 namespace tkmv {
 

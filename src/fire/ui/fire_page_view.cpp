@@ -8,11 +8,11 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
-#include "app/choosers.h"
 #include "image/transfer/device_session.h"
+#include "pages/page_editors.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
@@ -20,16 +20,6 @@ namespace tkmv {
 namespace {
 
 constexpr int kRecoilPage = 6;
-
-RecoilContext ContextOf(WindowServices& window, KeyEditor& keys) {
-    RecoilContext c;
-    c.text = [&window](std::string_view key) { return window.Langs().LanguageText(key); };
-    c.devMemI2C = [&window] { return window.Session().Link().DevMemType() == "I2C"; };
-    c.gun6Num = window.Options().Gun6Num;
-    c.gun7Num = window.Options().Gun7Num;
-    c.isGunKey = [&keys](const KeyCode& code) { return keys.KindOf(code) == ButtonKind::GunKey; };
-    return c;
-}
 
 void SetNumber(QLineEdit* edit, int value) {
     if (!edit) return;
@@ -46,13 +36,14 @@ void Paint(QFrame* swatch, const Colour& c) {
 
 }  // namespace
 
-FirePageView::FirePageView(WindowServices& window, KeyPageView& keyPage)
+FirePageView::FirePageView(WindowServices& window, const Controls& controls,
+                           KeyPageView& keyPage)
     : window_(window),
+      c_(controls),
       keys_(keyPage.Editor()),
-      editor_(window.Session().Image(), window.Session().Transfer(),
-              ContextOf(window, keyPage.Editor())) {
+      editor_(window.Editors().Recoil()) {
     keyPage.SetFireMacroOpener([this](const KeyTarget& t) { OpenFor(t); });
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     for (int p = 1; p <= kWeaponPresetCount; ++p) {
         for (SkinLabel* w : {c.fireButtons[static_cast<std::size_t>(p - 1)],
                              c.firePictures[static_cast<std::size_t>(p - 1)]}) {
@@ -101,7 +92,7 @@ FirePageView::FirePageView(WindowServices& window, KeyPageView& keyPage)
         QObject::connect(c.fireConfirmButton, &SkinLabel::clicked, c.fireConfirmButton,
                          [this] { Confirm(); });
     }
-    if (QPushButton* import = window_.Controls().engineerPage.importGunMacroButton) {
+    if (QPushButton* import = c_.importButton) {
         QObject::connect(import, &QPushButton::clicked, import, [this] {
             ImageTransfer::Operation op(window_.Session().Transfer(), "Import fire macro");
             ImportArea();
@@ -121,11 +112,7 @@ void FirePageView::OpenFor(const KeyTarget& target) {
 }
 
 void FirePageView::ShowOnlyThisPage() {
-    const ShellControls& shell = window_.Controls().shell;
-    for (int k = 1; k <= static_cast<int>(shell.pages.size()); ++k) {
-        if (QFrame* page = shell.Page(k)) page->setVisible(k == kRecoilPage);
-    }
-    window_.SkinOf().SyncPagePictures();
+    window_.ShowOnlyPage(kRecoilPage);
 }
 
 void FirePageView::ImageShown() {
@@ -144,7 +131,7 @@ void FirePageView::Choose(int preset) {
 
 void FirePageView::Show() {
     showing_ = true;
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     Skin& skin = window_.SkinOf();
     const int preset = editor_.Preset();
     for (int p = 1; p <= kWeaponPresetCount; ++p) {
@@ -183,7 +170,7 @@ void FirePageView::Show() {
 }
 
 void FirePageView::ShowKeepLeftKey() {
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     if (c.fireSelLeftPicture) {
         window_.SkinOf().SetPicture(c.fireSelLeftPicture,
                                     editor_.KeepLeftKey() ? "CbS_E" : "CbS_D");
@@ -222,7 +209,7 @@ void FirePageView::Confirm() {
     // In the other profiles the button is only named (the mouse keeps its function).
     if (button && !r.stored) {
         if (SkinLabel* label =
-                window_.Controls().keyPage.keys[static_cast<std::size_t>(*button - 1)]) {
+                c_.keyPage.keys[static_cast<std::size_t>(*button - 1)]) {
             label->setText(QString::fromStdString(r.caption));
         }
     }

@@ -6,11 +6,15 @@
 #include <optional>
 
 #include "fire/recoil_editor.h"
+#include "fire/ui/fire_page.h"
 #include "keys/key_editor.h"
+#include "keys/ui/key_page.h"
 #include "keys/ui/key_page_view.h"
 #include "skin/ui/page_view.h"
 
 class QLineEdit;
+
+class QPushButton;
 
 namespace tkmv {
 
@@ -18,7 +22,15 @@ class FirePageView : public PageView {
   public:
     // The key page's fire macro entry opens this page; gun keys are known by the key page
     // editor's rule.
-    FirePageView(WindowServices& window, KeyPageView& keyPage);
+    // The recoil page, the key page's labels (a confirmed button is named there), and the
+    // engineer page's Import Gun Macro button.
+    struct Controls {
+        const FirePageControls& firePage;
+        const KeyPageControls& keyPage;
+        QPushButton* importButton;  // Btn_ImportGunMacro
+    };
+
+    FirePageView(WindowServices& window, const Controls& controls, KeyPageView& keyPage);
 
     RecoilEditor& Editor() { return editor_; }
 
@@ -43,8 +55,9 @@ class FirePageView : public PageView {
     void ShowOnlyThisPage();
 
     WindowServices& window_;
+    const Controls c_;
     KeyEditor& keys_;
-    RecoilEditor editor_;
+    RecoilEditor& editor_;  // from the window's PageEditors
     std::optional<KeyTarget> target_;
     bool showing_ = false;
 };

@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "skin/ui/pages.h"
+#include "pages/page_editors.h"
 
 namespace tkmv {
 
@@ -22,16 +22,16 @@ int Item(const QComboBox* box) {
 
 }  // namespace
 
-GunKeysView::GunKeysView(WindowServices& window, KeyPageView& keyPage)
-    : window_(window), keys_(keyPage.Editor()) {
+GunKeysView::GunKeysView(WindowServices& window, const Controls& controls, KeyPageView& keyPage)
+    : window_(window), c_(controls), keys_(keyPage.Editor()) {
     // LB_Script lists the entries with a code in order: row r is entry r + 1.
     keyPage.SetGunKeyOfRow([this](int row) { return list_.Entry(row + 1); });
     if (const std::string error = list_.Load(GunKeyListPath()); !error.empty()) {
         window_.ReportSkinError(QString::fromStdString(error));
     }
-    if (list_.Present()) keys_.Context().fireMacroFile = list_.Entries();
+    if (list_.Present()) window_.Editors().SetGunKeys(list_.Entries());
 
-    const EngineerGunTabControls& g = window_.Controls().engineerPage.gunTab;
+    const EngineerGunTabControls& g = c_.gunTab;
     QStringList numbers, starts, colours;
     for (int n = 1; n <= kGunKeyListSize; ++n) numbers << QString::number(n);
     for (int n = 0; n < kGunKeyListSize; ++n) starts << QString::number(n);
@@ -51,26 +51,25 @@ GunKeysView::GunKeysView(WindowServices& window, KeyPageView& keyPage)
     if (g.scriptNameList) {
         QObject::connect(g.scriptNameList, &QListWidget::itemClicked, g.scriptNameList,
                          [this](QListWidgetItem* item) {
-                             Load(window_.Controls().engineerPage.gunTab.scriptNameList->row(item));
+                             Load(c_.gunTab.scriptNameList->row(item));
                          });
     }
     ShowList(list_.Count());
 }
 
 void GunKeysView::ShowList(int select) {
-    const MainWindowControls& c = window_.Controls();
-    for (QListWidget* list : {c.engineerPage.gunTab.scriptNameList, c.functionMenus.scriptList}) {
+    for (QListWidget* list : {c_.gunTab.scriptNameList, c_.scriptList}) {
         if (!list) continue;
         list->clear();
         for (const std::string& name : list_.Names()) list->addItem(QString::fromStdString(name));
     }
-    if (QListWidget* names = c.engineerPage.gunTab.scriptNameList) {
+    if (QListWidget* names = c_.gunTab.scriptNameList) {
         if (select >= 1 && select <= names->count()) names->setCurrentRow(select - 1);
     }
 }
 
 void GunKeysView::Add() {
-    const EngineerGunTabControls& g = window_.Controls().engineerPage.gunTab;
+    const EngineerGunTabControls& g = c_.gunTab;
     GunKeyEntry entry;
     entry.colourMode = Item(g.sosType) == 1;
     entry.keepLeftKey = Item(g.sosLb) == 1;
@@ -82,7 +81,7 @@ void GunKeysView::Add() {
 }
 
 void GunKeysView::Delete() {
-    const QListWidget* names = window_.Controls().engineerPage.gunTab.scriptNameList;
+    const QListWidget* names = c_.gunTab.scriptNameList;
     if (!names || names->currentRow() < 0) return;
     const int row = names->currentRow() + 1;
     const std::optional<KeyCode> shown = list_.Entry(row);
@@ -104,7 +103,7 @@ void GunKeysView::Load(int row) {
     const std::optional<KeyCode> code = list_.Entry(row + 1);
     if (!code) return;
     const GunKeyEntry entry = GunKeyEntryOf(*code);
-    const EngineerGunTabControls& g = window_.Controls().engineerPage.gunTab;
+    const EngineerGunTabControls& g = c_.gunTab;
     if (g.sosType) g.sosType->setCurrentIndex(entry.colourMode ? 1 : 0);
     if (g.sosLb) g.sosLb->setCurrentIndex(entry.keepLeftKey ? 1 : 0);
     if (g.sosStartIndex) g.sosStartIndex->setCurrentIndex(entry.start);
@@ -114,7 +113,7 @@ void GunKeysView::Load(int row) {
 
 void GunKeysView::Save(const std::function<bool(GunKeyList&)>& change) {
     const std::string error = list_.Update(GunKeyListPath(), change);
-    if (list_.Present()) keys_.Context().fireMacroFile = list_.Entries();
+    if (list_.Present()) window_.Editors().SetGunKeys(list_.Entries());
     window_.RedrawViews();
     if (!error.empty()) window_.ShowMessageText(QString::fromStdString(error));
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engineer/ui/engineer_page.h"
 #include "fire/gun_key_list.h"
 #include "keys/key_editor.h"
 #include "keys/ui/key_page_view.h"
@@ -15,7 +16,13 @@ namespace tkmv {
 
 class GunKeysView : public PageView {
   public:
-    GunKeysView(WindowServices& window, KeyPageView& keyPage);
+    // The engineer gun tab's list and settings, and the button menu's gun-key list (LB_Script).
+    struct Controls {
+        const EngineerGunTabControls& gunTab;
+        QListWidget* scriptList;
+    };
+
+    GunKeysView(WindowServices& window, const Controls& controls, KeyPageView& keyPage);
 
     const GunKeyList& List() const { return list_; }
 
@@ -30,6 +37,7 @@ class GunKeysView : public PageView {
     void Save(const std::function<bool(GunKeyList&)>& change);
 
     WindowServices& window_;
+    const Controls c_;
     KeyEditor& keys_;
     GunKeyList list_;
 };

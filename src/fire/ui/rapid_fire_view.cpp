@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 
 #include "image/transfer/device_session.h"
-#include "skin/ui/pages.h"
+#include "pages/page_editors.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
@@ -27,10 +27,10 @@ RapidFireView::~RapidFireView() {
     for (const QMetaObject::Connection& c : editConnections_) QObject::disconnect(c);
 }
 
-RapidFireView::RapidFireView(WindowServices& window)
-    : window_(window), editor_(window.Session().Image(), window.Session().Transfer()) {
-    const AdvancedPageControls& a = window_.Controls().advancedPage;
-    const EngineerOperatorTabControls& e = window_.Controls().engineerPage.operatorTab;
+RapidFireView::RapidFireView(WindowServices& window, const Controls& controls)
+    : window_(window), c_(controls), editor_(window.Editors().RapidFire()) {
+    const AdvancedPageControls& a = c_.advancedPage;
+    const EngineerOperatorTabControls& e = c_.operatorTab;
     for (int n = 1; n <= kFireKeyCount; ++n) {
         const std::size_t i = static_cast<std::size_t>(n - 1);
         if (QLineEdit* repeat = a.repeatEdits[i]) {
@@ -122,8 +122,8 @@ void RapidFireView::Finish() {
 
 void RapidFireView::Show() {
     showing_ = true;
-    const AdvancedPageControls& a = window_.Controls().advancedPage;
-    const EngineerOperatorTabControls& e = window_.Controls().engineerPage.operatorTab;
+    const AdvancedPageControls& a = c_.advancedPage;
+    const EngineerOperatorTabControls& e = c_.operatorTab;
     for (int n = 1; n <= kFireKeyCount; ++n) {
         const std::size_t i = static_cast<std::size_t>(n - 1);
         const FireKeyDef& d = editor_.Defs()[i];

@@ -5,14 +5,22 @@
 #include <QMetaObject>
 #include <vector>
 
+#include "engineer/ui/engineer_page.h"
 #include "fire/rapid_fire.h"
+#include "settings/ui/advanced_page.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
 
 class RapidFireView : public PageView {
   public:
-    explicit RapidFireView(WindowServices& window);
+    // The advanced page's repeat edits and the engineer operator tab's fire mode box.
+    struct Controls {
+        const AdvancedPageControls& advancedPage;
+        const EngineerOperatorTabControls& operatorTab;
+    };
+
+    RapidFireView(WindowServices& window, const Controls& controls);
     // The edits outlive the view (an edit that loses the focus while the window closes finishes
     // its editing): their connections to the view end with it.
     ~RapidFireView() override;
@@ -30,7 +38,8 @@ class RapidFireView : public PageView {
     void Finish();
 
     WindowServices& window_;
-    RapidFireEditor editor_;
+    const Controls c_;
+    RapidFireEditor& editor_;  // from the window's PageEditors
     bool editing_ = false;
     bool showing_ = false;
     std::vector<QMetaObject::Connection> editConnections_;

@@ -7,10 +7,9 @@
 
 #include "engineer/ui/password_dialog.h"
 #include "keys/ui/input_dialogs.h"
-#include "keys/ui/page_dialogs.h"
 #include "macros/library_editor.h"
 #include "macros/ui/event_rows.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/page_dialogs.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
@@ -55,15 +54,16 @@ EventListControls EventListOf(const FirePageControls& c) {
 
 }  // namespace
 
-RecoilMacroView::RecoilMacroView(WindowServices& window, RecoilEditor& recoil,
-                                 EngineerUnlock& unlock)
+RecoilMacroView::RecoilMacroView(WindowServices& window, const Controls& controls,
+                                 RecoilEditor& recoil, EngineerUnlock& unlock)
     : window_(window),
+      c_(controls),
       recoil_(recoil),
       editor_(recoil),
       unlock_(unlock),
-      list_(window, *this, editor_, EventListOf(window.Controls().firePage)) {
-    const FirePageControls& c = window_.Controls().firePage;
-    if (SkinLabel* background = window_.Controls().shell.backgrounds[5]) {
+      list_(window, *this, editor_, EventListOf(controls.firePage)) {
+    const FirePageControls& c = c_.firePage;
+    if (SkinLabel* background = c_.background) {
         QObject::connect(background, &SkinLabel::doubleClicked, this,
                          [this] { BackgroundDoubleClick(); });
     }
@@ -71,7 +71,7 @@ RecoilMacroView::RecoilMacroView(WindowServices& window, RecoilEditor& recoil,
         QObject::connect(c.newFireNameButton, &SkinLabel::clicked, this, [this] { Rename(); });
     }
     QObject::connect(c.fireMacroNameList, &QListWidget::itemSelectionChanged, this, [this] {
-        editor_.Select(SelectedRow(window_.Controls().firePage.fireMacroNameList) + 1);
+        editor_.Select(SelectedRow(c_.firePage.fireMacroNameList) + 1);
         list_.Refresh();
     });
     RowMenu names;
@@ -79,7 +79,7 @@ RecoilMacroView::RecoilMacroView(WindowServices& window, RecoilEditor& recoil,
     names.busy = [this] { return editor_.Recording(); };
     names.open = [this](QListWidgetItem* item, QPoint at) {
         if (item && item->isSelected() && !list_.InsertBoxOpen()) {
-            ShowPopupMenu(window_.Controls().firePage.devFireMacroPanel, at);
+            ShowPopupMenu(c_.firePage.devFireMacroPanel, at);
         }
     };
     WatchRowMenu(c.fireMacroNameList, names);
@@ -114,7 +114,7 @@ void RecoilMacroView::ShowControls(bool shown) {
         list_.InsertCancel();
     }
     shown_ = shown;
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     for (QWidget* w :
          std::initializer_list<QWidget*>{c.fireStartPicture, c.fireStartButton, c.fireMacroNameList,
                                          c.fireMacroList, c.fireDelayBox, c.fireDelayPicture}) {
@@ -126,24 +126,24 @@ void RecoilMacroView::ShowControls(bool shown) {
 
 void RecoilMacroView::ImageShown() {
     if (editor_.Recording() || list_.InsertBoxOpen()) return;
-    ShowNames(SelectedRow(window_.Controls().firePage.fireMacroNameList));
+    ShowNames(SelectedRow(c_.firePage.fireMacroNameList));
 }
 
 void RecoilMacroView::LanguageChanged() {
     list_.LanguageChanged();
-    window_.Controls().firePage.fireStartButton->setText(
+    c_.firePage.fireStartButton->setText(
         window_.Text(editor_.Recording() ? "Str401" : "Str400"));
 }
 
 void RecoilMacroView::CloseMenus() {
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     for (QWidget* panel : {c.devFireMacroPanel, c.devFireContentPanel}) {
         if (panel) panel->hide();
     }
 }
 
 void RecoilMacroView::ShowNames(int select) {
-    const FirePageControls& c = window_.Controls().firePage;
+    const FirePageControls& c = c_.firePage;
     {
         const QSignalBlocker block(c.fireMacroNameList);
         c.fireMacroNameList->clear();

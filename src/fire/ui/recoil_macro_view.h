@@ -9,6 +9,7 @@
 
 #include "engineer/engineer_unlock.h"
 #include "fire/recoil_macro_editor.h"
+#include "fire/ui/fire_page.h"
 #include "macros/ui/event_list_view.h"
 #include "skin/ui/page_view.h"
 
@@ -17,7 +18,15 @@ namespace tkmv {
 class RecoilMacroView : public QObject, public PageView {
     Q_OBJECT
   public:
-    RecoilMacroView(WindowServices& window, RecoilEditor& recoil, EngineerUnlock& unlock);
+    // The recoil page, and its background (Img_Base_6), whose double-click asks for the access
+    // code.
+    struct Controls {
+        const FirePageControls& firePage;
+        SkinLabel* background;
+    };
+
+    RecoilMacroView(WindowServices& window, const Controls& controls, RecoilEditor& recoil,
+                    EngineerUnlock& unlock);
 
     RecoilMacroEditor& Editor() { return editor_; }
     bool Shown() const { return shown_; }
@@ -34,6 +43,7 @@ class RecoilMacroView : public QObject, public PageView {
     void Rename();
 
     WindowServices& window_;
+    const Controls c_;
     RecoilEditor& recoil_;
     RecoilMacroEditor editor_;
     EngineerUnlock& unlock_;

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
-#include "app/modal_box.h"
-#include "skin/ui/pages.h"
+#include "device/device_link.h"
+#include "image/transfer/device_session.h"
+#include "image/transfer/image_transfer.h"
+#include "skin/ui/modal_box.h"
+#include "skin/ui/skin_label.h"
 
 namespace tkmv {
 
@@ -39,15 +41,16 @@ QString Q(const std::string& s) {
 
 }  // namespace
 
-HistoryView::HistoryView(TForm1& window) : window_(window) {
+HistoryView::HistoryView(WindowServices& window, SkinLabel* historyButton)
+    : window_(window), historyButton_(historyButton) {
     // Before an operation replaces more than one field of the mouse's memory, its image goes
     // into the history.
-    window_.Transfer().Hooks().beforeOverwrite =
+    window_.Session().Transfer().Hooks().beforeOverwrite =
         [this](const std::string& operation, const ImageBytes& before, bool wholeImage) {
             Keep(operation, before, wholeImage);
         };
 
-    notice_ = new QFrame(&window_);
+    notice_ = new QFrame(window_.Window());
     notice_->setObjectName(QStringLiteral("Pnl_HistoryNotice"));
     notice_->setStyleSheet(PanelStyle(notice_->objectName()));
     auto* row = new QHBoxLayout(notice_);
@@ -66,7 +69,7 @@ HistoryView::HistoryView(TForm1& window) : window_(window) {
 
     idle_.setInterval(50);
     connect(&idle_, &QTimer::timeout, this, [this] {
-        if (window_.Link().InTransfer() || window_.InDeviceOperation()) return;
+        if (window_.Session().Link().InTransfer() || window_.InDeviceOperation()) return;
         idle_.stop();
         ShowNotice();
     });
@@ -77,14 +80,14 @@ HistoryView::HistoryView(TForm1& window) : window_(window) {
         undo_.reset();
     });
 
-    if (SkinLabel* button = window_.Controls().supportPage.historyButton) {
+    if (SkinLabel* button = historyButton_) {
         connect(button, &SkinLabel::clicked, this, [this] { OpenHistory(); });
     }
     LanguageChanged();
 }
 
 void HistoryView::LanguageChanged() {
-    if (SkinLabel* button = window_.Controls().supportPage.historyButton) {
+    if (SkinLabel* button = historyButton_) {
         button->setText(QStringLiteral("History"));
         button->setAccessibleName(QStringLiteral("History of the mouse"));
     }
@@ -147,10 +150,10 @@ void HistoryView::ShowNotice() {
 }
 
 void HistoryView::PlaceNotice() {
-    const int width = std::min(560, window_.width() - 40);
+    const int width = std::min(560, window_.Window()->width() - 40);
     notice_->setFixedWidth(width);
     notice_->adjustSize();
-    notice_->move((window_.width() - width) / 2, window_.height() - notice_->height() - 24);
+    notice_->move((window_.Window()->width() - width) / 2, window_.Window()->height() - notice_->height() - 24);
 }
 
 void HistoryView::Undo() {
@@ -171,7 +174,7 @@ void HistoryView::Undo() {
 
 void HistoryView::Restore(const Snapshot& snapshot, const std::string& operation) {
     window_.RunDeviceOperation(
-        [&] { window_.Transfer().RestoreImage(snapshot.image, operation); });
+        [&] { window_.Session().Transfer().RestoreImage(snapshot.image, operation); });
 }
 
 void HistoryView::OpenHistory() {
@@ -181,7 +184,7 @@ void HistoryView::OpenHistory() {
     undo_.reset();
     const HistoryListing listing = HistoryStore().ListOf(Identity());
 
-    auto* dialog = new QDialog(&window_);
+    auto* dialog = new QDialog(window_.Window());
     dialog->setObjectName(QStringLiteral("dlgHistory"));
     dialog->setWindowTitle(QStringLiteral("History of the mouse"));
     ApplyDialogTheme(dialog, window_.FontFamily());
@@ -236,7 +239,7 @@ void HistoryView::OpenHistory() {
 
     const QPointer<QDialog> guard(dialog);
     const int result = window_.RunModal(
-        dialog, [&] { return RunDialog(dialog, &window_, window_.Layered()); });
+        dialog, [&] { return RunDialog(dialog, window_.Window(), window_.Layered()); });
     const int row = guard ? list->currentRow() : -1;
     if (guard) dialog->deleteLater();
     if (result != QDialog::Accepted || row < 0 ||

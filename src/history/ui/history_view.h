@@ -21,7 +21,7 @@ class QPushButton;
 
 namespace tkmv {
 
-class TForm1;
+class SkinLabel;
 
 class HistoryView : public QObject, public PageView {
     Q_OBJECT
@@ -29,7 +29,8 @@ class HistoryView : public QObject, public PageView {
     // How long the notice offers Undo.
     static constexpr int kNoticeMs = 10000;
 
-    explicit HistoryView(TForm1& window);
+    // `historyButton`: the support page's History button, which opens the list.
+    HistoryView(WindowServices& window, SkinLabel* historyButton);
 
     // The notice (object name "Pnl_HistoryNotice"), its text ("lbl_HistoryNotice") and its Undo
     // button ("Btn_HistoryUndo").
@@ -50,7 +51,8 @@ class HistoryView : public QObject, public PageView {
     void PlaceNotice();
     void Restore(const Snapshot& snapshot, const std::string& operation);
 
-    TForm1& window_;
+    WindowServices& window_;
+    SkinLabel* historyButton_;
     QFrame* notice_ = nullptr;
     QLabel* noticeText_ = nullptr;
     QPushButton* undoButton_ = nullptr;

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "image/transfer/device_session.h"
-#include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
@@ -67,8 +66,9 @@ void KeepCaptionClearOf(SkinLabel* option, const SkinLabel* indicator) {
 
 }  // namespace
 
-ComboView::ComboView(WindowServices& window, KeyEditor& editor) : window_(window), editor_(editor) {
-    const KeyPageControls& page = window_.Controls().keyPage;
+ComboView::ComboView(WindowServices& window, const Controls& controls, KeyEditor& editor)
+    : window_(window), c_(controls), editor_(editor) {
+    const KeyPageControls& page = c_.keyPage;
     for (int i = 1; i <= 8; ++i) {
         SkinLabel* option = page.comboOptions[static_cast<std::size_t>(i - 1)];
         if (!option) continue;
@@ -78,7 +78,7 @@ ComboView::ComboView(WindowServices& window, KeyEditor& editor) : window_(window
 
     // Only user actions (activated, clicked, textEdited) reach the editor: showing the state in
     // these controls never sends anything.
-    const EngineerGunTabControls& gun = window_.Controls().engineerPage.gunTab;
+    const EngineerGunTabControls& gun = c_.gunTab;
     FillIfEmpty(gun.changeLedModeFun, LedModeFunItems());
     FillIfEmpty(gun.changeFireFun, FireFunItems());
     for (QComboBox* box : {gun.midCom, gun.backCom, gun.forwardCom, gun.cpiCom, gun.cpiiCom,
@@ -144,7 +144,7 @@ void ComboView::EngineerShown() {
 }
 
 void ComboView::ShowOptions() {
-    const KeyPageControls& page = window_.Controls().keyPage;
+    const KeyPageControls& page = c_.keyPage;
     const ComboState& combo = editor_.Combo();
     for (std::size_t i = 0; i < page.comboPictures.size(); ++i) {
         SkinLabel* indicator = page.comboPictures[i];
@@ -155,7 +155,7 @@ void ComboView::ShowOptions() {
 }
 
 void ComboView::ShowEngineerControls() {
-    const EngineerGunTabControls& gun = window_.Controls().engineerPage.gunTab;
+    const EngineerGunTabControls& gun = c_.gunTab;
     const ComboState& combo = editor_.Combo();
     ShowItem(gun.changeLedModeFun, combo.ledModeFun);
     ShowItem(gun.changeFireFun, combo.fireFun);
@@ -183,7 +183,7 @@ void ComboView::OptionClicked(int option) {
 }
 
 void ComboView::MaskChosen() {
-    const EngineerGunTabControls& gun = window_.Controls().engineerPage.gunTab;
+    const EngineerGunTabControls& gun = c_.gunTab;
     const auto item = [](const QComboBox* box) { return box ? box->currentIndex() : 0; };
     ComboMaskChoices masks;
     masks.middle = item(gun.midCom);

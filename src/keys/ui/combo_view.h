@@ -5,7 +5,9 @@
 // window then redraws all views from the image.
 #pragma once
 
+#include "engineer/ui/engineer_page.h"
 #include "keys/key_editor.h"
+#include "keys/ui/key_page.h"
 #include "skin/ui/page_view.h"
 
 class QLineEdit;
@@ -15,7 +17,13 @@ namespace tkmv {
 class ComboView : public PageView {
   public:
     // `editor` is the key page's editor: the options and the key labels share its state.
-    ComboView(WindowServices& window, KeyEditor& editor);
+    // The key page's combination row and the engineer gun tab's combination editors.
+    struct Controls {
+        const KeyPageControls& keyPage;
+        const EngineerGunTabControls& gunTab;
+    };
+
+    ComboView(WindowServices& window, const Controls& controls, KeyEditor& editor);
 
     void ImageShown() override;
     void ProfileShown(int profile) override;
@@ -37,6 +45,7 @@ class ComboView : public PageView {
     void Finish(const EditResult& result);
 
     WindowServices& window_;
+    const Controls c_;
     KeyEditor& editor_;
 };
 

@@ -2,16 +2,17 @@
 
 #include <QPushButton>
 
+#include "engineer/ui/engineer_page.h"
 #include "keys/key_editor.h"
 #include "skin/ui/page_view.h"
-#include "skin/ui/pages.h"
 
 namespace tkmv {
 
-EngineerKeysView::EngineerKeysView(WindowServices& window, const KeyEditor& editor,
+EngineerKeysView::EngineerKeysView(WindowServices& window, const EngineerGunTabControls& gunTab,
+                                   const KeyEditor& editor,
                                    std::function<void(QWidget* editor)> open)
-    : window_(window), editor_(editor) {
-    const EngineerGunTabControls& gun = window_.Controls().engineerPage.gunTab;
+    : window_(window), gunTab_(gunTab), editor_(editor) {
+    const EngineerGunTabControls& gun = gunTab_;
     auto bind = [this, open](QPushButton* button) {
         if (!button) return;
         connect(button, &QAbstractButton::clicked, this, [open, button] { open(button); });
@@ -21,7 +22,7 @@ EngineerKeysView::EngineerKeysView(WindowServices& window, const KeyEditor& edit
 }
 
 void EngineerKeysView::ShowTexts() {
-    const EngineerGunTabControls& gun = window_.Controls().engineerPage.gunTab;
+    const EngineerGunTabControls& gun = gunTab_;
     for (int p = 1; p <= kProfileCount; ++p) {
         const auto texts = editor_.KeyTexts(p);
         for (int k = 1; k <= kSlotsPerProfile; ++k) {

@@ -12,12 +12,14 @@ namespace tkmv {
 
 class KeyEditor;
 class WindowServices;
+struct EngineerGunTabControls;
 
 class EngineerKeysView : public QObject {
     Q_OBJECT
   public:
     // `open` is called with the clicked editor (TLShowPnlMain_OnClick).
-    EngineerKeysView(WindowServices& window, const KeyEditor& editor,
+    EngineerKeysView(WindowServices& window, const EngineerGunTabControls& gunTab,
+                     const KeyEditor& editor,
                      std::function<void(QWidget* editor)> open);
 
     // TLRefreshProfile1Keys..3 and the combination slots: every editor shows its slot's text.
@@ -25,6 +27,7 @@ class EngineerKeysView : public QObject {
 
   private:
     WindowServices& window_;
+    const EngineerGunTabControls& gunTab_;
     const KeyEditor& editor_;
 };
 

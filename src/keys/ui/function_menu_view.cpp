@@ -8,7 +8,6 @@
 #include "keys/menu_codes.h"
 #include "keys/ui/menu_placement.h"
 #include "skin/ui/page_view.h"
-#include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
@@ -49,8 +48,9 @@ int NumberOfEditor(const QWidget* editor) {
 
 }  // namespace
 
-FunctionMenuView::FunctionMenuView(WindowServices& window, Handlers handlers)
-    : window_(window), handlers_(std::move(handlers)) {
+FunctionMenuView::FunctionMenuView(WindowServices& window, const Controls& controls,
+                                   Handlers handlers)
+    : window_(window), c_(controls), handlers_(std::move(handlers)) {
     const FunctionMenuControls& m = Menus();
     for (const FunctionMenuPanel* panel : m.Panels()) {
         for (const FunctionMenuEntry& entry : panel->entries) Bind(*panel, entry);
@@ -81,7 +81,7 @@ FunctionMenuView::~FunctionMenuView() {
 }
 
 const FunctionMenuControls& FunctionMenuView::Menus() const {
-    return window_.Controls().functionMenus;
+    return c_.menus;
 }
 
 QWidget* FunctionMenuView::Form() const {
@@ -113,7 +113,7 @@ void FunctionMenuView::Bind(const FunctionMenuPanel& panel, const FunctionMenuEn
 // Opening and closing
 
 void FunctionMenuView::OpenAtKeyLabel(int slot) {
-    const KeyPageControls& page = window_.Controls().keyPage;
+    const KeyPageControls& page = c_.keyPage;
     if (slot < 1 || slot > kSlotsPerProfile) return;
     SkinLabel* label = page.keys[static_cast<std::size_t>(slot - 1)];
     if (!label) return;
@@ -137,7 +137,7 @@ void FunctionMenuView::OpenAtEngineerEditor(QWidget* editor) {
     target_ = *target;
     ShowMain(true);
     QFrame* main = Menus().main.frame;
-    QWidget* page = window_.Controls().shell.Page(7);
+    QWidget* page = c_.engineerPage;
     const QRect r(editor->mapTo(page, QPoint(0, 0)), editor->size());
     const menu_place::Point p =
         menu_place::AtEngineerEditor(BoxOf(r), SizeOf(main->size()), SizeOf(page->size()));

@@ -10,6 +10,7 @@
 
 #include "keys/key_editor.h"
 #include "keys/ui/function_menus.h"
+#include "keys/ui/key_page.h"
 
 class QWidget;
 
@@ -33,7 +34,15 @@ class FunctionMenuView : public QObject {
         std::function<void(const KeyTarget& target)> fireMacro;
     };
 
-    FunctionMenuView(WindowServices& window, Handlers handlers);
+    // The menus, the key page's labels they open at, and the engineer page (gbPage7) whose
+    // editors open them too.
+    struct Controls {
+        const FunctionMenuControls& menus;
+        const KeyPageControls& keyPage;
+        QWidget* engineerPage;
+    };
+
+    FunctionMenuView(WindowServices& window, const Controls& controls, Handlers handlers);
     ~FunctionMenuView() override;
 
     // ShowPnlMain_OnClick: the menu for button `slot` (1..12) of the shown profile, opened from
@@ -83,6 +92,7 @@ class FunctionMenuView : public QObject {
     bool InsideMenus(QWidget* w) const;
 
     WindowServices& window_;
+    const Controls c_;
     Handlers handlers_;
     std::vector<Entry> entries_;
     KeyTarget target_;

@@ -14,8 +14,8 @@
 
 #include "keys/assembly_key.h"
 #include "keys/keyboard_keys.h"
-#include "keys/ui/input_dialog.h"
 #include "keys/value_input.h"
+#include "skin/ui/input_dialog.h"
 
 namespace tkmv {
 

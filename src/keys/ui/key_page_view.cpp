@@ -5,23 +5,16 @@
 #include "image/transfer/device_session.h"
 #include "keys/key_code.h"
 #include "keys/ui/input_dialogs.h"
-#include "keys/ui/page_dialogs.h"
 #include "macros/device_macro_area.h"
+#include "pages/page_editors.h"
 #include "skin/language.h"
 #include "skin/org_options.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/page_dialogs.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
 
 namespace {
-
-KeyEditorContext ContextOf(WindowServices& window) {
-    KeyEditorContext c;
-    c.text = [&window](std::string_view key) { return window.Langs().LanguageText(key); };
-    c.devMemI2C = [&window] { return window.Session().Link().DevMemType() == "I2C"; };
-    return c;
-}
 
 // Menu panel heights: entries are 24 pixels apart, and a panel's height cuts off the entries
 // below it.
@@ -42,9 +35,10 @@ std::string AssignWords(const KeyTarget& t) {
 
 }  // namespace
 
-KeyPageView::KeyPageView(WindowServices& window)
+KeyPageView::KeyPageView(WindowServices& window, const Controls& controls)
     : window_(window),
-      editor_(window.Session().Image(), window.Session().Transfer(), ContextOf(window)) {
+      c_(controls),
+      editor_(window.Editors().Keys()) {
     FunctionMenuView::Handlers handlers;
     handlers.chosen = [this](const KeyTarget& t, int id) {
         ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(t));
@@ -63,10 +57,12 @@ KeyPageView::KeyPageView(WindowServices& window)
     handlers.fireMacro = [this](const KeyTarget& t) {
         if (fireMacro_) fireMacro_(t);
     };
-    menus_ = std::make_unique<FunctionMenuView>(window_, std::move(handlers));
+    menus_ = std::make_unique<FunctionMenuView>(
+        window_, FunctionMenuView::Controls{c_.functionMenus, c_.keyPage, c_.engineerPage},
+        std::move(handlers));
     engineerKeys_ = std::make_unique<EngineerKeysView>(
-        window_, editor_, [this](QWidget* editor) { menus_->OpenAtEngineerEditor(editor); });
-    const KeyPageControls& page = window_.Controls().keyPage;
+        window_, c_.gunTab, editor_, [this](QWidget* editor) { menus_->OpenAtEngineerEditor(editor); });
+    const KeyPageControls& page = c_.keyPage;
     for (int k = 1; k <= kSlotsPerProfile; ++k) {
         if (SkinLabel* label = page.keys[static_cast<std::size_t>(k - 1)]) {
             QObject::connect(label, &SkinLabel::clicked, menus_.get(),
@@ -97,14 +93,14 @@ void KeyPageView::ShowKeyLabels() {
     const int profile = window_.CurrentProfile();
     if (profile < 1 || profile > kProfileCount) return;
     const auto texts = editor_.KeyTexts(profile);
-    const KeyPageControls& page = window_.Controls().keyPage;
+    const KeyPageControls& page = c_.keyPage;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (page.keys[i]) page.keys[i]->setText(QString::fromStdString(texts[i]));
     }
 }
 
 void KeyPageView::SizeMenusForProfile(int profile) {
-    const MainWindowControls& c = window_.Controls();
+    const Controls& c = c_;
     const FunctionMenuControls& m = c.functionMenus;
     const bool gun = profile == 2 && window_.Options().GunDisplayEnable;
     m.main.frame->resize(m.main.frame->width(), gun ? kMainFull : kMainShort);
@@ -129,7 +125,7 @@ void KeyPageView::SizeMenusForProfile(int profile) {
 }
 
 void KeyPageView::EngineerShown() {
-    const FunctionMenuControls& m = window_.Controls().functionMenus;
+    const FunctionMenuControls& m = c_.functionMenus;
     m.main.frame->resize(m.main.frame->width(), kMainFull);
     m.special.frame->resize(m.special.frame->width(), kSpecialFull);
     m.profile.frame->resize(m.profile.frame->width(), kProfileFull);
@@ -150,7 +146,7 @@ void KeyPageView::CloseMenus() {
 // Assignments
 
 void KeyPageView::TakeProfileOptions() {
-    const EngineerOperatorTabControls& op = window_.Controls().engineerPage.operatorTab;
+    const EngineerOperatorTabControls& op = c_.operatorTab;
     ProfileSwitchOptions& o = editor_.Context().profileOptions;
     o.returnToZero = op.rtz->currentIndex() == 1;
     o.adjustXY = op.axy->currentIndex() == 1;
@@ -190,7 +186,7 @@ std::vector<DeviceMacro> DeviceMacrosOf(ConfigImage& image) {
 }  // namespace
 
 void KeyPageView::ShowMacroNames() {
-    QListWidget* list = window_.Controls().functionMenus.nameList;
+    QListWidget* list = c_.functionMenus.nameList;
     if (!list) return;
     list->clear();
     for (const DeviceMacro& m : DeviceMacrosOf(window_.Session().Image())) {

@@ -7,16 +7,27 @@
 #include <memory>
 #include <optional>
 
+#include "engineer/ui/engineer_page.h"
 #include "keys/key_editor.h"
 #include "keys/ui/engineer_keys_view.h"
 #include "keys/ui/function_menu_view.h"
+#include "keys/ui/key_page.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
 
 class KeyPageView : public PageView {
   public:
-    explicit KeyPageView(WindowServices& window);
+    // The key page, the button menus, and the engineer page's key editors and profile options.
+    struct Controls {
+        const KeyPageControls& keyPage;
+        const FunctionMenuControls& functionMenus;
+        const EngineerGunTabControls& gunTab;
+        const EngineerOperatorTabControls& operatorTab;
+        QWidget* engineerPage;  // gbPage7
+    };
+
+    KeyPageView(WindowServices& window, const Controls& controls);
 
     KeyEditor& Editor() { return editor_; }
     // What the button menu's fire macro entry opens (the recoil page).
@@ -54,7 +65,8 @@ class KeyPageView : public PageView {
     void Finish(const EditResult& result);
 
     WindowServices& window_;
-    KeyEditor editor_;
+    const Controls c_;
+    KeyEditor& editor_;  // from the window's PageEditors
     std::unique_ptr<FunctionMenuView> menus_;
     std::function<std::optional<KeyCode>(int row)> gunKeyOfRow_;
     std::unique_ptr<EngineerKeysView> engineerKeys_;

@@ -4,26 +4,19 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/choosers.h"
 #include "image/transfer/device_session.h"
 #include "keys/keyboard_keys.h"
 #include "keys/ui/input_dialogs.h"
-#include "keys/ui/page_dialogs.h"
 #include "macros/ui/event_rows.h"
+#include "pages/page_editors.h"
 #include "skin/language.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/choosers.h"
+#include "skin/ui/page_dialogs.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
 
 namespace {
-
-DeviceMacroContext ContextOf(WindowServices& window) {
-    DeviceMacroContext c;
-    c.devMemI2C = [&window] { return window.Session().Link().DevMemType() == "I2C"; };
-    c.storeArea = [&window] { return window.Session().Transfer().StoreDeviceMacroArea(); };
-    return c;
-}
 
 std::string NameOfUsage(std::uint8_t usage) {
     return std::string(UsageName(usage));
@@ -69,16 +62,17 @@ EventListControls EventListOf(const MacroPageControls& c) {
 
 }  // namespace
 
-MacroPageView::MacroPageView(WindowServices& window)
+MacroPageView::MacroPageView(WindowServices& window, const Controls& controls)
     : window_(window),
-      device_(window.Session().Image(), window.Session().Transfer(), ContextOf(window)),
+      c_(controls),
+      device_(window.Editors().DeviceMacros()),
       lines_(library_, device_, NameOfUsage),
-      list_(window, *this, lines_, EventListOf(window.Controls().macroPage)) {
+      list_(window, *this, lines_, EventListOf(controls.macroPage)) {
     const std::string error = library_.Load();
     if (!error.empty()) window_.ReportSkinError(QString::fromStdString(error));
     list_.OnRefused([this] { ShowLibraryAsSaved(); });
 
-    const MacroPageControls& c = window_.Controls().macroPage;
+    const MacroPageControls& c = c_.macroPage;
     auto on = [this](SkinLabel* button, void (MacroPageView::*handler)()) {
         if (button)
             QObject::connect(button, &SkinLabel::clicked, this,
@@ -98,7 +92,7 @@ MacroPageView::MacroPageView(WindowServices& window)
     on(c.devExportButton, &MacroPageView::ExportArea);
 
     QObject::connect(c.pcMacroNameList, &QListWidget::itemSelectionChanged, this, [this] {
-        const MacroPageControls& p = window_.Controls().macroPage;
+        const MacroPageControls& p = c_.macroPage;
         if (SelectedRow(p.pcMacroNameList) >= 0) {
             const QSignalBlocker block(p.macroNameList);
             p.macroNameList->clearSelection();
@@ -106,7 +100,7 @@ MacroPageView::MacroPageView(WindowServices& window)
         ShowLines();
     });
     QObject::connect(c.macroNameList, &QListWidget::itemSelectionChanged, this, [this] {
-        const MacroPageControls& p = window_.Controls().macroPage;
+        const MacroPageControls& p = c_.macroPage;
         if (SelectedRow(p.macroNameList) >= 0) {
             const QSignalBlocker block(p.pcMacroNameList);
             p.pcMacroNameList->clearSelection();
@@ -120,20 +114,20 @@ MacroPageView::MacroPageView(WindowServices& window)
     library.busy = [this] { return list_.Recording(); };
     RowMenu device = library;
     library.open = [this](QListWidgetItem*, QPoint at) {
-        ShowPopupMenu(window_.Controls().macroPage.pcMacroPanel, at);
+        ShowPopupMenu(c_.macroPage.pcMacroPanel, at);
     };
     library.pressed = [this](QListWidgetItem* item) {
-        if (!item) window_.Controls().macroPage.macroList->setFocus();
+        if (!item) c_.macroPage.macroList->setFocus();
     };
     device.open = [this](QListWidgetItem* item, QPoint at) {
         if (item && item->isSelected())
-            ShowPopupMenu(window_.Controls().macroPage.devMacroPanel, at);
+            ShowPopupMenu(c_.macroPage.devMacroPanel, at);
     };
     WatchRowMenu(c.pcMacroNameList, library);
     WatchRowMenu(c.macroNameList, device);
 
     // The engineer page's Import Base Macro: a macro memory file into the mouse.
-    if (QPushButton* import = window_.Controls().engineerPage.importBaseMacroButton) {
+    if (QPushButton* import = c_.importButton) {
         QObject::connect(import, &QPushButton::clicked, this, [this] {
             ImageTransfer::Operation op(window_.Session().Transfer(), "Import base macro");
             ImportArea();
@@ -144,7 +138,7 @@ MacroPageView::MacroPageView(WindowServices& window)
 }
 
 int MacroPageView::SelectedLibraryMacro() const {
-    return SelectedRow(window_.Controls().macroPage.pcMacroNameList);
+    return SelectedRow(c_.macroPage.pcMacroNameList);
 }
 
 void MacroPageView::ImageShown() {
@@ -152,7 +146,7 @@ void MacroPageView::ImageShown() {
 }
 
 void MacroPageView::LanguageChanged() {
-    const MacroPageControls& c = window_.Controls().macroPage;
+    const MacroPageControls& c = c_.macroPage;
     list_.LanguageChanged();
     if (!list_.Recording()) ShowLines();
     // Wayland shows no program the input of other windows.
@@ -167,14 +161,14 @@ void MacroPageView::LanguageChanged() {
 }
 
 void MacroPageView::CloseMenus() {
-    const MacroPageControls& c = window_.Controls().macroPage;
+    const MacroPageControls& c = c_.macroPage;
     for (QWidget* panel : {c.pcMacroPanel, c.devMacroPanel, c.devContentPanel}) {
         if (panel) panel->hide();
     }
 }
 
 void MacroPageView::ShowLibrary(int select) {
-    const MacroPageControls& c = window_.Controls().macroPage;
+    const MacroPageControls& c = c_.macroPage;
     {
         const QSignalBlocker block(c.pcMacroNameList);
         c.pcMacroNameList->clear();
@@ -194,7 +188,7 @@ void MacroPageView::ShowLibrary(int select) {
 }
 
 void MacroPageView::ShowDeviceMacros(int select) {
-    const MacroPageControls& c = window_.Controls().macroPage;
+    const MacroPageControls& c = c_.macroPage;
     // One list has the selection: a library macro being added stays the selected one.
     if (SelectedLibraryMacro() >= 0) select = -1;
     {
@@ -209,7 +203,7 @@ void MacroPageView::ShowDeviceMacros(int select) {
 }
 
 void MacroPageView::ShowLines() {
-    lines_.Show(SelectedLibraryMacro(), SelectedRow(window_.Controls().macroPage.macroNameList));
+    lines_.Show(SelectedLibraryMacro(), SelectedRow(c_.macroPage.macroNameList));
     list_.Refresh();
 }
 
@@ -259,7 +253,7 @@ void MacroPageView::Finish(const MacroResult& result, bool library) {
 }
 
 void MacroPageView::ShowLibraryAsSaved() {
-    const QListWidgetItem* item = window_.Controls().macroPage.pcMacroNameList->currentItem();
+    const QListWidgetItem* item = c_.macroPage.pcMacroNameList->currentItem();
     ShowLibrary(item ? library_.Find(item->text().toStdU16String()) : -1);
 }
 
@@ -328,7 +322,7 @@ void MacroPageView::AddToMouse() {
 
 void MacroPageView::DeleteDeviceMacro() {
     CloseMenus();
-    QListWidget* names = window_.Controls().macroPage.macroNameList;
+    QListWidget* names = c_.macroPage.macroNameList;
     const int slot = SelectedRow(names);
     if (slot < 0) return;
     ImageTransfer::Operation op(window_.Session().Transfer(),

@@ -10,14 +10,23 @@
 #include "macros/library_editor.h"
 #include "macros/library_event_list.h"
 #include "macros/ui/event_list_view.h"
+#include "macros/ui/macro_page.h"
 #include "skin/ui/page_view.h"
+
+class QPushButton;
 
 namespace tkmv {
 
 class MacroPageView : public QObject, public PageView {
     Q_OBJECT
   public:
-    explicit MacroPageView(WindowServices& window);
+    // The macro page, and the engineer page's Import Base Macro button.
+    struct Controls {
+        const MacroPageControls& macroPage;
+        QPushButton* importButton;  // Btn_ImportBaseMacro
+    };
+
+    MacroPageView(WindowServices& window, const Controls& controls);
 
     MacroLibraryEditor& Library() { return library_; }
     DeviceMacroEditor& DeviceMacros() { return device_; }
@@ -59,8 +68,9 @@ class MacroPageView : public QObject, public PageView {
     void Tell(std::string_view key, const std::string& fallback);
 
     WindowServices& window_;
+    const Controls c_;
     MacroLibraryEditor library_;
-    DeviceMacroEditor device_;
+    DeviceMacroEditor& device_;  // from the window's PageEditors
     LibraryEventList lines_;
     EventListView list_;
 };

@@ -4,11 +4,10 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "app/choosers.h"
-#include "engineer/ui/engineer_page.h"
 #include "image/transfer/device_session.h"
+#include "pages/page_editors.h"
 #include "skin/org_options.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
@@ -40,16 +39,15 @@ std::uint8_t ChannelOf(Colour c, int channel) {
 
 }  // namespace
 
-CpiView::CpiView(WindowServices& window)
+CpiView::CpiView(WindowServices& window, const Controls& controls)
     : window_(window),
-      editor_(window.Session().Image(), window.Session().Transfer(),
-              {[&window](std::string_view key) { return window.Text(key).toStdString(); },
-               [&window] { return window.Session().Link().BusyReading(); }}) {
+      c_(controls),
+      editor_(window.Editors().Cpi()) {
     Connect();
 }
 
 void CpiView::Connect() {
-    const AdvancedPageControls& page = window_.Controls().advancedPage;
+    const AdvancedPageControls& page = c_.advancedPage;
     for (int n = 1; n <= kCpiLevelCount; ++n) {
         const CpiLevelControls& level = page.dpi[static_cast<std::size_t>(n - 1)];
         for (int i = 0; i < kCpiValueCount; ++i) {
@@ -78,7 +76,7 @@ void CpiView::Connect() {
                          [this, i] { Finish(editor_.SetAimValue(i, false)); });
     }
 
-    const EngineerOperatorTabControls& op = window_.Controls().engineerPage.operatorTab;
+    const EngineerOperatorTabControls& op = c_.operatorTab;
     if (op.cpiSteps) {
         QObject::connect(op.cpiSteps, &QComboBox::activated, op.cpiSteps,
                          [this](int item) { Finish(editor_.SetLevelCount(item + 1)); });
@@ -162,8 +160,8 @@ void CpiView::Draw() {
     const CpiState& v = editor_.View();
     Skin& skin = window_.SkinOf();
     const bool lever = window_.Options().DpiBarStyle;
-    const AdvancedPageControls& page = window_.Controls().advancedPage;
-    const EngineerOperatorTabControls& op = window_.Controls().engineerPage.operatorTab;
+    const AdvancedPageControls& page = c_.advancedPage;
+    const EngineerOperatorTabControls& op = c_.operatorTab;
     const auto bar = [&skin, lever](const std::array<SkinLabel*, 12>& cells, int selected,
                                     const std::string& caption) {
         for (int cell = 1; cell <= kCpiValueCount; ++cell) {

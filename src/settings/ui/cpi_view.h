@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "engineer/ui/engineer_page.h"
 #include "settings/cpi_editor.h"
+#include "settings/ui/advanced_page.h"
 #include "skin/ui/page_view.h"
 
 class QLineEdit;
@@ -15,7 +17,13 @@ namespace tkmv {
 
 class CpiView : public PageView {
   public:
-    explicit CpiView(WindowServices& window);
+    // The advanced page's CPI levels and the engineer operator tab's CPI box.
+    struct Controls {
+        const AdvancedPageControls& advancedPage;
+        const EngineerOperatorTabControls& operatorTab;
+    };
+
+    CpiView(WindowServices& window, const Controls& controls);
 
     CpiEditor& Editor() { return editor_; }
 
@@ -31,7 +39,8 @@ class CpiView : public PageView {
     void Finish(const CpiResult& result);
 
     WindowServices& window_;
-    CpiEditor editor_;
+    const Controls c_;
+    CpiEditor& editor_;  // from the window's PageEditors
     QLineEdit* typing_ = nullptr;  // the colour edit whose typed text is being applied
 };
 

@@ -12,22 +12,15 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "app/choosers.h"
 #include "image/transfer/device_session.h"
+#include "pages/page_editors.h"
 #include "skin/org_options.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
 
 namespace {
-
-const LightPageControls& Page(WindowServices& w) {
-    return w.Controls().lightPage;
-}
-const EngineerOperatorTabControls& Operator(WindowServices& w) {
-    return w.Controls().engineerPage.operatorTab;
-}
 
 int TypeItem(LightType type) {
     return type == LightType::Rgb ? 0 : type == LightType::Sync ? 1 : 2;
@@ -58,14 +51,12 @@ std::array<QLineEdit*, 3> ColourEditsOf(const RgbEdits& e) {
 
 }  // namespace
 
-LightPageView::LightPageView(WindowServices& window, KeyEditor* keys)
+LightPageView::LightPageView(WindowServices& window, const Controls& controls, KeyEditor* keys)
     : window_(window),
-      editor_(
-          window.Session().Image(), window.Session().Transfer(),
-          {window.Options().GunDisplayEnable,
-           [&window](const DefaultInputs& in) { window.Session().Transfer().FactoryRestore(in); }}),
+      c_(controls),
+      editor_(window.Editors().Light()),
       keys_(keys) {
-    const LightPageControls& page = Page(window_);
+    const LightPageControls& page = c_.lightPage;
     for (int k = 1; k <= kEffectButtonCount; ++k) {
         SkinLabel* label = page.ledLabels[static_cast<std::size_t>(k - 1)];
         if (!label) continue;
@@ -89,7 +80,7 @@ LightPageView::LightPageView(WindowServices& window, KeyEditor* keys)
         QObject::connect(label, &SkinLabel::clicked, label, [this, k] { ChooseColour(k); });
     }
 
-    const EngineerOperatorTabControls& op = Operator(window_);
+    const EngineerOperatorTabControls& op = c_.engineerPage.operatorTab;
     if (op.ledMode) {
         QObject::connect(op.ledMode, &QComboBox::activated, op.ledMode,
                          [this](int item) { TypeChosen(item); });
@@ -106,7 +97,7 @@ LightPageView::LightPageView(WindowServices& window, KeyEditor* keys)
         if (!box) continue;
         QObject::connect(box, &QCheckBox::clicked, box, [this] {
             std::array<bool, 6> boxes{};
-            const auto& modes = Operator(window_).modes;
+            const auto& modes = c_.engineerPage.operatorTab.modes;
             for (std::size_t c = 0; c < boxes.size(); ++c)
                 boxes[c] = modes[c] && modes[c]->isChecked();
             Finish(editor_.SetEnabledEffects(boxes));
@@ -146,7 +137,7 @@ LightPageView::LightPageView(WindowServices& window, KeyEditor* keys)
             QObject::connect(box, &QComboBox::activated, box, [this] { SwitchOptionsChosen(); });
         }
     }
-    if (QLineEdit* offset = window_.Controls().engineerPage.gunTab.offSet) {
+    if (QLineEdit* offset = c_.engineerPage.gunTab.offSet) {
         QObject::connect(offset, &QLineEdit::textEdited, offset, [this] { SwitchOptionsChosen(); });
     }
 }
@@ -164,7 +155,7 @@ void LightPageView::Show() {
 }
 
 void LightPageView::ShowPage() {
-    const LightPageControls& page = Page(window_);
+    const LightPageControls& page = c_.lightPage;
     const LightView& v = editor_.View();
     Skin& skin = window_.SkinOf();
     for (int k = 1; k <= kEffectButtonCount; ++k) {
@@ -194,7 +185,7 @@ void LightPageView::ShowPage() {
 }
 
 void LightPageView::CaptionButtons() {
-    const LightPageControls& page = Page(window_);
+    const LightPageControls& page = c_.lightPage;
     const LightView& v = editor_.View();
     // The page picture itself: the label holds it only while the page is shown.
     const QImage back =
@@ -236,7 +227,7 @@ void LightPageView::CaptionButtons() {
 }
 
 void LightPageView::DrawSpeedBar(int level, bool enabled) {
-    const LightPageControls& page = Page(window_);
+    const LightPageControls& page = c_.lightPage;
     const bool lever = window_.Options().DpiBarStyle;
     for (int cell = 1; cell <= kSpeedLevelCount; ++cell) {
         SkinLabel* picture = page.fallPictures[static_cast<std::size_t>(cell - 1)];
@@ -250,7 +241,7 @@ void LightPageView::DrawSpeedBar(int level, bool enabled) {
 }
 
 void LightPageView::ShowEngineer() {
-    const EngineerOperatorTabControls& op = Operator(window_);
+    const EngineerOperatorTabControls& op = c_.engineerPage.operatorTab;
     const LightView& v = editor_.View();
     ShowIndex(op.ledMode, TypeItem(v.type));
     if (op.ledNum) {
@@ -315,7 +306,7 @@ void LightPageView::ChooseColour(int k) {
 void LightPageView::TypeChosen(int item) {
     if (showing_ || item < 0 || item > 2) return;
     const LightType type = item == 0 ? LightType::Rgb : item == 1 ? LightType::Sync : LightType::Nt;
-    const EngineerPageControls& eng = window_.Controls().engineerPage;
+    const EngineerPageControls& eng = c_.engineerPage;
     if (eng.parameterTabs) eng.parameterTabs->setEnabled(false);
     // The package and key matrix of the type, on screen only: the restore builds the image
     // with them.
@@ -346,8 +337,8 @@ int OffsetOf(QLineEdit* edit) {
 
 void LightPageView::ProfileChosen() {
     if (showing_) return;
-    const EngineerOperatorTabControls& op = Operator(window_);
-    const int offset = OffsetOf(window_.Controls().engineerPage.gunTab.offSet);
+    const EngineerOperatorTabControls& op = c_.engineerPage.operatorTab;
+    const int offset = OffsetOf(c_.engineerPage.gunTab.offSet);
     Finish(editor_.SetCurrentProfile(op.profile ? op.profile->currentIndex() : -1,
                                      op.profileColor ? op.profileColor->currentIndex() : -1,
                                      offset));
@@ -355,7 +346,7 @@ void LightPageView::ProfileChosen() {
 
 void LightPageView::SwitchOptionsChosen() {
     if (showing_) return;
-    const EngineerOperatorTabControls& op = Operator(window_);
+    const EngineerOperatorTabControls& op = c_.engineerPage.operatorTab;
     SwitchKeyOptions o;
     for (std::size_t p = 0; p < o.colourItems.size(); ++p) {
         o.colourItems[p] = op.profileColors[p] ? op.profileColors[p]->currentIndex() : -1;
@@ -364,7 +355,7 @@ void LightPageView::SwitchOptionsChosen() {
     o.returnToZero = on(op.rtz);
     o.adjustXY = on(op.axy);
     o.changeColour = on(op.cc);
-    o.offset = OffsetOf(window_.Controls().engineerPage.gunTab.offSet);
+    o.offset = OffsetOf(c_.engineerPage.gunTab.offSet);
     // The key page's combination state does not read these codes: its choices stay as shown.
     LightResult r;
     const auto rewrite = [&] { r = editor_.SetSwitchKeyOptions(o); };

@@ -10,8 +10,10 @@
 #include <QString>
 #include <array>
 
+#include "engineer/ui/engineer_page.h"
 #include "keys/key_editor.h"
 #include "settings/light_editor.h"
+#include "settings/ui/light_page.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
@@ -19,7 +21,14 @@ namespace tkmv {
 class LightPageView : public PageView {
   public:
     // `keys` is the key page's editor: the switch keys this view rewrites are buttons of its.
-    LightPageView(WindowServices& window, KeyEditor* keys = nullptr);
+    // The light page, and the engineer page: its operator tab's light box, the gun tab's offset,
+    // and the package and key matrix a light type restores.
+    struct Controls {
+        const LightPageControls& lightPage;
+        const EngineerPageControls& engineerPage;
+    };
+
+    LightPageView(WindowServices& window, const Controls& controls, KeyEditor* keys = nullptr);
 
     LightEditor& Editor() { return editor_; }
 
@@ -45,7 +54,8 @@ class LightPageView : public PageView {
     void CaptionButtons();
 
     WindowServices& window_;
-    LightEditor editor_;
+    const Controls c_;
+    LightEditor& editor_;  // from the window's PageEditors
     KeyEditor* keys_ = nullptr;
     std::array<QLabel*, kEffectButtonCount> captions_{};
     bool showing_ = false;

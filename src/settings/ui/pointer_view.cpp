@@ -3,24 +3,14 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
-#include "settings/ui/advanced_page.h"
 #include "skin/org_options.h"
-#include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
 
-namespace {
-
-const AdvancedPageControls& Page(WindowServices& window) {
-    return window.Controls().advancedPage;
-}
-
-}  // namespace
-
-PointerView::PointerView(WindowServices& window, std::unique_ptr<host::PointerBackend> backend)
-    : window_(window), editor_(std::move(backend)) {
-    const AdvancedPageControls& page = Page(window_);
+PointerView::PointerView(WindowServices& window, const AdvancedPageControls& page,
+                         std::unique_ptr<host::PointerBackend> backend)
+    : window_(window), page_(page), editor_(std::move(backend)) {
     const auto connectBar = [this](const SpeedBarControls& bar,
                                    host::ApplyResult (host::PointerEditor::*set)(int)) {
         for (int i = 0; i < host::kLevelCount; ++i) {
@@ -50,7 +40,7 @@ void PointerView::Finish(const host::ApplyResult& result) {
 }
 
 void PointerView::Show() {
-    const AdvancedPageControls& page = Page(window_);
+    const AdvancedPageControls& page = page_;
     const host::PointerView& v = editor_.View();
     Skin& skin = window_.SkinOf();
     // Lever style lights only the level's cell; progress style every cell up to it.

@@ -7,13 +7,16 @@
 #include <memory>
 
 #include "settings/host/pointer_settings.h"
+#include "settings/ui/advanced_page.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
 
 class PointerView : public PageView {
   public:
-    PointerView(WindowServices& window, std::unique_ptr<host::PointerBackend> backend);
+    // `page`: the advanced page, whose speed bars and checks show the desktop's settings.
+    PointerView(WindowServices& window, const AdvancedPageControls& page,
+                std::unique_ptr<host::PointerBackend> backend);
 
     host::PointerEditor& Editor() { return editor_; }
 
@@ -24,6 +27,7 @@ class PointerView : public PageView {
     void Finish(const host::ApplyResult& result);
 
     WindowServices& window_;
+    const AdvancedPageControls& page_;
     host::PointerEditor editor_;
 };
 

@@ -4,16 +4,14 @@
 #include <QSignalBlocker>
 
 #include "image/transfer/device_session.h"
-#include "skin/ui/pages.h"
+#include "pages/page_editors.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {
 
-RateView::RateView(WindowServices& window)
-    : window_(window), editor_(window.Session().Image(), window.Session().Transfer(), [&window] {
-          return window.Session().Link().BusyReading();
-      }) {
-    const AdvancedPageControls& page = window_.Controls().advancedPage;
+RateView::RateView(WindowServices& window, const Controls& controls)
+    : window_(window), c_(controls), editor_(window.Editors().Rate()) {
+    const AdvancedPageControls& page = c_.advancedPage;
     for (int k = 0; k < 4; ++k) {
         SkinLabel* label = page.repLabels[static_cast<std::size_t>(k)];
         if (!label) continue;
@@ -32,7 +30,7 @@ void RateView::ImageShown() {
 void RateView::Draw() {
     const RateState v = editor_.View();
     Skin& skin = window_.SkinOf();
-    const AdvancedPageControls& page = window_.Controls().advancedPage;
+    const AdvancedPageControls& page = c_.advancedPage;
     for (int k = 0; k < 4; ++k) {
         const std::size_t i = static_cast<std::size_t>(k);
         if (page.repPictures[i]) {
@@ -41,7 +39,7 @@ void RateView::Draw() {
         if (page.repRadios[i] && k == v.rateItem) page.repRadios[i]->setChecked(true);
     }
     // The engineer's lists show the same bytes.
-    const EngineerOperatorTabControls& op = window_.Controls().engineerPage.operatorTab;
+    const EngineerOperatorTabControls& op = c_.operatorTab;
     if (op.repRate) {
         const QSignalBlocker block(op.repRate);
         op.repRate->setCurrentIndex(v.rateItem);

@@ -3,14 +3,22 @@
 // page; both pages are redrawn from the image after every read and every edit of either.
 #pragma once
 
+#include "engineer/ui/engineer_page.h"
 #include "settings/rate_editor.h"
+#include "settings/ui/advanced_page.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {
 
 class RateView : public PageView {
   public:
-    explicit RateView(WindowServices& window);
+    // The advanced page's report rates and the engineer operator tab's report box.
+    struct Controls {
+        const AdvancedPageControls& advancedPage;
+        const EngineerOperatorTabControls& operatorTab;
+    };
+
+    RateView(WindowServices& window, const Controls& controls);
 
     RateEditor& Editor() { return editor_; }
 
@@ -20,7 +28,8 @@ class RateView : public PageView {
     void Draw();
 
     WindowServices& window_;
-    RateEditor editor_;
+    const Controls c_;
+    RateEditor& editor_;  // from the window's PageEditors
 };
 
 }  // namespace tkmv

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "skin/ui/pages.h"
+#include "skin/ui/shell_controls.h"
 #include "skin/ui/skin_label.h"
 
 namespace tkmv {
@@ -586,7 +586,7 @@ void PaintSkinFocusMark(SkinLabel& label) {
     p.drawRoundedRect(r, 4, 4);
 }
 
-void ArrangeTabOrder(const MainWindowControls& c) {
+void ArrangeTabOrder(const ShellControls& shell) {
     static constexpr NavFamily kNavOrder[] = {
         NavFamily::Main,     NavFamily::Switch, NavFamily::Fixed,    NavFamily::Adv,
         NavFamily::Breath,   NavFamily::Macro,  NavFamily::Update,   NavFamily::Engineer,
@@ -597,7 +597,7 @@ void ArrangeTabOrder(const MainWindowControls& c) {
     for (int n = 1; n <= 5; ++n) {
         std::vector<QWidget*> nav;
         for (NavFamily f : kNavOrder) {
-            if (SkinLabel* b = c.shell.Nav(f, n).button) nav.push_back(b);
+            if (SkinLabel* b = shell.Nav(f, n).button) nav.push_back(b);
         }
         order.insert(order.end(), nav.begin(), nav.end());
         // The page's controls as built; the boxes (plain frames) are entered, other widgets
@@ -616,7 +616,7 @@ void ArrangeTabOrder(const MainWindowControls& c) {
                 }
             }
         };
-        walk(walk, c.shell.Page(n));
+        walk(walk, shell.Page(n));
         order.insert(order.end(), content.begin(), content.end());
     }
     // Qt links only widgets that take the focus; a label's own policy is set when it is shown.

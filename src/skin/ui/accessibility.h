@@ -28,7 +28,7 @@ class QWidget;
 namespace tkmv {
 
 class SkinLabel;
-struct MainWindowControls;
+struct ShellControls;
 
 // Installs the accessible interface factory (once per process). Call before the window's
 // accessible objects are first asked for (BuildMainWindowControls does).
@@ -55,7 +55,7 @@ bool PressSkinLabel(SkinLabel& label);
 // Sets the Tab order of the pages 1..5: the navigation bar (profiles, pages, files, resets,
 // languages, exit), then each page's own controls in the order they were built. Names the pages'
 // native edits and lists that have no caption of their own.
-void ArrangeTabOrder(const MainWindowControls& controls);
+void ArrangeTabOrder(const ShellControls& shell);
 
 // Tells assistive technology that the names below `root` changed (after a language switch: the
 // picture controls take their names from captions and values).

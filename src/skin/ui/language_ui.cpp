@@ -12,7 +12,7 @@
 
 #include "keys/menu_codes.h"
 #include "skin/ui/control_names.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/shell_controls.h"
 #include "skin/ui/skin_label.h"
 
 namespace tkmv {

@@ -1,9 +1,10 @@
 // A page view: the thin widget side of one page. It binds the page's controls (typed, from the
-// page builder) to its editor in the core, moves values between them and redraws from the editor
+// page builder, handed to its constructor by the window) to its editor in the core, moves values between them and redraws from the editor
 // when the window tells it to. It holds no page logic of its own.
 //
 // Adding a page: the editor in src/<sub>/ (tested with the session rig), the builder and the view
-// in src/<sub>/ui/, and one line in TForm1::RegisterPageViews.
+// in src/<sub>/ui/, the builder's struct in MainWindowControls (src/app/window_controls.h), and
+// one line in TForm1::RegisterPageViews that hands the view its controls.
 #pragma once
 
 #include <QString>
@@ -20,8 +21,8 @@ class ColourChooser;
 class DeviceSession;
 class FileChooser;
 class Languages;
+class PageEditors;
 class Skin;
-struct MainWindowControls;
 struct OrgOptions;
 
 // What a view may ask of the main window.
@@ -31,7 +32,8 @@ class WindowServices {
 
     virtual QWidget* Window() = 0;
     virtual DeviceSession& Session() = 0;
-    virtual const MainWindowControls& Controls() const = 0;
+    // The pages' editors over the session (one per page) and the facts they share.
+    virtual PageEditors& Editors() = 0;
     virtual Skin& SkinOf() = 0;
     virtual const Languages& Langs() const = 0;
     // The "[org]" options.
@@ -62,6 +64,12 @@ class WindowServices {
     virtual void ShowKeyPage() = 0;
     // Every view redraws from the image (after an edit that changes what several pages show).
     virtual void RedrawViews() = 0;
+    // Shows page k (1..7) alone.
+    virtual void ShowOnlyPage(int page) = 0;
+    // A device operation (a read, a restore, a load) is running.
+    virtual bool InDeviceOperation() const = 0;
+    // Runs an operation on the mouse under the loading overlay.
+    virtual void RunDeviceOperation(const std::function<void()>& operation) = 0;
 };
 
 class PageView {

@@ -12,7 +12,7 @@
 #include "skin/png.h"
 #include "skin/ui/control_names.h"
 #include "skin/ui/layout_math.h"
-#include "skin/ui/pages.h"
+#include "skin/ui/shell_controls.h"
 
 namespace tkmv {
 

@@ -21,12 +21,12 @@
 
 #include "app/loading_overlay.h"
 #include "app/single_instance.h"
+#include "app/window_controls.h"
 #include "device/timeout_backend.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
 #include "keys/image_code_text.h"
 #include "skin/ui/language_ui.h"
-#include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 #include "window_fixture.h"
 

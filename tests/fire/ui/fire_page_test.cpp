@@ -9,9 +9,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/choosers.h"
 #include "app/ui/window_fixture.h"
 #include "image/image.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv::testing {

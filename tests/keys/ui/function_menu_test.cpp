@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "app/ui/window_fixture.h"
+#include "app/window_controls.h"
 #include "keys/ui/menu_placement.h"
-#include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv::testing {

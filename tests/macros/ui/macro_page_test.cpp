@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <fstream>
 
-#include "app/choosers.h"
 #include "macros/device_macro_area.h"
 #include "macros/library_editor.h"
 #include "macros/ui/event_list_fixture.h"
 #include "macros/ui/macro_page_view.h"
+#include "skin/ui/choosers.h"
 
 namespace tkmv::testing {
 namespace {

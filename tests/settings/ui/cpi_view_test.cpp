@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "app/choosers.h"
 #include "app/ui/window_fixture.h"
 #include "image/image.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv::testing {

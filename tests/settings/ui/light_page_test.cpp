@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "app/choosers.h"
 #include "app/ui/window_fixture.h"
 #include "image/image.h"
+#include "skin/ui/choosers.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv::testing {

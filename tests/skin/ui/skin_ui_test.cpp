@@ -13,12 +13,12 @@
 #include <QRadioButton>
 #include <memory>
 
+#include "app/window_controls.h"
 #include "resources/resources.h"
 #include "skin/ini.h"
 #include "skin/language.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/layout_math.h"
-#include "skin/ui/pages.h"
 #include "skin/ui/skin.h"
 
 namespace tkmv {

@@ -1,4 +1,4 @@
-#include "keys/ui/input_dialog.h"
+#include "skin/ui/input_dialog.h"
 
 #include <QApplication>
 #include <QBitmap>

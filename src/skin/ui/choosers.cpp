@@ -1,9 +1,9 @@
-#include "app/choosers.h"
+#include "skin/ui/choosers.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
 
-#include "app/modal_box.h"
+#include "skin/ui/modal_box.h"
 
 namespace tkmv {
 namespace {

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/choosers.h"
+#include "skin/ui/choosers.h"
 
 namespace tkmv {
 namespace {

@@ -1,6 +1,4 @@
-#include "app/modal_box.h"
-
-#include "app/loading_overlay.h"
+#include "skin/ui/modal_box.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -9,11 +7,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tkmv {
+
+QRegion RoundedRegion(const QRect& r, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
 
 QString DialogStyleSheet() {
     return QStringLiteral(

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,9 @@ class QLabel;
 class QPushButton;
 
 namespace tkmv {
+
+// The region of a rectangle with rounded corners (window shapes of the overlay and the dialogs).
+QRegion RoundedRegion(const QRect& r, int radius);
 
 // The message dialog (RefreshFormMessagDialog): the text and one OK button, no icon, in the
 // language's font. Object names: the dialog "FormMessagDialog" (or the `objectName` given), its

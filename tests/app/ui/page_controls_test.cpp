@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/window_controls.h"
 #include "keys/menu_codes.h"
-#include "skin/ui/pages.h"
 
 namespace tkmv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "keys/ui/input_dialog.h"
+#include "skin/ui/input_dialog.h"
 #include "skin/ui/page_view.h"
 
 namespace tkmv {

@@ -1,7 +1,7 @@
 // Builds the main window's pages: the shell's own controls here, each page's content through its
 // subsystem's builder, in an order that keeps the stacking of the controls (later children lie on
 // top).
-#include "skin/ui/pages.h"
+#include "app/window_controls.h"
 
 #include <QObject>
 
@@ -128,20 +128,6 @@ std::array<QString, 12> KeyLabelTexts(const QWidget* form) {
         for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = c->keyPage.keys[k]->text();
     }
     return texts;
-}
-
-QWidget* Page(const QWidget* form, int k) {
-    const MainWindowControls* c = BuiltControls(form);
-    return c ? c->shell.Page(k) : nullptr;
-}
-
-int CheckedPageState(const QWidget* form) {
-    if (const MainWindowControls* c = BuiltControls(form)) {
-        for (std::size_t k = 0; k < c->shell.pageStates.size(); ++k) {
-            if (c->shell.pageStates[k]->isChecked()) return int(k) + 1;
-        }
-    }
-    return 0;
 }
 
 }  // namespace tkmv
