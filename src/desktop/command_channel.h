@@ -10,6 +10,11 @@
 // HandleReadable(); a test calls ServeOne(). Requests are served one at a time: one that comes
 // while another runs waits in the listening socket's queue (kBacklog connections; a client that
 // finds the queue full is told the program is busy), and tkmvctl waits for its answer.
+//
+// The program keeps commands apart from its own transfers: it disables its notifier while a
+// transfer runs (a transfer's wait may run the event loop) and while a request is served
+// (SetServingChanged), and calls HandleReadable() once when it enables it again, so that a
+// command never runs inside a transfer and the queued ones are served after it.
 
 #include <sys/types.h>
 
