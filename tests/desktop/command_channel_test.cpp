@@ -221,6 +221,9 @@ TEST_F(ChannelTest, RoundTripOverTheSocketPathInAPrivateFolder) {
     // The socket goes with the server; then there is no program.
     EXPECT_FALSE(fs::exists(socket));
     EXPECT_EQ(SendCommand(socket, SampleRequest()).outcome, ClientOutcome::NoProgram);
+    // And the next program may listen.
+    CommandServer next(Echo());
+    EXPECT_EQ(next.Listen(socket), "");
 }
 
 TEST_F(ChannelTest, CommandsThatComeWhileOneRunsWaitTheirTurn) {
