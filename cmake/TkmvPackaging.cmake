@@ -104,6 +104,21 @@ if(TARGET tkmv745x AND NOT TKMV_SANITIZE)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/tkmv745x.metainfo.xml.in
                  ${CMAKE_BINARY_DIR}/${TKMV_APPSTREAM_ID}.metainfo.xml @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/${TKMV_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
+
+  # The autostart entry of the background program. The desktop starts every entry in
+  # $XDG_CONFIG_DIRS/autostart (/etc/xdg/autostart) at login; this one runs
+  # `tkmv745x --background --autostart`, which ends at once unless the user turned background start
+  # on (desktop.toml), so that it does nothing until then. Its place follows the prefix as the
+  # udev rule's does: /etc/xdg/autostart for /usr (and the package, where it is a conffile),
+  # <prefix>/etc/xdg/autostart for any other prefix.
+  set(autostart_entry ${PROJECT_SOURCE_DIR}/packaging/autostart/tkmv745x-background.desktop)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(tkmv_autostart_dir /etc/xdg/autostart)
+    else()
+      set(tkmv_autostart_dir \"\${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart\")
+    endif()
+    file(INSTALL DESTINATION \"\${tkmv_autostart_dir}\" TYPE FILE FILES \"${autostart_entry}\")")
 endif()
 
 # Debian's files under /usr/share/doc/tkmv745x: the licence in its machine-readable form (the text
@@ -165,6 +180,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/deb/postinst
                                        ${PROJECT_SOURCE_DIR}/packaging/deb/postrm)
+if(TARGET tkmv745x AND NOT TKMV_SANITIZE)
+  # The autostart entry is the package's only file in /etc: a conffile, so that a user's change
+  # to it survives an upgrade.
+  list(APPEND CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/deb/conffiles)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # Installed into a staging DESTDIR with the real /usr prefix, so that the udev rule's place is

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/channel_message.h"
 #include "history/snapshot.h"
 #include "image/profile_file.h"
 #include "macros/device_macro_area.h"
@@ -197,5 +198,20 @@ int main(int argc, char** argv) {
     Put("hostile_mouse_fuzzer", "honest", std::vector<std::uint8_t>{});
     Put("hostile_mouse_fuzzer", "garbage-info", std::vector<std::uint8_t>{2, 2, 0x00, 0x3A, 0xC0});
     Put("hostile_mouse_fuzzer", "short-read", std::vector<std::uint8_t>{40, 3, 3, 200, 5, 9, 4});
+
+    // The command channel: a command, a batch script as JSON, and answers.
+    Put("channel_message_fuzzer", "request",
+        desktop::EncodeRequest({{"assign", "left", "Forward"}, std::nullopt, false, "/home/u"}));
+    Put("channel_message_fuzzer", "batch",
+        desktop::EncodeRequest({{"batch", "-"}, "cpi set 1 800\nprofile 2\n", true, "/tmp"}));
+    Put("channel_message_fuzzer", "answer", desktop::EncodeAnswer({"CPI 800\n", "", 0}));
+    Put("channel_message_fuzzer", "refusal",
+        desktop::EncodeAnswer({"", "tkmv745x: refused; nothing was run\n", 4}));
+
+    // The desktop's settings files.
+    PutText("app_rules_fuzzer", "rules",
+            "no_match = \"keep\"\n\n[applications]\nFirefox = 1\n\"steam_app_570\" = 2\n"
+            "'org.kde.dolphin' = 3\nkrita = 7\n");
+    PutText("app_rules_fuzzer", "settings", "background_start = true\nnotices = false\n");
     return g_failed ? 1 : 0;
 }

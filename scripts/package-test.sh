@@ -32,7 +32,13 @@ for path in /usr/bin/tkmvctl /usr/bin/tkmv745x /usr/lib/udev/rules.d/70-tkmv745x
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 metainfo=$(grep -x '/usr/share/metainfo/.*\.metainfo\.xml' <<<"$contents") || fail "no metainfo"
-if grep -q '^/etc/' <<<"$contents"; then fail "the package puts files into /etc"; fi
+# In /etc only the autostart entry, as a conffile.
+autostart=/etc/xdg/autostart/tkmv745x-background.desktop
+grep -qx "$autostart" <<<"$contents" || fail "the package lacks $autostart"
+if grep '^/etc/.*[^/]$' <<<"$contents" | grep -qvx "$autostart"; then
+  fail "the package puts files into /etc besides the autostart entry"
+fi
+dpkg-deb -I "$deb" conffiles | grep -qx "$autostart" || fail "$autostart is not a conffile"
 
 # Metadata: the validator is run without the network (the screenshots are web addresses).
 extract=$(mktemp -d)
@@ -45,6 +51,7 @@ for page in tkmvctl tkmv745x; do
 done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$extract/usr/share/applications/tkmv745x.desktop"
+  desktop-file-validate "$extract$autostart"
 fi
 
 # Hardened programs: position-independent, read-only relocations bound at start, stack protector

@@ -388,4 +388,6 @@ std::filesystem::path UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".loc
 
 std::filesystem::path UserStateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
 
+std::filesystem::path UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
 }  // namespace tkmv

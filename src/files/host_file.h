@@ -108,6 +108,9 @@ std::filesystem::path UserDataFolder();
 // The same for the state the program keeps (the history of the mouse): $XDG_STATE_HOME/tkmv745x,
 // or ~/.local/state/tkmv745x.
 std::filesystem::path UserStateFolder();
+// The same for the user's settings of the program on the desktop: $XDG_CONFIG_HOME/tkmv745x, or
+// ~/.config/tkmv745x.
+std::filesystem::path UserConfigFolder();
 
 // The temporary files that WriteFileAtomically uses for `path` are named
 // "<file name><kTempInfix><process id>.<random letters>".
