@@ -115,9 +115,9 @@ class Messages {
     long count_ = 0;
 };
 
-// The window's part, as a terminal tool does it: messages go to the error stream, and in
-// `watch` the session's views become lines.
-class CliHost : public NullBusyUi {
+// The window's part, as a terminal tool does it: the session's messages go to the error stream
+// as one line each, and in `watch` what the mouse does becomes lines.
+class CliHost : public SessionObserver {
   public:
     CliHost(Environment& env, Messages& messages)
         : env_(env), messages_(messages), languages_(Languages::LoadBuiltIn()) {}
@@ -127,17 +127,25 @@ class CliHost : public NullBusyUi {
     bool watching = false;
     long events = 0;
 
-    std::string LanguageText(std::string_view key) override {
-        // A key the language lacks shows as itself; one it holds empty (Str101) stays empty.
+    // A text of the current language; a key the language lacks shows as itself, one it holds
+    // empty (Str101) stays empty.
+    std::string LanguageText(std::string_view key) const {
         return languages_.FindText(languages_.LangIndex(), key).value_or(std::string(key));
     }
-    void ShowMessage(const std::string& text) override {
-        const std::string line = OneLine(text);
-        if (!line.empty()) messages_.Error(line);
+    // A message's text: its keys' texts joined by a blank line, or its ready text.
+    std::string MessageText(const UserMessage& message) const {
+        if (message.keys.empty()) return message.text;
+        std::string text;
+        for (std::size_t i = 0; i < message.keys.size(); ++i) {
+            if (i > 0) text += "\r\r";
+            text += LanguageText(message.keys[i]);
+        }
+        return text;
     }
-    void ShowIdentityRefusedBox(const std::string& text) override {
-        refused = true;
-        ShowMessage(text);
+    // A result's message, as the window's message box shows it; nothing when it has none.
+    void Show(const UserMessage& message) {
+        const std::string line = OneLine(MessageText(message));
+        if (!line.empty()) messages_.Error(line);
     }
 
     // A text of the first language, the one the key page shows; empty when it lacks the key.
@@ -145,22 +153,27 @@ class CliHost : public NullBusyUi {
         return languages_.LanguageText(1, key);
     }
 
-    // The session's views.
-    void Attach(SessionViews& views) {
-        views.identity = [this](std::uint8_t m, std::uint8_t p) { identity = {m, p}; };
-        views.mouseRead = [this](const ReadResult&) {
-            if (watching) Line("connected");
-        };
-        views.cpiLevel = [this](std::uint8_t level) {
-            if (!watching) return;
-            Line(level < 8 ? "cpi " + std::to_string(level + 1) : std::string("cpi unknown"));
-            ++events;
-        };
-        views.profile = [this](int profile) {
-            if (!watching) return;
-            Line("profile " + std::to_string(profile));
-            ++events;
-        };
+    // ---- SessionObserver ----
+    void Message(const UserMessage& message) override { Show(message); }
+    void MouseRefused(const UserMessage& message) override {
+        refused = true;
+        Show(message);
+    }
+    void IdentityRead(std::uint8_t manufacturer, std::uint8_t product) override {
+        identity = {manufacturer, product};
+    }
+    void MouseRead(const ReadResult&) override {
+        if (watching) Line("connected");
+    }
+    void CpiLevelChanged(std::uint8_t level) override {
+        if (!watching) return;
+        Line(level < 8 ? "cpi " + std::to_string(level + 1) : std::string("cpi unknown"));
+        ++events;
+    }
+    void ProfileChanged(int profile) override {
+        if (!watching) return;
+        Line("profile " + std::to_string(profile));
+        ++events;
     }
 
   private:
@@ -187,6 +200,8 @@ class Session {
         macros_ = nullptr;
         engineer_ = nullptr;
         pages_.reset();
+        viewRegistration_.Cancel();
+        hostRegistration_.Cancel();
         session_.reset();
     }
 
@@ -254,25 +269,14 @@ class Session {
         if (auto* traced = dynamic_cast<TracingBackend*>(backend_.get()))
             trace_ = &traced->Writer();
         health_ = std::make_unique<ReportHealthBackend>(*backend_);
-        session_ = std::make_unique<DeviceSession>(*health_, host_, *env_.clock);
+        session_ = std::make_unique<DeviceSession>(*health_, *env_.clock);
         pages_ = std::make_unique<PageEditors>(
             *session_, [this](std::string_view key) { return host_.FirstLanguageText(key); },
             LoadOrgOptions().options);
-        session_->Transfer().Hooks().reportFailures = [this] { return health_->Failures(); };
-        // Every read (and every image taken from a file or a default) is shown as the window
-        // shows it: the key page rebuilds its combination state from the new image.
-        session_->Transfer().Hooks().refreshUI = [this] {
-            if (keys_) keys_->Refresh();
-            for (const auto& shown : imageShown_) shown();
-            sentSinceRead_ = false;
-        };
-        host_.Attach(session_->Views());
-        // Before an operation replaces more than one field of the mouse's memory, the image
-        // goes into the history of the mouse, so that `undo` can bring it back.
-        session_->Transfer().Hooks().beforeOverwrite =
-            [this](const std::string& operation, const ImageBytes& before, bool) {
-                KeepSnapshot(operation, before);
-            };
+        session_->Transfer().Sources().reportFailures = [this] { return health_->Failures(); };
+        hostRegistration_ = session_->Observe(host_);
+        views_ = std::make_unique<SessionView>(*this);
+        viewRegistration_ = session_->Observe(*views_);
 
         std::array<std::uint8_t, kDefaultHeaderSize> header{};
         const ImageFileStatus status = LoadDefaultHeader(header);
@@ -302,6 +306,13 @@ class Session {
     void MarkAccepted() {
         connection_ = Connection::Accepted;
         connectCode_ = kExitOk;
+    }
+
+    // An operation's outcome, its message (if any) told on the error stream as the window's
+    // message box tells it.
+    ImageStoreResult Shown(ImageStoreResult r) {
+        host_.Show(r.Message());
+        return r;
     }
 
     // The pages' editors, as the window composes them (made with the session).
@@ -398,6 +409,29 @@ class Session {
     void MarkSent() { sentSinceRead_ = true; }
 
   private:
+    // What the window's pages and history do with the session's events: every read (and every
+    // image taken from a file or a default) is shown as the window shows it, the key page
+    // rebuilding its combination state from the new image; and before an operation replaces
+    // more than one field of the mouse's memory, the image goes into the history of the mouse,
+    // so that `undo` can bring it back.
+    class SessionView : public SessionObserver {
+      public:
+        explicit SessionView(Session& s) : s_(s) {}
+        void ImageChanged(const ImageChange& change) override {
+            if (change.area != ImageChange::Area::Whole) return;
+            if (s_.keys_) s_.keys_->Refresh();
+            for (const auto& shown : s_.imageShown_) shown();
+            s_.sentSinceRead_ = false;
+        }
+        void BeforeOverwrite(const std::string& operation, const ImageBytes& before,
+                             bool) override {
+            s_.KeepSnapshot(operation, before);
+        }
+
+      private:
+        Session& s_;
+    };
+
     Connection ConnectNow(int& code) {
         if (!session_->Link().OpenDevice(config_.vendorId, config_.productId)) {
             Error("no mouse found (no HID interface " + Hex4(config_.vendorId) + ":" +
@@ -476,6 +510,9 @@ class Session {
     std::unique_ptr<ReportHealthBackend> health_;
     CliHost host_;
     std::unique_ptr<DeviceSession> session_;
+    ObserverRegistration hostRegistration_;
+    std::unique_ptr<SessionView> views_;
+    ObserverRegistration viewRegistration_;
     DeviceLinkConfig config_;
     std::optional<Connection> connection_;
     int connectCode_ = kExitOk;

@@ -201,7 +201,7 @@ int RunFactoryReset(Session& s, const Command& c) {
     ConfigImage expectedImage = s.image();
     PrepareFactoryImage(expectedImage, in);
     const ImageBytes expected = expectedImage.TransferBuffer();
-    const ImageStoreResult r = s.transfer().FactoryRestore(in);
+    const ImageStoreResult r = s.Shown(s.transfer().FactoryRestore(in));
     if (r.outcome == ImageStoreResult::Outcome::NoDevice) return kExitNoMouse;
     if (r.outcome == ImageStoreResult::Outcome::NotIdentified) {
         s.Error("the mouse did not identify itself as an EEPROM mouse; nothing was stored");

@@ -196,7 +196,7 @@ int Restore(Session& s, const HistoryEntry& e, bool force, const std::string& wo
     }
     int code = kExitOk;
     if (!ConnectForStore(s, code)) return code;
-    const ImageStoreResult r = s.transfer().RestoreImage(e.snapshot.image, words);
+    const ImageStoreResult r = s.Shown(s.transfer().RestoreImage(e.snapshot.image, words));
     if (r.outcome == ImageStoreResult::Outcome::NoDevice) return kExitNoMouse;
     code = CheckStored(s, r, e.snapshot.image, {0, 0});
     if (code == kExitOk) {

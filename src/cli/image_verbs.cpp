@@ -16,7 +16,7 @@ int RunRead(Session& s, const Command& c) {
     if (s.SentSinceRead()) {
         // Earlier commands of a batch changed the mouse: save as the window's save button does,
         // from a new read.
-        const ImageStoreResult r = s.transfer().SaveProfileFile(file);
+        const ImageStoreResult r = s.Shown(s.transfer().SaveProfileFile(file));
         switch (r.outcome) {
             case ImageStoreResult::Outcome::Done:
                 break;
@@ -46,7 +46,7 @@ int RunLoad(Session& s, const Command& c) {
     }
     int code = kExitOk;
     if (!ConnectForStore(s, code)) return code;
-    const ImageStoreResult r = s.transfer().LoadProfileFile(file);
+    const ImageStoreResult r = s.Shown(s.transfer().LoadProfileFile(file));
     if (r.outcome == ImageStoreResult::Outcome::BadFile) return kExitBadFile;
     if (r.outcome == ImageStoreResult::Outcome::NoDevice) return kExitNoMouse;
     code = CheckStored(s, r, bytes, {0, 0});
@@ -71,7 +71,7 @@ int RunReset(Session& s, const Command& c) {
     const int n = static_cast<int>(c.values[0]);
     int code = kExitOk;
     if (!ConnectForStore(s, code)) return code;
-    const ImageStoreResult r = s.transfer().ResetToDefault(n);
+    const ImageStoreResult r = s.Shown(s.transfer().ResetToDefault(n));
     if (r.outcome == ImageStoreResult::Outcome::NoDefault) return kExitBadFile;
     if (r.outcome == ImageStoreResult::Outcome::NoDevice) return kExitNoMouse;
     ImageBytes expected{};

@@ -74,7 +74,7 @@ int RunImport(Session& s, const Command& c) {
     const std::optional<ImageBytes> image = ReadTextProfile(file, s.messages(), code);
     if (!image) return code;
     if (!ConnectForStore(s, code)) return code;
-    const ImageStoreResult r = s.transfer().RestoreImage(*image, "Import text profile " + file);
+    const ImageStoreResult r = s.Shown(s.transfer().RestoreImage(*image, "Import text profile " + file));
     if (r.outcome == ImageStoreResult::Outcome::NoDevice) return kExitNoMouse;
     code = CheckStored(s, r, *image, {0, 0});
     if (code == kExitOk) {
