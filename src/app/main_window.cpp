@@ -30,6 +30,7 @@
 #include "app/loading_overlay.h"
 #include "app/single_instance.h"
 #include "app/window_controls.h"
+#include "device/message_text.h"
 #include "engineer/ui/engineer_page_view.h"
 #include "fire/ui/fire_page_view.h"
 #include "fire/ui/gun_keys_view.h"
@@ -152,6 +153,71 @@ class TForm1::DeviceOperation {
     TForm1& form_;
 };
 
+// What the window shows of the session: the overlay, the covers, the poll, the message box and
+// the pages (the image is up to date when these run).
+class TForm1::Screen : public SessionObserver {
+  public:
+    explicit Screen(TForm1& form) : form_(form) {}
+
+    void ImageChanged(const ImageChange& change) override {
+        if (change.area == ImageChange::Area::Whole) {
+            form_.RefreshUI();
+        } else if (change.area == ImageChange::Area::DeviceMacrosCleared) {
+            const MacroPageControls& m = form_.controls_.macroPage;
+            m.macroNameList->clear();
+            m.macroList->clear();
+            m.macroMemo->clear();
+            m.wrScriptMemo->clear();
+        }
+    }
+    void ReadShown() override {
+        form_.ShowOnlyPage(1);
+        form_.noDevice_ = false;
+    }
+    void NoMouse() override { form_.RefreshErrorAP(); }
+    void MouseRemoved() override { form_.ClearDeviceViews(); }
+    void IdentityRead(std::uint8_t manufacturer, std::uint8_t product) override {
+        form_.ShowIdentityReadBack(manufacturer, product);
+    }
+    void CpiLevelChanged(std::uint8_t level) override {
+        for (auto& view : form_.views_) view->CpiLevelChanged(level);
+    }
+    void ProfileChanged(int profile) override { form_.ShowProfilePage(profile); }
+
+    // The overlay is shown when an operation begins (or its first report goes) and repainted
+    // from every later step; only paint and animation work runs meanwhile.
+    void Progress(ProgressStep step) override {
+        switch (step.kind) {
+            case ProgressStep::Kind::Begun:
+            case ProgressStep::Kind::Report:
+                if (form_.loading_ && form_.loading_->isVisible()) {
+                    form_.ProcessMessages();
+                } else {
+                    form_.ShowLoadingOverlay();
+                }
+                break;
+            case ProgressStep::Kind::Wait:
+                form_.ProcessMessages();
+                break;
+            case ProgressStep::Kind::Settled:
+                form_.HideLoadingOverlay();
+                break;
+        }
+    }
+    void Message(const UserMessage& message) override { form_.ShowMessage(message); }
+    void MouseRefused(const UserMessage& message) override {
+        form_.ShowIdentityRefusedBox(form_.MessageTextOf(message));
+    }
+    void OperationStarted() override { form_.HideAllMenus(); }
+    void PagesCovered(bool covered) override {
+        covered ? form_.ShowDisableAll() : form_.HideDisableAll();
+    }
+    void PollTimerChanged(bool enabled) override { form_.SetPollTimerEnabled(enabled); }
+
+  private:
+    TForm1& form_;
+};
+
 void TForm1::RunDeviceOperation(const std::function<void()>& operation) {
     DeviceOperation op(*this);
     operation();
@@ -160,7 +226,9 @@ void TForm1::RunDeviceOperation(const std::function<void()>& operation) {
 TForm1::TForm1(HidBackend& backend, Clock& clock, TForm1Options options, QWidget* parent)
     : QWidget(parent), options_(options), clock_(clock) {
     layered_ = options_.layered.value_or(PlatformNeedsLayers());
-    session_ = std::make_unique<DeviceSession>(backend, *this, clock_);
+    session_ = std::make_unique<DeviceSession>(backend, clock_);
+    screen_ = std::make_unique<Screen>(*this);
+    screenRegistration_ = session_->Observe(*screen_);
     deferral_ = new InputDeferral(*this);
     FormCreate();
 }
@@ -267,33 +335,12 @@ void TForm1::FormCreate() {
     config.revProdId = org_.RevProID;
     memType_ = QString::fromStdString(config.memType);
 
-    TransferHooks hooks;
-    hooks.refreshUI = [this] { RefreshUI(); };
-    hooks.showDevicePage = [this] {
-        ShowOnlyPage(1);
-        noDevice_ = false;
-    };
-    hooks.clearMacroViews = [this] {
-        controls_.macroPage.macroNameList->clear();
-        controls_.macroPage.macroList->clear();
-        controls_.macroPage.macroMemo->clear();
-        controls_.macroPage.wrScriptMemo->clear();
-    };
-    hooks.defaultInputs = [this] {
+    Transfer().Sources().defaultInputs = [this] {
         DefaultInputs in;
         in.light = LightTypeFromText(ledType_.toStdString());
         in.memory = MemoryKindOf(Link());
         return in;
     };
-    Transfer().Hooks() = std::move(hooks);
-    SessionViews& views = session_->Views();
-    views.noMouse = [this] { RefreshErrorAP(); };
-    views.mouseRemoved = [this] { ClearDeviceViews(); };
-    views.identity = [this](std::uint8_t m, std::uint8_t p) { ShowIdentityReadBack(m, p); };
-    views.cpiLevel = [this](std::uint8_t level) {
-        for (auto& view : views_) view->CpiLevelChanged(level);
-    };
-    views.profile = [this](int profile) { ShowProfilePage(profile); };
     editors_ = std::make_unique<PageEditors>(
         *session_, [this](std::string_view key) { return languages_.LanguageText(key); }, org_);
     RegisterPageViews();
@@ -555,6 +602,14 @@ void TForm1::RefreshFormMessagDialog(const QString& text) {
 
 void TForm1::ShowMessage(const std::string& text) {
     RefreshFormMessagDialog(QString::fromStdString(text));
+}
+
+void TForm1::ShowMessage(const UserMessage& message) {
+    if (!message.Empty()) ShowMessage(MessageTextOf(message));
+}
+
+std::string TForm1::MessageTextOf(const UserMessage& message) {
+    return MessageText(message, [this](std::string_view key) { return LanguageText(key); });
 }
 
 void TForm1::ShowIdentityRefusedBox(const std::string& text) {
@@ -914,7 +969,7 @@ void TForm1::Btn_Confirm_0Click(int n) {
         return;
     }
     DeviceOperation op(*this);
-    Transfer().ResetToDefault(n);
+    ShowMessage(Transfer().ResetToDefault(n).Message());
 }
 
 FileChooser& TForm1::Files() {
@@ -970,7 +1025,7 @@ void TForm1::Btn_Save_0Click() {
     QString path = *chosen;
     if (!path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) path += QLatin1String(".bin");
     DeviceOperation op(*this);
-    Transfer().SaveProfileFile(std::filesystem::path(path.toStdString()));
+    ShowMessage(Transfer().SaveProfileFile(std::filesystem::path(path.toStdString())).Message());
 }
 
 void TForm1::Btn_Load_0Click() {
@@ -985,7 +1040,8 @@ void TForm1::Btn_Load_0Click() {
     ReleaseFreeMemory();
     if (chosen) {
         DeviceOperation op(*this);
-        Transfer().LoadProfileFile(std::filesystem::path(chosen->toStdString()));
+        ShowMessage(
+            Transfer().LoadProfileFile(std::filesystem::path(chosen->toStdString())).Message());
     }
     // Cleared on every way out: a cancelled dialog, a refused or unreadable file, or the end.
     Link().SetBusyReading(false);

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/window_controls.h"
-#include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_link.h"
 #include "device/hid_backend.h"
@@ -57,7 +56,7 @@ struct TForm1Options {
     std::function<std::unique_ptr<host::PointerBackend>()> pointerSettings;
 };
 
-class TForm1 : public QWidget, public BusyUi, public WindowServices {
+class TForm1 : public QWidget, public WindowServices {
     Q_OBJECT
   public:
     static constexpr int kDevTimerIntervalMs = 3500;
@@ -113,12 +112,12 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
 
     // ---- Shell operations ----
     void RefreshFormMessagDialog(const QString& text);
-    void ShowDisableAll() override;
-    void HideDisableAll() override;
+    void ShowDisableAll();
+    void HideDisableAll();
     void DisableMainButtonControl() { ShowDisableAll(); }
     void EnableMainButtonControl() { HideDisableAll(); }
-    void ShowLoadingOverlay() override;
-    void HideLoadingOverlay() override;
+    void ShowLoadingOverlay();
+    void HideLoadingOverlay();
     void InitNoDevice();
     void RefreshErrorAP();
     void RefreshAPPage();
@@ -164,13 +163,17 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     // Replaces the window's colour dialog (tests answer it with a ScriptedColourChooser).
     void SetColourChooser(std::unique_ptr<ColourChooser> chooser) { colours_ = std::move(chooser); }
 
-    // ---- BusyUi ----
-    void ProcessMessages() override;
-    void HideAllMenus() override;
-    std::string LanguageText(std::string_view key) override;
-    void ShowMessage(const std::string& text) override;
-    void ShowIdentityRefusedBox(const std::string& text) override;
-    void SetPollTimerEnabled(bool enabled) override;
+    // ---- What the window shows of the session (see TForm1::Screen) ----
+    // Processes pending window messages once (painting, animation; input waits).
+    void ProcessMessages();
+    void HideAllMenus();
+    std::string LanguageText(std::string_view key);
+    void ShowMessage(const std::string& text);
+    // A message of the session or of an operation's result, in the current language.
+    void ShowMessage(const UserMessage& message);
+    std::string MessageTextOf(const UserMessage& message);
+    void ShowIdentityRefusedBox(const std::string& text);
+    void SetPollTimerEnabled(bool enabled);
 
     // ---- Views of the session's device events (the image is up to date when they run) ----
     void ClearDeviceViews();
@@ -191,6 +194,7 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
   private:
     class DeviceOperation;
     friend class DeviceOperation;
+    class Screen;
     class InputDeferral;
     friend class InputDeferral;
 
@@ -230,6 +234,8 @@ class TForm1 : public QWidget, public BusyUi, public WindowServices {
     bool layered_ = false;
     Clock& clock_;
     std::unique_ptr<DeviceSession> session_;
+    std::unique_ptr<Screen> screen_;
+    ObserverRegistration screenRegistration_;
     std::unique_ptr<TPrimeThread> prime_;
     tkmv::Skin* skin_ = nullptr;
     TFormLoadingUI* loading_ = nullptr;

@@ -13,6 +13,7 @@
 #include "engineer/engineer_captions.h"
 #include "engineer/ui/password_dialog.h"
 #include "engineer/ui/support_page.h"
+#include "device/message_text.h"
 #include "image/transfer/device_session.h"
 #include "pages/page_editors.h"
 #include "skin/org_options.h"
@@ -25,6 +26,20 @@ namespace tkmv {
 EngineerPageView::~EngineerPageView() {
     for (const QMetaObject::Connection& c : editConnections_) QObject::disconnect(c);
 }
+
+// While the factory restore runs its buttons take no second click; a read or a loaded image
+// replaces the patch pieces a chosen file was read into.
+class EngineerPageView::SessionEvents : public SessionObserver {
+  public:
+    explicit SessionEvents(EngineerPageView& view) : view_(view) {}
+    void FactoryRestoreRunning(bool running) override { view_.SetPushButtonsEnabled(!running); }
+    void ImageChanged(const ImageChange& change) override {
+        if (change.area == ImageChange::Area::PatchCode) view_.editor_.ForgetFirmwareFile();
+    }
+
+  private:
+    EngineerPageView& view_;
+};
 
 EngineerPageView::EngineerPageView(WindowServices& window, const Controls& controls)
     : window_(window),
@@ -143,9 +158,8 @@ EngineerPageView::EngineerPageView(WindowServices& window, const Controls& contr
     ShowEngineerMode(false);
     ApplyCaptions();
     ConnectFileButtons();
-    window_.Session().Transfer().Hooks().factoryButtonsEnabled = [this](bool enabled) {
-        SetPushButtonsEnabled(enabled);
-    };
+    observer_ = std::make_unique<SessionEvents>(*this);
+    registration_ = window_.Session().Observe(*observer_);
 }
 
 std::vector<QComboBox*> EngineerPageView::OptionCombos() const {
@@ -236,6 +250,10 @@ void EngineerPageView::Restore() {
                                 : PackagePosition::None;
     if (page.resultPicture) page.resultPicture->hide();
     const ImageStoreResult r = session.Transfer().FactoryRestore(in);
+    if (const UserMessage m = r.Message(); !m.Empty()) {
+        window_.ShowMessageText(QString::fromStdString(MessageText(
+            m, [this](std::string_view key) { return window_.Text(key).toStdString(); })));
+    }
     if (page.contentLabel && r.outcome != ImageStoreResult::Outcome::NoDevice) {
         page.contentLabel->setText(r.foundAgain ? "Default parameters restored"
                                                 : "The mouse did not come back after its restart");
@@ -355,10 +373,6 @@ void EngineerPageView::ConnectFileButtons() {
         QObject::connect(page.closeButton, &SkinLabel::clicked, page.closeButton,
                          [this] { window_.Window()->close(); });
     }
-    // A read or a loaded image replaces the patch pieces a chosen file was read into.
-    window_.Session().Transfer().Hooks().distribute.patchPiecesReplaced = [this] {
-        editor_.ForgetFirmwareFile();
-    };
 }
 
 void EngineerPageView::LoadPatchCode() {

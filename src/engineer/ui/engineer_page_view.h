@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engineer/engineer_editor.h"
 #include "engineer/engineer_unlock.h"
 #include "engineer/ui/engineer_page.h"
 #include "engineer/ui/support_page.h"
+#include "image/transfer/device_session.h"
 #include "skin/ui/page_view.h"
 #include "skin/ui/shell_controls.h"
 
@@ -46,6 +48,7 @@ class EngineerPageView : public PageView {
     void SupportShown() override;
 
   private:
+    class SessionEvents;
     void Show();
     // The option combo boxes in the order of EngineerOptions(); the register edits in register
     // order.
@@ -75,6 +78,9 @@ class EngineerPageView : public PageView {
     EngineerUnlock unlock_;
     bool showing_ = false;
     std::vector<QMetaObject::Connection> editConnections_;
+    // The factory restore's run and a replaced patch code, told by the session.
+    std::unique_ptr<SessionObserver> observer_;
+    ObserverRegistration registration_;
 };
 
 }  // namespace tkmv

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "device/device_link.h"
+#include "device/message_text.h"
 #include "image/transfer/device_session.h"
 #include "image/transfer/image_transfer.h"
 #include "skin/ui/modal_box.h"
@@ -41,14 +42,24 @@ QString Q(const std::string& s) {
 
 }  // namespace
 
+class HistoryView::SessionEvents : public SessionObserver {
+  public:
+    explicit SessionEvents(HistoryView& view) : view_(view) {}
+    void BeforeOverwrite(const std::string& operation, const ImageBytes& before,
+                         bool wholeImage) override {
+        view_.Keep(operation, before, wholeImage);
+    }
+
+  private:
+    HistoryView& view_;
+};
+
 HistoryView::HistoryView(WindowServices& window, SkinLabel* historyButton)
     : window_(window), historyButton_(historyButton) {
     // Before an operation replaces more than one field of the mouse's memory, its image goes
     // into the history.
-    window_.Session().Transfer().Hooks().beforeOverwrite =
-        [this](const std::string& operation, const ImageBytes& before, bool wholeImage) {
-            Keep(operation, before, wholeImage);
-        };
+    observer_ = std::make_unique<SessionEvents>(*this);
+    registration_ = window_.Session().Observe(*observer_);
 
     notice_ = new QFrame(window_.Window());
     notice_->setObjectName(QStringLiteral("Pnl_HistoryNotice"));
@@ -173,8 +184,13 @@ void HistoryView::Undo() {
 }
 
 void HistoryView::Restore(const Snapshot& snapshot, const std::string& operation) {
-    window_.RunDeviceOperation(
-        [&] { window_.Session().Transfer().RestoreImage(snapshot.image, operation); });
+    window_.RunDeviceOperation([&] {
+        const UserMessage m = window_.Session().Transfer().RestoreImage(snapshot.image, operation).Message();
+        if (!m.Empty()) {
+            window_.ShowMessageText(QString::fromStdString(MessageText(
+                m, [this](std::string_view key) { return window_.Text(key).toStdString(); })));
+        }
+    });
 }
 
 void HistoryView::OpenHistory() {

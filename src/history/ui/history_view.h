@@ -9,10 +9,12 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "history/history_store.h"
+#include "image/transfer/device_session.h"
 #include "skin/ui/page_view.h"
 
 class QFrame;
@@ -43,6 +45,7 @@ class HistoryView : public QObject, public PageView {
     void LanguageChanged() override;
 
   private:
+    class SessionEvents;
     void Keep(const std::string& operation, const ImageBytes& before, bool wholeImage);
     MouseIdentity Identity() const;
     // Shows the notice once the running transfer has ended.
@@ -63,6 +66,9 @@ class HistoryView : public QObject, public PageView {
     QString pendingText_;
     std::optional<Snapshot> pendingUndo_;
     std::optional<Snapshot> undo_;
+    // Before an overwrite, told by the session.
+    std::unique_ptr<SessionObserver> observer_;
+    ObserverRegistration registration_;
 };
 
 }  // namespace tkmv
