@@ -21,6 +21,7 @@
 
 #include "cli/tkmvctl.h"
 #include "device/device_link.h"
+#include "device/message_text.h"
 #include "device/report_trace.h"
 #include "device/timeout_backend.h"
 #include "engineer/engineer_editor.h"
@@ -134,13 +135,8 @@ class CliHost : public SessionObserver {
     }
     // A message's text: its keys' texts joined by a blank line, or its ready text.
     std::string MessageText(const UserMessage& message) const {
-        if (message.keys.empty()) return message.text;
-        std::string text;
-        for (std::size_t i = 0; i < message.keys.size(); ++i) {
-            if (i > 0) text += "\r\r";
-            text += LanguageText(message.keys[i]);
-        }
-        return text;
+        return tkmv::MessageText(message,
+                                 [this](std::string_view key) { return LanguageText(key); });
     }
     // A result's message, as the window's message box shows it; nothing when it has none.
     void Show(const UserMessage& message) {
