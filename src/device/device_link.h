@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "device/busy_gate.h"
-#include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_events.h"
 #include "device/device_watch.h"
@@ -54,6 +53,8 @@ struct DeviceLinkConfig {
     // MemType and, for an "I2C" image, DefaultManuID and DefaultProdID. `image` must hold at least
     // 496 bytes; a shorter one leaves the config as it is and returns false.
     bool FromDefaultImage(std::span<const std::uint8_t> image);
+    // The built-in default image is for a mouse with an I2C EEPROM (MemType "I2C").
+    bool ProgramIsI2c() const { return memType == "I2C"; }
 };
 
 // The connection to the mouse: discovery, identity check and the feature-report command set.
@@ -64,9 +65,6 @@ struct DeviceLinkConfig {
 class DeviceLink {
   public:
     DeviceLink(HidBackend& backend, DeviceEvents& events, Clock& clock);
-    // Kept for callers that still hand over a BusyUi: the operations' events become its calls
-    // (BusyUiEvents), and the mouse's own events go to `events`.
-    DeviceLink(HidBackend& backend, BusyUi& ui, DeviceEvents& events, Clock& clock);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -222,7 +220,6 @@ class DeviceLink {
     void WaitSteps(int steps, Clock::Duration step);
 
     HidBackend& backend_;
-    std::unique_ptr<BusyUiEvents> busyUi_;  // the adapter of the BusyUi constructor
     DeviceEvents* events_;
     Clock& clock_;
     DeviceLinkConfig config_;
