@@ -342,7 +342,7 @@ bool DeviceLink::WriteWorkingReport(const std::array<std::uint8_t, 8>& report) {
     if (!command_) return false;
     events_->Progress({ProgressStep::Kind::Report});
     report_ = report;
-    // Showing the overlay processes window messages, which may have lost the handle.
+    // The caller's answer to the step may run other work, which may have lost the handle.
     const bool ok = command_ && command_->SetFeature(report_);
     events_->Progress({ProgressStep::Kind::Settled});
     return ok;

@@ -128,7 +128,7 @@ class DeviceLink {
     static constexpr Clock::Duration kArrivalBound{2100};
     static constexpr Clock::Duration kArrivalRetry{50};
     static constexpr Clock::Duration kRestartBound{16020};
-    // Steps of every wait (window messages are processed after each), and how often a wait
+    // Steps of every wait (a Wait progress step is told after each), and how often a wait
     // looks at the interface list when the watch tells nothing.
     static constexpr Clock::Duration kWaitStep{10};
     static constexpr Clock::Duration kScanInterval{50};
@@ -212,10 +212,10 @@ class DeviceLink {
     // After the restart command: true once the mouse left, came back, answered and ReadDevInfo
     // ran; false when `deadline` came first.
     bool AwaitRestartedMouse(Clock::TimePoint deadline);
-    // Waits in kWaitStep steps (processing window messages after each) until `until`, or until
+    // Waits in kWaitStep steps (telling a Wait step after each) until `until`, or until
     // the watch tells of changes, which it returns.
     std::vector<DeviceChange> Pause(Clock::TimePoint until);
-    // Sends one command report with the overlay shown before it and hidden after it.
+    // Sends one command report between a Report and a Settled step (the overlay shown, hidden).
     bool WriteWorkingReport(const std::array<std::uint8_t, 8>& report);
     void WaitSteps(int steps, Clock::Duration step);
 
