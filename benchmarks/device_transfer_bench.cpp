@@ -5,7 +5,6 @@
 
 #include <array>
 
-#include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_events.h"
 #include "device/device_link.h"
@@ -19,7 +18,7 @@ using namespace tkmv;
 constexpr double kReportsPerTransfer = 1 + 293;  // one command and 293 data reports
 
 struct Rig {
-    Rig() : mouse(clock, DefaultImageBytes()), backend(mouse), link(backend, ui, events, clock) {
+    Rig() : mouse(clock, DefaultImageBytes()), backend(mouse), link(backend, events, clock) {
         mouse.SetRecording(false);
         link.OpenDevice(VirtualMouseFirmware::kDefaultVendorId,
                         VirtualMouseFirmware::kDefaultProductId);
@@ -27,7 +26,6 @@ struct Rig {
     FakeClock clock;
     VirtualMouseFirmware mouse;
     VirtualMouseBackend backend;
-    NullBusyUi ui;
     NullDeviceEvents events;
     DeviceLink link;
 };

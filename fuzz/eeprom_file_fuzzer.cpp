@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::equal(loaded.begin(), loaded.begin() + std::min(size, loaded.size()), bytes.begin()));
 
     VirtualMouseBackend backend(mouse);
-    NullBusyUi ui;
-    DeviceSession session(backend, ui, clock);
+    DeviceSession session(backend, clock);
     session.Link().Configure(fuzz::ProgramLinkConfig());
     const DeviceLinkConfig& c = session.Link().Config();
     if (session.Link().OpenDevice(c.vendorId, c.productId)) {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_link.h"
 #include "image/profile_file.h"

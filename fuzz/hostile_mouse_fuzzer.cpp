@@ -203,8 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mouse.SetRecording(false);
     VirtualMouseBackend virtual_backend(mouse);
     HostileBackend backend(virtual_backend, mouse, plan);
-    NullBusyUi ui;
-    DeviceSession session(backend, ui, clock);
+    DeviceSession session(backend, clock);
     DeviceLink& link = session.Link();
     link.Configure(fuzz::ProgramLinkConfig());
 

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VirtualMouseFirmware mouse(clock, DefaultImageBytes());
     mouse.SetRecording(false);
     VirtualMouseBackend backend(mouse);
-    NullBusyUi ui;
-    DeviceSession session(backend, ui, clock);
+    DeviceSession session(backend, clock);
     session.Link().Configure(fuzz::ProgramLinkConfig());
     const DeviceLinkConfig& c = session.Link().Config();
     TKMV_FUZZ_CHECK(session.Link().OpenDevice(c.vendorId, c.productId));

@@ -39,12 +39,6 @@ DeviceLink::TransferScope::~TransferScope() {
 DeviceLink::DeviceLink(HidBackend& backend, DeviceEvents& events, Clock& clock)
     : backend_(backend), events_(&events), clock_(clock) {}
 
-DeviceLink::DeviceLink(HidBackend& backend, BusyUi& ui, DeviceEvents& events, Clock& clock)
-    : backend_(backend),
-      busyUi_(std::make_unique<BusyUiEvents>(ui, &events)),
-      events_(busyUi_.get()),
-      clock_(clock) {}
-
 DeviceLink::~DeviceLink() {
     InvalidateHandles();
 }
@@ -281,7 +275,7 @@ void DeviceLink::ReadDevInfo() {
     FetchAnswer();
     if (!(answer_[0] < 0x40 && answer_[1] == 0x3A && answer_[2] == 0xC0)) return;
     SetDevMemType("I2C");
-    if (config_.memType != "I2C") {
+    if (!config_.ProgramIsI2c()) {
         events_->Message(UserMessage::Key("Str102"));
         events_->NoMouse();
         return;
@@ -348,7 +342,7 @@ bool DeviceLink::WriteWorkingReport(const std::array<std::uint8_t, 8>& report) {
     if (!command_) return false;
     events_->Progress({ProgressStep::Kind::Report});
     report_ = report;
-    // Showing the overlay processes window messages, which may have lost the handle.
+    // The caller's answer to the step may run other work, which may have lost the handle.
     const bool ok = command_ && command_->SetFeature(report_);
     events_->Progress({ProgressStep::Kind::Settled});
     return ok;

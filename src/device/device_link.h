@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "device/busy_gate.h"
-#include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_events.h"
 #include "device/device_watch.h"
@@ -54,6 +53,8 @@ struct DeviceLinkConfig {
     // MemType and, for an "I2C" image, DefaultManuID and DefaultProdID. `image` must hold at least
     // 496 bytes; a shorter one leaves the config as it is and returns false.
     bool FromDefaultImage(std::span<const std::uint8_t> image);
+    // The built-in default image is for a mouse with an I2C EEPROM (MemType "I2C").
+    bool ProgramIsI2c() const { return memType == "I2C"; }
 };
 
 // The connection to the mouse: discovery, identity check and the feature-report command set.
@@ -64,9 +65,6 @@ struct DeviceLinkConfig {
 class DeviceLink {
   public:
     DeviceLink(HidBackend& backend, DeviceEvents& events, Clock& clock);
-    // Kept for callers that still hand over a BusyUi: the operations' events become its calls
-    // (BusyUiEvents), and the mouse's own events go to `events`.
-    DeviceLink(HidBackend& backend, BusyUi& ui, DeviceEvents& events, Clock& clock);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
@@ -130,7 +128,7 @@ class DeviceLink {
     static constexpr Clock::Duration kArrivalBound{2100};
     static constexpr Clock::Duration kArrivalRetry{50};
     static constexpr Clock::Duration kRestartBound{16020};
-    // Steps of every wait (window messages are processed after each), and how often a wait
+    // Steps of every wait (a Wait progress step is told after each), and how often a wait
     // looks at the interface list when the watch tells nothing.
     static constexpr Clock::Duration kWaitStep{10};
     static constexpr Clock::Duration kScanInterval{50};
@@ -214,15 +212,14 @@ class DeviceLink {
     // After the restart command: true once the mouse left, came back, answered and ReadDevInfo
     // ran; false when `deadline` came first.
     bool AwaitRestartedMouse(Clock::TimePoint deadline);
-    // Waits in kWaitStep steps (processing window messages after each) until `until`, or until
+    // Waits in kWaitStep steps (telling a Wait step after each) until `until`, or until
     // the watch tells of changes, which it returns.
     std::vector<DeviceChange> Pause(Clock::TimePoint until);
-    // Sends one command report with the overlay shown before it and hidden after it.
+    // Sends one command report between a Report and a Settled step (the overlay shown, hidden).
     bool WriteWorkingReport(const std::array<std::uint8_t, 8>& report);
     void WaitSteps(int steps, Clock::Duration step);
 
     HidBackend& backend_;
-    std::unique_ptr<BusyUiEvents> busyUi_;  // the adapter of the BusyUi constructor
     DeviceEvents* events_;
     Clock& clock_;
     DeviceLinkConfig config_;

@@ -14,7 +14,7 @@
 namespace tkmv {
 
 MemoryKind MemoryKindOf(const DeviceLink& link) {
-    return link.DevMemType() == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
+    return link.DevMemIsI2c() ? MemoryKind::I2c : MemoryKind::Other;
 }
 
 PageEditors::PageEditors(DeviceSession& session, TextLookup text, OrgOptions options)

@@ -10,44 +10,56 @@
 #include <vector>
 
 #include "device/clock.h"
-#include "device/busy_ui.h"
 #include "device/device_events.h"
 #include "device/device_link.h"
+#include "device/message_text.h"
 #include "device/virtual_mouse.h"
 
 namespace tkmv::testing {
 
-// Records what the link asked of the window and which device events it raised, in order.
-class RecordingHost : public BusyUi, public DeviceEvents {
+// Records the device events the link raised, in order, named as the window shows them: a report
+// step shows the loading overlay, a wait step processes window messages, a message is shown with
+// each language key's text as "<key>".
+class RecordingHost : public DeviceEvents {
   public:
     std::vector<std::string> calls;
-    std::function<void()> onProcess;  // runs inside ProcessMessages
-    std::function<void()> onOverlay;  // runs inside ShowLoadingOverlay
+    std::function<void()> onProcess;  // runs at a wait step
+    std::function<void()> onOverlay;  // runs where the overlay is shown
     std::function<void()> onBtnRead;  // runs inside MouseAccepted
     int overlayShows = 0;
     int overlayHides = 0;
     int processed = 0;
 
-    void ShowLoadingOverlay() override {
-        ++overlayShows;
-        calls.push_back("ShowLoadingOverlay");
-        if (onOverlay) onOverlay();
+    void Progress(ProgressStep step) override {
+        switch (step.kind) {
+            case ProgressStep::Kind::Begun:
+            case ProgressStep::Kind::Report:
+                ++overlayShows;
+                calls.push_back("ShowLoadingOverlay");
+                if (onOverlay) onOverlay();
+                break;
+            case ProgressStep::Kind::Wait:
+                ++processed;
+                if (onProcess) onProcess();
+                break;
+            case ProgressStep::Kind::Settled:
+                ++overlayHides;
+                calls.push_back("HideLoadingOverlay");
+                break;
+        }
     }
-    void HideLoadingOverlay() override {
-        ++overlayHides;
-        calls.push_back("HideLoadingOverlay");
+    void PagesCovered(bool covered) override {
+        calls.push_back(covered ? "ShowDisableAll" : "HideDisableAll");
     }
-    void ProcessMessages() override {
-        ++processed;
-        if (onProcess) onProcess();
+    void OperationStarted() override { calls.push_back("HideAllMenus"); }
+    void Message(const UserMessage& message) override {
+        calls.push_back("Message " + Text(message));
     }
-    void ShowDisableAll() override { calls.push_back("ShowDisableAll"); }
-    void HideDisableAll() override { calls.push_back("HideDisableAll"); }
-    void HideAllMenus() override { calls.push_back("HideAllMenus"); }
-    std::string LanguageText(std::string_view key) override { return "<" + std::string(key) + ">"; }
-    void ShowMessage(const std::string& text) override { calls.push_back("Message " + text); }
-    void ShowIdentityRefusedBox(const std::string& text) override {
-        calls.push_back("RefusedBox " + text);
+    void MouseRefused(const UserMessage& message) override {
+        calls.push_back("RefusedBox " + Text(message));
+    }
+    void PollTimerChanged(bool enabled) override {
+        calls.push_back(enabled ? "DevTimer on" : "DevTimer off");
     }
     void NoMouse() override { calls.push_back("NoMouse"); }
     void MouseRemoved() override { calls.push_back("MouseRemoved"); }
@@ -57,9 +69,6 @@ class RecordingHost : public BusyUi, public DeviceEvents {
     void MouseAccepted() override {
         calls.push_back("MouseAccepted");
         if (onBtnRead) onBtnRead();
-    }
-    void SetPollTimerEnabled(bool enabled) override {
-        calls.push_back(enabled ? "DevTimer on" : "DevTimer off");
     }
     void CpiLevelChanged(std::uint8_t level) override {
         calls.push_back("Cpi " + std::to_string(level));
@@ -75,6 +84,10 @@ class RecordingHost : public BusyUi, public DeviceEvents {
             if (c != "ShowLoadingOverlay" && c != "HideLoadingOverlay") out.push_back(c);
         }
         return out;
+    }
+
+    static std::string Text(const UserMessage& message) {
+        return MessageText(message, [](std::string_view key) { return "<" + std::string(key) + ">"; });
     }
 };
 
@@ -112,7 +125,7 @@ class DeviceTest : public ::testing::Test {
     static constexpr std::uint8_t kManu = 0x12;
     static constexpr std::uint8_t kProd = 0x34;
 
-    DeviceTest() : mouse(clock), backend(mouse), link(backend, host, host, clock) {
+    DeviceTest() : mouse(clock), backend(mouse), link(backend, host, clock) {
         mouse.SetEeprom(PatternImage());
         DeviceLinkConfig config;
         config.vendorId = 0xD1E4;

@@ -275,9 +275,8 @@ TEST(PollAgreementTest, ChangeNeedsTwoAgreeingRounds) {
         FakeClock clock;
         VirtualMouseFirmware mouse(clock);
         ScriptedBackend backend(mouse);
-        NullBusyUi ui;
         NullDeviceEvents events;
-        DeviceLink link(backend, ui, events, clock);
+        DeviceLink link(backend, events, clock);
         backend.counts.assign(c.counts.begin(), c.counts.end());
         link.DevTimerTimer();
         EXPECT_EQ(link.DevicePresentCount(), c.expected);

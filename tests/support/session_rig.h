@@ -17,22 +17,13 @@
 namespace tkmv::testing {
 
 struct SessionRig {
-    // Asks for a session without a BusyUi: its events reach only its observers, and its
-    // operations return their messages without showing them.
-    struct ObserversOnly {};
-
     FakeClock clock;
     VirtualMouseFirmware mouse{clock, DefaultImageBytes()};
     VirtualMouseBackend backend{mouse};
-    NullBusyUi ui;
-    bool withUi = true;
-    DeviceSession session{backend, withUi ? &ui : nullptr, clock};
+    DeviceSession session{backend, clock};
 
     // `eeprom` is the mouse's content (the built-in default image when empty).
     explicit SessionRig(const std::vector<std::uint8_t>& eeprom = {}) { Configure(eeprom); }
-    SessionRig(ObserversOnly, const std::vector<std::uint8_t>& eeprom = {}) : withUi(false) {
-        Configure(eeprom);
-    }
 
     void Configure(const std::vector<std::uint8_t>& eeprom) {
         if (!eeprom.empty()) mouse.SetEeprom(eeprom);

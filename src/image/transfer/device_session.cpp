@@ -4,57 +4,6 @@
 
 namespace tkmv {
 
-// Kept for the window and the command line until they observe the session: the SessionViews
-// slots, and with a BusyUi the old screen calls, as the first observer.
-class DeviceSession::LegacyObserver : public SessionObserver {
-  public:
-    LegacyObserver(SessionViews& views, BusyUi* ui) : views_(views) {
-        if (ui) screen_.emplace(*ui);
-    }
-
-    void MouseRead(const ReadResult& result) override {
-        if (views_.mouseRead) views_.mouseRead(result);
-    }
-    void IdentityRead(std::uint8_t manufacturer, std::uint8_t product) override {
-        if (views_.identity) views_.identity(manufacturer, product);
-    }
-    void NoMouse() override {
-        if (views_.noMouse) views_.noMouse();
-    }
-    void MouseRemoved() override {
-        if (views_.mouseRemoved) views_.mouseRemoved();
-    }
-    void CpiLevelChanged(std::uint8_t level) override {
-        if (views_.cpiLevel) views_.cpiLevel(level);
-    }
-    void ProfileChanged(int profile) override {
-        if (views_.profile) views_.profile(profile);
-    }
-
-    void MouseRefused(const UserMessage& message) override {
-        if (screen_) screen_->MouseRefused(message);
-    }
-    void Progress(ProgressStep step) override {
-        if (screen_) screen_->Progress(step);
-    }
-    void Message(const UserMessage& message) override {
-        if (screen_) screen_->Message(message);
-    }
-    void OperationStarted() override {
-        if (screen_) screen_->OperationStarted();
-    }
-    void PagesCovered(bool covered) override {
-        if (screen_) screen_->PagesCovered(covered);
-    }
-    void PollTimerChanged(bool enabled) override {
-        if (screen_) screen_->PollTimerChanged(enabled);
-    }
-
-  private:
-    SessionViews& views_;
-    std::optional<BusyUiEvents> screen_;
-};
-
 // ---------------------------------------------------------------------------------------------
 // Registrations
 
@@ -107,16 +56,7 @@ void DeviceSession::Tell(Event event) {
 // The session
 
 DeviceSession::DeviceSession(HidBackend& backend, Clock& clock)
-    : DeviceSession(backend, nullptr, clock, {}) {}
-
-DeviceSession::DeviceSession(HidBackend& backend, BusyUi& ui, Clock& clock, TransferHooks hooks)
-    : DeviceSession(backend, &ui, clock, std::move(hooks)) {}
-
-DeviceSession::DeviceSession(HidBackend& backend, BusyUi* ui, Clock& clock, TransferHooks hooks)
-    : link_(backend, *this, clock),
-      transfer_(image_, link_, ui, std::move(hooks)),
-      legacy_(std::make_unique<LegacyObserver>(views_, ui)) {
-    observers_.push_back(legacy_.get());
+    : link_(backend, *this, clock), transfer_(image_, link_) {
     transfer_.SetObserver(&transferEvents_);
     link_.Gate().OnChange([this](bool busy) { Tell([&](SessionObserver& o) { o.BusyChanged(busy); }); });
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "device/busy_gate.h"
-#include "device/busy_ui.h"
 #include "device/clock.h"
 #include "device/device_events.h"
 #include "device/device_link.h"
@@ -27,25 +26,6 @@
 namespace tkmv {
 
 class DeviceSession;
-
-// Kept for the window and the command line until they observe the session: what the owner
-// shows of the session, each run where the matching SessionObserver event is told (before the
-// registered observers). Any may be empty. The whole image is shown through
-// TransferHooks::refreshUI, as after every read.
-struct SessionViews {
-    // NoMouse: the image holds the built-in defaults again.
-    std::function<void()> noMouse;
-    // MouseRemoved: drop what was shown of it (device macro lists...).
-    std::function<void()> mouseRemoved;
-    // IdentityRead.
-    std::function<void(std::uint8_t manufacturer, std::uint8_t product)> identity;
-    // MouseRead (the image and every page are shown already).
-    std::function<void(const ReadResult&)> mouseRead;
-    // CpiLevelChanged (0xFF when unknown; 0..7 are stored in the image).
-    std::function<void(std::uint8_t level)> cpiLevel;
-    // ProfileChanged: the profile 1..3 the mouse switched to (stored in the image).
-    std::function<void(int profile)> profile;
-};
 
 // An observer's registration: the observer is told until this ends (or Cancel()). It must end
 // before the session does (hold it beside the session, declared after it).
@@ -71,12 +51,6 @@ class DeviceSession : public DeviceEvents {
   public:
     // A session whose events go only to its observers; operations return their messages.
     DeviceSession(HidBackend& backend, Clock& clock);
-    // Kept for the window and the command line until they observe the session: what a running
-    // operation tells also becomes calls of `ui` (BusyUiEvents), the operations show their
-    // messages there, and `hooks` and Views() are told as before.
-    DeviceSession(HidBackend& backend, BusyUi& ui, Clock& clock, TransferHooks hooks = {});
-    // Either of the two: with `ui` when it is given.
-    DeviceSession(HidBackend& backend, BusyUi* ui, Clock& clock, TransferHooks hooks = {});
     ~DeviceSession() override;
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
@@ -90,8 +64,6 @@ class DeviceSession : public DeviceEvents {
     const ConfigImage& Image() const { return image_; }
     DeviceLink& Link() { return link_; }
     ImageTransfer& Transfer() { return transfer_; }
-    // Kept for the window and the command line (see SessionViews).
-    SessionViews& Views() { return views_; }
     // The one busy gate (BusyReading) of the connection.
     BusyGate& Gate() { return link_.Gate(); }
     bool Busy() const { return link_.BusyReading(); }
@@ -129,7 +101,6 @@ class DeviceSession : public DeviceEvents {
 
   private:
     friend class ObserverRegistration;
-    class LegacyObserver;
     // The transfer's events, passed on to the observers.
     class TransferEvents : public SessionObserver {
       public:
@@ -152,9 +123,7 @@ class DeviceSession : public DeviceEvents {
     ConfigImage image_;
     DeviceLink link_;
     ImageTransfer transfer_;
-    SessionViews views_;
     TransferEvents transferEvents_{*this};
-    std::unique_ptr<LegacyObserver> legacy_;
     // In the order of registration; an entry cancelled while an event is told is emptied and
     // dropped once the telling ended.
     std::vector<SessionObserver*> observers_;

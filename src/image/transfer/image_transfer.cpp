@@ -18,70 +18,14 @@ constexpr Area kMacroHalf2{752, 256};
 
 }  // namespace
 
-ImageTransfer::ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi* legacyUi,
-                             TransferHooks hooks)
-    : image_(image), link_(link), legacyUi_(legacyUi), hooks_(std::move(hooks)) {}
-
 template <typename Event>
 void ImageTransfer::Tell(Event event) {
-    event(static_cast<SessionObserver&>(hookObserver_));
     if (observer_) event(*observer_);
 }
 
 void ImageTransfer::Report(ImageStoreResult& result, const UserMessage& message) {
     result.messageKey = message.keys.empty() ? std::string() : message.keys.front();
     result.message = message.text;
-    if (legacyUi_) {
-        result.message = legacyUi_->MessageText(message);
-        legacyUi_->ShowMessage(result.message);
-    }
-}
-
-void ImageTransfer::HookObserver::ImageChanged(const ImageChange& change) {
-    switch (change.area) {
-        case ImageChange::Area::Whole:
-            if (hooks_.refreshUI) hooks_.refreshUI();
-            break;
-        case ImageChange::Area::DeviceMacros:
-            if (hooks_.distribute.deviceMacrosChanged) {
-                hooks_.distribute.deviceMacrosChanged(change.bytes);
-            }
-            break;
-        case ImageChange::Area::DeviceMacrosCleared:
-            if (hooks_.clearMacroViews) hooks_.clearMacroViews();
-            break;
-        case ImageChange::Area::PatchChecksum:
-            if (hooks_.distribute.patchChecksumRead) {
-                hooks_.distribute.patchChecksumRead(change.checksum);
-            }
-            break;
-        case ImageChange::Area::PatchCode:
-            if (hooks_.distribute.patchPiecesReplaced) hooks_.distribute.patchPiecesReplaced();
-            break;
-        case ImageChange::Area::FireMacroNames:
-            if (hooks_.distribute.fireMacroNamesChanged) {
-                hooks_.distribute.fireMacroNamesChanged();
-            }
-            break;
-    }
-}
-
-void ImageTransfer::HookObserver::ReadStarting() {
-    if (hooks_.refreshPcMacroNames) hooks_.refreshPcMacroNames();
-}
-
-void ImageTransfer::HookObserver::ReadShown() {
-    if (hooks_.refreshHostPointer) hooks_.refreshHostPointer();
-    if (hooks_.showDevicePage) hooks_.showDevicePage();
-}
-
-void ImageTransfer::HookObserver::BeforeOverwrite(const std::string& operation,
-                                                  const ImageBytes& before, bool wholeImage) {
-    if (hooks_.beforeOverwrite) hooks_.beforeOverwrite(operation, before, wholeImage);
-}
-
-void ImageTransfer::HookObserver::FactoryRestoreRunning(bool running) {
-    if (hooks_.factoryButtonsEnabled) hooks_.factoryButtonsEnabled(!running);
 }
 
 ImageTransfer::Operation::Operation(ImageTransfer& transfer, std::string words)
@@ -118,7 +62,7 @@ MemoryKind ImageTransfer::MouseMemory() const {
 }
 
 MemoryKind ImageTransfer::ProgramMemory() const {
-    return link_.Config().memType == "I2C" ? MemoryKind::I2c : MemoryKind::Other;
+    return link_.Config().ProgramIsI2c() ? MemoryKind::I2c : MemoryKind::Other;
 }
 
 bool ImageTransfer::DevIsI2c() const {
@@ -126,8 +70,7 @@ bool ImageTransfer::DevIsI2c() const {
 }
 
 std::uint64_t ImageTransfer::Failures() const {
-    if (sources_.reportFailures) return sources_.reportFailures();
-    return hooks_.reportFailures ? hooks_.reportFailures() : 0;
+    return sources_.reportFailures ? sources_.reportFailures() : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -163,7 +106,7 @@ ReadResult ImageTransfer::BtnRead() {
 }
 
 DistributeResult ImageTransfer::DistributeImage(ImageSource source) {
-    const auto& inputs = sources_.defaultInputs ? sources_.defaultInputs : hooks_.defaultInputs;
+    const auto& inputs = sources_.defaultInputs;
     DefaultInputs in = inputs ? inputs() : DefaultInputs{};
     if (!inputs) in.memory = MouseMemory();
     // Each step is told after its piece was copied in.

@@ -27,7 +27,6 @@
 #include <optional>
 #include <string>
 
-#include "device/busy_ui.h"
 #include "device/device_link.h"
 #include "image/image.h"
 #include "image/key_code_texts.h"
@@ -51,48 +50,11 @@ struct TransferSources {
     std::function<std::uint64_t()> reportFailures;
 };
 
-// Kept for the window and the command line until they observe the session: each hook runs
-// where the transfer tells its SessionObserver the matching event (named beside it), before the
-// observers. defaultInputs and reportFailures are TransferSources; a source set there wins.
-// Any of them may be empty.
-struct TransferHooks {
-    // ReadStarting: refresh the PC macro name list.
-    std::function<void()> refreshPcMacroNames;
-    // ImageChanged(Whole), after the key code texts were rebuilt: show the whole image.
-    std::function<void()> refreshUI;
-    // ReadShown: refresh the host pointer settings.
-    std::function<void()> refreshHostPointer;
-    // ReadShown: show gbPage1 and clear the no-device mark of the page logic.
-    std::function<void()> showDevicePage;
-    // ImageChanged(DeviceMacrosCleared): empty the device macro lists and the macro editor.
-    std::function<void()> clearMacroViews;
-    // Light type and package position the section repairs build with. The storage kind is
-    // filled from DevMemType when this is empty.
-    std::function<DefaultInputs()> defaultInputs;
-    // ImageChanged(DeviceMacros, PatchChecksum, PatchCode, FireMacroNames).
-    DistributeHooks distribute;
-    // FactoryRestoreRunning: disables (false) and enables again (true) the engineer page's push
-    // buttons around it.
-    std::function<void(bool enabled)> factoryButtonsEnabled;
-    // Number of feature reports that failed so far (see ReportHealthBackend). When given, the
-    // transfers tell whether every report went through, and a profile save refuses to write a
-    // file from a read that lost reports.
-    std::function<std::uint64_t()> reportFailures;
-    // Right before a store that replaces more than the edited field of the mouse's memory (a
-    // whole image, a restore, a section or an area store): what follows in the user's words
-    // ("Restore defaults (image 2)"), the whole image the program held before that operation
-    // began, and whether the store replaces the whole image (a reset, a file load, the factory
-    // restore, a restore of a kept image). The store goes ahead whatever happens here.
-    // (BeforeOverwrite.)
-    std::function<void(const std::string& operation, const ImageBytes& before, bool wholeImage)>
-        beforeOverwrite;
-};
-
 // Outcome of Btn_Read.
 struct ReadResult {
     bool read = false;      // DevMemType was "I2C" and the read command was accepted
     bool complete = false;  // read, and no report failed (always equal to `read` without the
-                            // reportFailures hook)
+                            // reportFailures source)
     DistributeResult repairs;
 };
 
@@ -110,7 +72,7 @@ struct ImageStoreResult {
     // What the user is to be told, if anything: the language key of the message, or none where
     // the message is a ready text (a file's problem names the file).
     std::string messageKey;
-    // The ready text; with a BusyUi (kept for the window), the shown text in its language.
+    // The ready text, where the message has no language key.
     std::string message;
     bool written = false;        // the whole-image write's command was accepted
     bool writeComplete = false;  // ... and no report of the write failed
@@ -133,20 +95,10 @@ struct PendingImageOperation {
 
 class ImageTransfer : public SettingsWriter {
   public:
-    // `legacyUi`, kept for the window until it shows the results itself: when given, the
-    // operations also show their message there (in its language, into ImageStoreResult::message)
-    // as they did. Without it they only return it.
-    ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi* legacyUi,
-                  TransferHooks hooks = {});
-    ImageTransfer(ConfigImage& image, DeviceLink& link) : ImageTransfer(image, link, nullptr) {}
-    // Kept for the window: as above with `legacyUi`.
-    ImageTransfer(ConfigImage& image, DeviceLink& link, BusyUi& ui, TransferHooks hooks = {})
-        : ImageTransfer(image, link, &ui, std::move(hooks)) {}
+    ImageTransfer(ConfigImage& image, DeviceLink& link) : image_(image), link_(link) {}
 
     ConfigImage& Image() { return image_; }
     const KeyCodeTexts& Texts() const { return texts_; }
-    // Kept for the window and the command line (see TransferHooks).
-    TransferHooks& Hooks() { return hooks_; }
     TransferSources& Sources() { return sources_; }
     // The one listener of the transfer's events: the session, which tells its observers.
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
@@ -157,7 +109,7 @@ class ImageTransfer : public SettingsWriter {
 
     // Names the operation a caller is about to run ("Assign profile 2 button 4") and keeps the
     // image as it stands, before the operation's editor changes it: the first store inside the
-    // scope reports these words and that image to beforeOverwrite (a read of the mouse inside
+    // scope reports these words and that image to BeforeOverwrite (a read of the mouse inside
     // the scope, before any store, takes the image from the mouse instead). Scopes nest: the
     // outermost one keeps the image, the first one with words names it; without words the store
     // names itself ("Restore defaults (image 2)"). A store outside every scope reports the image
@@ -181,7 +133,7 @@ class ImageTransfer : public SettingsWriter {
     ReadResult BtnRead();
     // Copies the transfer buffer into the pieces with the five section checks.
     DistributeResult DistributeImage(ImageSource source);
-    // Rebuilds the 45 key code texts and shows the image (hook refreshUI).
+    // Rebuilds the 45 key code texts and tells that the whole image changed (ImageChanged).
     void DataBufToUI();
     // Tells that a reset empties the device macro lists and the macro editor.
     void ClearDeviceMacroViews();
@@ -287,38 +239,20 @@ class ImageTransfer : public SettingsWriter {
     std::optional<std::array<std::uint8_t, kPatchHeader.size + kPatchArea.size>> MousePatchCode();
     // Undoes the busy state a sequence set up (for sequences that stop early).
     void LeaveBusyState();
-    // Calls beforeOverwrite for the store that follows (see Operation).
+    // Tells BeforeOverwrite for the store that follows (see Operation).
     void BeforeOverwrite(const std::string& generic, bool wholeImage = false);
-    // Tells the hooks (kept for the window), then the observer.
+    // Tells the observer, if any.
     template <typename Event>
     void Tell(Event event);
-    // Puts the message into the result; with the kept BusyUi also shows it there.
+    // Puts the message into the result for the caller to show.
     void Report(ImageStoreResult& result, const UserMessage& message);
     DeviceEvents& Events() { return link_.Events(); }
-
-    // The kept hooks as an observer.
-    class HookObserver : public SessionObserver {
-      public:
-        explicit HookObserver(TransferHooks& hooks) : hooks_(hooks) {}
-        void ImageChanged(const ImageChange& change) override;
-        void ReadStarting() override;
-        void ReadShown() override;
-        void BeforeOverwrite(const std::string& operation, const ImageBytes& before,
-                             bool wholeImage) override;
-        void FactoryRestoreRunning(bool running) override;
-
-      private:
-        TransferHooks& hooks_;
-    };
 
     std::optional<PendingImageOperation> operation_;
 
     ConfigImage& image_;
     DeviceLink& link_;
-    BusyUi* legacyUi_;
-    TransferHooks hooks_;
     TransferSources sources_;
-    HookObserver hookObserver_{hooks_};
     SessionObserver* observer_ = nullptr;
     KeyCodeTexts texts_;
 };

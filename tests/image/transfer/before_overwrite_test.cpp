@@ -26,15 +26,23 @@ class BeforeOverwriteTest : public ::testing::Test {
     BeforeOverwriteTest() {
         rig.Connect();
         read = rig.image().HeldImage();
-        rig.transfer().Hooks().beforeOverwrite = [this](const std::string& op,
-                                                        const ImageBytes& before, bool whole) {
-            told.push_back({op, before, whole});
-        };
+        registration = rig.session.Observe(listener);
         rig.mouse.SetRestartDelay(Clock::Duration{0});
     }
+    // Records every BeforeOverwrite the session tells.
+    struct Listener : SessionObserver {
+        std::vector<Told>& told;
+        explicit Listener(std::vector<Told>& t) : told(t) {}
+        void BeforeOverwrite(const std::string& op, const ImageBytes& before,
+                             bool whole) override {
+            told.push_back({op, before, whole});
+        }
+    };
     SessionRig rig;
     ImageBytes read{};
     std::vector<Told> told;
+    Listener listener{told};
+    ObserverRegistration registration;
 };
 
 TEST_F(BeforeOverwriteTest, EveryStoreBeyondOneFieldIsToldFirstAndFieldWritesAreNot) {

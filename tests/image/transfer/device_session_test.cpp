@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "image/section_defaults.h"
 #include "support/session_rig.h"
 
@@ -9,6 +13,23 @@ namespace tkmv {
 namespace {
 
 using testing::SessionRig;
+
+// Hands the session's mouse events to the test's callbacks; an empty one is not called.
+struct Views : SessionObserver {
+    std::function<void()> noMouse;
+    std::function<void(std::uint8_t)> cpiLevel;
+    std::function<void(int)> profile;
+
+    void NoMouse() override {
+        if (noMouse) noMouse();
+    }
+    void CpiLevelChanged(std::uint8_t level) override {
+        if (cpiLevel) cpiLevel(level);
+    }
+    void ProfileChanged(int p) override {
+        if (profile) profile(p);
+    }
+};
 
 // The mouse's own buttons change the level and the profile in its EEPROM; the session brings the
 // image up to date before the views hear of it, so that a later write of the user section does
@@ -18,11 +39,13 @@ TEST(DeviceSessionTest, StatusChangesReachTheImageBeforeTheViews) {
     rig.Connect();
     ConfigImage& image = rig.image();
     std::vector<std::string> seen;
-    rig.session.Views().cpiLevel = [&](std::uint8_t level) {
+    Views views;
+    const ObserverRegistration registration = rig.session.Observe(views);
+    views.cpiLevel = [&](std::uint8_t level) {
         seen.push_back("cpi " + std::to_string(level) + " image " +
                        std::to_string(image.CurrentCPI()));
     };
-    rig.session.Views().profile = [&](int profile) {
+    views.profile = [&](int profile) {
         seen.push_back("profile " + std::to_string(profile) + " image " +
                        std::to_string(image.Profile()));
     };
@@ -42,7 +65,9 @@ TEST(DeviceSessionTest, AnUnknownLevelLeavesTheImageAlone) {
     rig.Connect();
     rig.image().SetCurrentCPI(3);
     int heard = -1;
-    rig.session.Views().cpiLevel = [&](std::uint8_t level) { heard = level; };
+    Views views;
+    views.cpiLevel = [&](std::uint8_t level) { heard = level; };
+    const ObserverRegistration registration = rig.session.Observe(views);
     rig.session.CpiLevelChanged(0xFF);
     EXPECT_EQ(heard, 0xFF);
     EXPECT_EQ(rig.image().CurrentCPI(), 3);
@@ -52,7 +77,9 @@ TEST(DeviceSessionTest, NoMouseShowsTheBuiltInDefaults) {
     SessionRig rig;
     rig.image().SetSlotCode(1, 1, {0x00, 0x00, 0x00, 0x00});
     bool shown = false;
-    rig.session.Views().noMouse = [&] { shown = true; };
+    Views views;
+    views.noMouse = [&] { shown = true; };
+    const ObserverRegistration registration = rig.session.Observe(views);
     ASSERT_TRUE(rig.session.ShowDefaults().ok());
     rig.session.NoMouse();
     EXPECT_TRUE(shown);

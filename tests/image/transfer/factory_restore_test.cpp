@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "image/section_defaults.h"
 #include "image/transfer/image_transfer.h"
@@ -12,13 +13,23 @@ namespace {
 
 using testing::SessionRig;
 
+// Hands FactoryRestoreRunning to a callback as the engineer page's buttons see it: disabled
+// (false) while the restore runs, enabled (true) after it.
+struct FactoryButtons : SessionObserver {
+    std::function<void(bool enabled)> enabled;
+    void FactoryRestoreRunning(bool running) override {
+        if (enabled) enabled(!running);
+    }
+};
+
 struct RestoreRig : SessionRig {
     std::vector<std::pair<bool, int>> buttons;  // enabled, restarts so far
+    FactoryButtons factoryButtons;
+    ObserverRegistration registration;
     RestoreRig() {
         Connect();
-        transfer().Hooks().factoryButtonsEnabled = [this](bool on) {
-            buttons.emplace_back(on, mouse.RestartCount());
-        };
+        factoryButtons.enabled = [this](bool on) { buttons.emplace_back(on, mouse.RestartCount()); };
+        registration = session.Observe(factoryButtons);
     }
 };
 
@@ -85,7 +96,9 @@ TEST(FactoryRestore, AMouseThatDoesNotComeBackLeavesTheBusyStateBehind) {
 TEST(FactoryRestore, WithoutHandlesNothingHappens) {
     SessionRig rig;  // never opened
     bool called = false;
-    rig.transfer().Hooks().factoryButtonsEnabled = [&](bool) { called = true; };
+    FactoryButtons factoryButtons;
+    factoryButtons.enabled = [&](bool) { called = true; };
+    const ObserverRegistration registration = rig.session.Observe(factoryButtons);
     const ImageStoreResult r = rig.transfer().FactoryRestore({});
     EXPECT_EQ(r.outcome, ImageStoreResult::Outcome::NoDevice);
     EXPECT_TRUE(r.message.empty());

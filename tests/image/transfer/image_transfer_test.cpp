@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ ImageBytes MouseImage() {
     return out;
 }
 
+// Hands the transfer's ImageChanged(Whole) to a callback, where the window shows the whole image.
+struct WholeImageListener : SessionObserver {
+    std::function<void()> shown;
+    void ImageChanged(const ImageChange& change) override {
+        if (change.area == ImageChange::Area::Whole && shown) shown();
+    }
+};
+
 // The mouse, the link and the transfer over a fake clock; the host's MouseAccepted runs the
 // transfer's, as the window's does.
 struct Rig {
@@ -50,9 +59,10 @@ struct Rig {
     VirtualMouseBackend virtualBackend{mouse};
     ReportHealthBackend backend{virtualBackend};
     RecordingHost host;
-    DeviceLink link{backend, host, host, clock};
+    DeviceLink link{backend, host, clock};
     ConfigImage image;
-    ImageTransfer transfer{image, link, host};
+    ImageTransfer transfer{image, link};
+    WholeImageListener listener;
     ReadResult lastRead;
 
     explicit Rig(const ImageBytes& eeprom = MouseImage()) {
@@ -63,8 +73,15 @@ struct Rig {
         config.FromDefaultImage(header);
         link.Configure(config);
         host.onBtnRead = [this] { lastRead = transfer.BtnRead(); };
-        transfer.Hooks().reportFailures = [this] { return backend.Failures(); };
-        transfer.Hooks().defaultInputs = [] { return kRgbInputs; };
+        transfer.Sources().reportFailures = [this] { return backend.Failures(); };
+        transfer.Sources().defaultInputs = [] { return kRgbInputs; };
+        transfer.SetObserver(&listener);
+    }
+
+    // Shows an operation's message, if any, as the window does once the operation returned.
+    const ImageStoreResult& Shown(const ImageStoreResult& r) {
+        if (!r.Message().Empty()) host.Message(r.Message());
+        return r;
     }
 
     // Opens and checks the mouse as the poll does (which reads it), then forgets the reports.
@@ -116,7 +133,7 @@ TEST_F(ImageTransferTest, AcceptedMouseIsReadCompletelyAndShown) {
     ASSERT_TRUE(rig.link.OpenDevice(0xD1E4, 0x4A62));
     rig.mouse.ClearReports();
     std::vector<bool> busyAtRefresh;
-    rig.transfer.Hooks().refreshUI = [&] { busyAtRefresh.push_back(rig.link.BusyReading()); };
+    rig.listener.shown = [&] { busyAtRefresh.push_back(rig.link.BusyReading()); };
     rig.link.ReadDevInfo();
 
     ASSERT_TRUE(rig.link.Accepted());
@@ -427,7 +444,7 @@ TEST(ImageTransferGate, WithoutHandlesTheOperationsShowFindingTheDevice) {
                      +[](ImageTransfer& t) { return t.LoadProfileFile("/nonexistent.bin"); },
                      +[](ImageTransfer& t) { return t.SaveProfileFile("/tmp/never.bin"); }}) {
         rig.host.calls.clear();
-        const ImageStoreResult r = run(rig.transfer);
+        const ImageStoreResult r = rig.Shown(run(rig.transfer));
         EXPECT_EQ(r.outcome, ImageStoreResult::Outcome::NoDevice);
         EXPECT_EQ(rig.host.Events().back(), "Message <Str022>");
     }
@@ -508,7 +525,7 @@ TEST_F(ProfileFileTest, RefusedFilesSendNothingAndChangeNothing) {
         const auto file = dir / (std::string(c.name) + ".bin");
         if (std::string(c.name) != "missing") WriteBytes(file, c.bytes);
         rig.host.calls.clear();
-        const ImageStoreResult r = rig.transfer.LoadProfileFile(file);
+        const ImageStoreResult r = rig.Shown(rig.transfer.LoadProfileFile(file));
         EXPECT_EQ(r.outcome, ImageStoreResult::Outcome::BadFile) << c.name;
         EXPECT_NE(r.message.find(c.message), std::string::npos) << c.name << ": " << r.message;
         EXPECT_EQ(rig.host.Events().back(), "Message " + r.message) << c.name;

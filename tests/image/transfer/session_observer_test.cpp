@@ -96,7 +96,7 @@ TEST(SessionObserverTest, ObserversHearInOrderAfterTheImageWasUpdated) {
          {"refused Str107"}},
     };
     for (const Case& c : cases) {
-        SessionRig rig(SessionRig::ObserversOnly{});
+        SessionRig rig;
         rig.Connect();
         std::vector<std::string> log;
         Recorder a("a", rig.image(), log);
@@ -121,7 +121,7 @@ TEST(SessionObserverTest, ObserversHearInOrderAfterTheImageWasUpdated) {
 // An observer may end its own registration, or register another one, while it is told; the
 // others are still told, and a new one hears from the next event on.
 TEST(SessionObserverTest, RegistrationsMayChangeWhileAnEventIsTold) {
-    SessionRig rig(SessionRig::ObserversOnly{});
+    SessionRig rig;
     rig.Connect();
     std::vector<std::string> log;
     Recorder late("late", rig.image(), log);
@@ -146,8 +146,8 @@ TEST(SessionObserverTest, RegistrationsMayChangeWhileAnEventIsTold) {
                                              "late: cpi 3 image 3"}));
 }
 
-// Operations return what the user is to be told; a session without a BusyUi shows nothing and
-// tells no observer of it, so the caller shows it once.
+// Operations return what the user is to be told; the session shows nothing and tells no observer
+// of it, so the caller shows it once.
 TEST(SessionObserverTest, OperationResultsCarryTheirMessage) {
     struct Case {
         const char* name;
@@ -168,7 +168,7 @@ TEST(SessionObserverTest, OperationResultsCarryTheirMessage) {
          missing.filename().string()},
     };
     for (const Case& c : cases) {
-        SessionRig rig(SessionRig::ObserversOnly{});
+        SessionRig rig;
         if (c.connect) rig.Connect();
         std::vector<std::string> log;
         Recorder heard("o", rig.image(), log);
@@ -194,7 +194,7 @@ TEST(SessionObserverTest, OperationResultsCarryTheirMessage) {
 // A whole read tells a step for every piece it fetches, all while the busy gate is closed; the
 // gate's closing and opening are told around them.
 TEST(SessionObserverTest, AWholeReadTellsItsProgressInsideTheBusyGate) {
-    SessionRig rig(SessionRig::ObserversOnly{});
+    SessionRig rig;
     rig.Connect();
     struct Gate : SessionObserver {
         std::vector<std::string> changes;
