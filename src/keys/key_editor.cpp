@@ -292,9 +292,7 @@ MenuCodeInputs KeyEditor::CodeInputs(const KeyTarget& target) const {
 }
 
 std::optional<KeyCode> KeyEditor::MenuCode(int menuId, const KeyTarget& target) const {
-    const std::string text = MenuItemCode(menuId, CodeInputs(target));
-    if (text.empty()) return std::nullopt;
-    return ParseCode(text);
+    return MenuItemCode(menuId, CodeInputs(target));
 }
 
 bool KeyEditor::ProfileOneKeepsALeftKey(int slot, const KeyCode& code) const {

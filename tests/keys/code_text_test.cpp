@@ -287,8 +287,9 @@ TEST(CodeText, MenuCodesDecodeToTheirEntryText) {
         ctx.devMemI2C = true;
         ctx.rapidFire = in.rapidFire;
         for (const auto& e : MenuEntries()) {
-            const std::string code = MenuItemCode(e.id, in);
-            ASSERT_FALSE(code.empty()) << e.name;
+            const std::optional<KeyCode> menuCode = MenuItemCode(e.id, in);
+            ASSERT_TRUE(menuCode) << e.name;
+            const std::string code = FormatCode(*menuCode);
             EXPECT_EQ(CodeText(code, ctx).text, EnglishText(e.textKey)) << e.name << " " << code;
         }
     }
