@@ -278,7 +278,7 @@ void TForm1::FormCreate() {
     Link().SetBusyReading(false);
     memType_.clear();
     Link().SetDevMemType("");
-    ledType_.clear();
+    ledType_.reset();
 
     // 4.-6. Skin background, window and page size, centred on the screen.
     skin_->LoadSkinBackground();
@@ -337,7 +337,7 @@ void TForm1::FormCreate() {
 
     Transfer().Sources().defaultInputs = [this] {
         DefaultInputs in;
-        in.light = LightTypeFromText(ledType_.toStdString());
+        in.light = ledType_.value_or(LightType::Rgb);
         in.memory = MemoryKindOf(Link());
         return in;
     };
@@ -685,7 +685,7 @@ void TForm1::ClearDeviceViews() {
     controls_.macroPage.macroNameList->clear();
     controls_.functionMenus.nameList->clear();
     controls_.macroPage.macroList->clear();
-    ledType_.clear();
+    ledType_.reset();
 }
 
 void TForm1::ShowIdentityReadBack(std::uint8_t manufacturer, std::uint8_t product) {
@@ -757,7 +757,7 @@ void TForm1::OnOperationEnd() {
 // The shell's part of decoding the image into the window (RefreshUI); the pages add theirs with
 // AddImageView.
 void TForm1::RefreshUI() {
-    ledType_ = QString::fromLatin1(LightTypeText(LightTypeFromLedMode(Image().LEDMode())));
+    ledType_ = LightTypeFromLedMode(Image().LEDMode());
     for (auto& view : views_) view->ImageShown();
     // The page of the image's profile; another value keeps the shown page (its labels were
     // redrawn with the image).

@@ -70,7 +70,8 @@ class TForm1 : public QWidget, public WindowServices {
     bool BusyReading() const { return session_->Link().BusyReading(); }
     const QString& MemType() const { return memType_; }
     QString DevMemType() const { return QString::fromStdString(session_->Link().DevMemType()); }
-    const QString& LedType() const { return ledType_; }
+    // The light type of the connected mouse; none before a read.
+    std::optional<LightType> LedType() const { return ledType_; }
     const OrgOptions& Options() const override { return org_; }
     const QString& ExeDir() const { return exeDir_; }
     const QString& TitleText() const { return titleText_; }
@@ -246,7 +247,7 @@ class TForm1 : public QWidget, public WindowServices {
 
     int langIndex_ = 1;
     QString memType_;
-    QString ledType_;
+    std::optional<LightType> ledType_;
     QString exeDir_;
     QString titleText_;
     QString fontFamily_;

@@ -92,7 +92,7 @@ std::vector<std::pair<std::string, std::string>> Describe(Session& s, const Conf
         image, [&s](std::string_view key) { return s.host().FirstLanguageText(key); },
         MemoryKindOf(s.link()) == MemoryKind::I2c);
     const auto text = [&](const KeyCode& code) {
-        const std::string t = CodeText(KeyCodeText(code), context).text;
+        const std::string t = CodeText(code, context).text;
         return t.empty() ? KeyCodeText(code) : t;
     };
     for (int p = 1; p <= kProfileCount; ++p) {

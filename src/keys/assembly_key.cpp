@@ -1,7 +1,5 @@
 #include "keys/assembly_key.h"
 
-#include <cstdio>
-
 namespace tkmv {
 namespace {
 
@@ -29,12 +27,6 @@ bool ModifierKey(K key) {
         default:
             return false;
     }
-}
-
-std::string Hex2(std::uint8_t value) {
-    char buffer[3];
-    std::snprintf(buffer, sizeof buffer, "%02X", value);
-    return buffer;
 }
 
 std::string Joined(const std::string& front, std::string_view back) {
@@ -121,8 +113,8 @@ void AssemblyKey::ModifierClicked(AssemblyModifier modifier, bool checked) {
 }
 
 AssemblyKeyResult AssemblyKey::Confirm() const {
-    if (edit_.empty()) return {edit_, "00000000"};
-    return {edit_, "02" + Hex2(mask_) + Hex2(firstUsage_) + Hex2(secondUsage_)};
+    if (edit_.empty()) return {edit_, KeyCode{}};
+    return {edit_, KeyCode{code_type::kKeyboard, mask_, firstUsage_, secondUsage_}};
 }
 
 void AssemblyKey::Clear() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "keys/key_code.h"
 #include "keys/keyboard_keys.h"
 
 namespace tkmv {
@@ -18,7 +19,7 @@ std::string_view AssemblyModifierName(AssemblyModifier modifier);
 
 struct AssemblyKeyResult {
     std::string text;  // the edit's text, e.g. "Ctrl+Shift+A"
-    std::string code;  // 8 upper-case hex digits, "00000000" for an empty edit
+    KeyCode code{};    // a keyboard code (type 0x02); all zero for an empty edit
 };
 
 class AssemblyKey {

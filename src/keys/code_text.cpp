@@ -192,11 +192,10 @@ std::string KeyboardCodeText(const KeyCode& code) {
     return text;
 }
 
-CodeTextResult CodeText(std::string_view text, const CodeTextContext& ctx) {
+CodeTextResult CodeText(const KeyCode& code, const CodeTextContext& ctx) {
     CodeTextResult result;
-    const auto parsed = ParseCode(text);
-    if (!parsed) return result;
-    const KeyCode& code = *parsed;
+    // The fixed-code tables and the fire presets are keyed by the code's hex digits.
+    const std::string text = FormatCode(code);
     const std::uint8_t type = code[0];
     const std::uint8_t b1 = code[1];
 

@@ -83,9 +83,8 @@ struct CodeTextResult {
 };
 
 // Display text of a key function code in the current language, with the settings the caller must
-// update when the code names a rapid-fire key or a profile switch. A text that is not eight
-// upper-case hex digits is not recognised.
-CodeTextResult CodeText(std::string_view code, const CodeTextContext& context);
+// update when the code names a rapid-fire key or a profile switch.
+CodeTextResult CodeText(const KeyCode& code, const CodeTextContext& context);
 
 // Text of a keyboard code (type 0x02) built from its modifiers and key usages, "Ctrl+Shift+B+C";
 // empty when it names nothing.

@@ -120,7 +120,7 @@ CodeTextContext KeyEditor::TextContext() const {
 }
 
 std::string KeyEditor::TextOf(const KeyCode& code) const {
-    return CodeText(FormatCode(code), TextContext()).text;
+    return CodeText(code, TextContext()).text;
 }
 
 std::array<std::string, kSlotsPerProfile> KeyEditor::KeyTexts(int profile) const {
@@ -128,7 +128,7 @@ std::array<std::string, kSlotsPerProfile> KeyEditor::KeyTexts(int profile) const
     const CodeTextContext ctx = TextContext();
     for (int s = 1; s <= kSlotsPerProfile; ++s) {
         out[static_cast<std::size_t>(s - 1)] =
-            CodeText(FormatCode(image_.SlotCode(profile, s)), ctx).text;
+            CodeText(image_.SlotCode(profile, s), ctx).text;
     }
     return out;
 }
@@ -137,7 +137,7 @@ std::array<std::string, kComboKeyCount> KeyEditor::ComboTexts() const {
     std::array<std::string, kComboKeyCount> out;
     const CodeTextContext ctx = TextContext();
     for (int n = 1; n <= kComboKeyCount; ++n) {
-        out[static_cast<std::size_t>(n - 1)] = CodeText(FormatCode(image_.ComboKey(n)), ctx).text;
+        out[static_cast<std::size_t>(n - 1)] = CodeText(image_.ComboKey(n), ctx).text;
     }
     return out;
 }
@@ -281,7 +281,7 @@ MenuCodeInputs KeyEditor::CodeInputs(const KeyTarget& target) const {
         for (int s = kSlotsPerProfile; s >= 1; --s) {
             const KeyCode code = image_.SlotCode(p, s);
             if (code[0] != code_type::kRapidFire) continue;
-            const CodeTextResult r = CodeText(FormatCode(code), withFlags);
+            const CodeTextResult r = CodeText(code, withFlags);
             if (r.fireContinue) {
                 in.rapidFire[static_cast<std::size_t>(r.fireContinue->fireKey - 1)].continuous =
                     r.fireContinue->continuous;
@@ -292,9 +292,7 @@ MenuCodeInputs KeyEditor::CodeInputs(const KeyTarget& target) const {
 }
 
 std::optional<KeyCode> KeyEditor::MenuCode(int menuId, const KeyTarget& target) const {
-    const std::string text = MenuItemCode(menuId, CodeInputs(target));
-    if (text.empty()) return std::nullopt;
-    return ParseCode(text);
+    return MenuItemCode(menuId, CodeInputs(target));
 }
 
 bool KeyEditor::ProfileOneKeepsALeftKey(int slot, const KeyCode& code) const {

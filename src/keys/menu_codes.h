@@ -64,12 +64,12 @@ enum MenuId : int {
 };
 }  // namespace menu
 
-// One function menu entry: its id, control name, fixed code (empty when the code is built from live
+// One function menu entry: its id, control name, fixed code (none when the code is built from live
 // settings) and the language key of its text.
 struct MenuEntry {
     int id;
     std::string_view name;
-    std::string_view fixedCode;
+    std::optional<KeyCode> fixedCode;
     std::string_view textKey;
 };
 
@@ -138,9 +138,9 @@ std::optional<KeyCode> ProfileSwitchCode(int profileIndex, const ProfileSwitchOp
 // Rapid-fire code: 06, 0x10 + repeat - 1 (+ 0x80 when continuous), delay high, delay low.
 std::optional<KeyCode> RapidFireCode(const RapidFireSetting& setting);
 
-// The code text of a function menu entry. Empty when the id is unknown or the live inputs give no
-// code (Key_FireMacroKey without an I2C device, or an input outside its range); the caller must
-// then leave the button unchanged.
-std::string MenuItemCode(int menuId, const MenuCodeInputs& inputs);
+// The code of a function menu entry. None when the id is unknown or the live inputs give no code
+// (Key_FireMacroKey without an I2C device, or an input outside its range); the caller must then
+// leave the button unchanged.
+std::optional<KeyCode> MenuItemCode(int menuId, const MenuCodeInputs& inputs);
 
 }  // namespace tkmv

@@ -242,7 +242,7 @@ std::optional<KeyCode> CodeOfFunctionText(std::string_view text, const ConfigIma
     inputs.rapidFire = context.rapidFire;
     inputs.combo = masks;
     inputs.devMemI2C = context.devMemI2C;
-    return ParseCode(MenuItemCode(f->menuId, inputs));
+    return MenuItemCode(f->menuId, inputs);
 }
 
 KeyCode CodeAt(const ConfigImage& image, std::size_t offset) {
@@ -253,7 +253,7 @@ KeyCode CodeAt(const ConfigImage& image, std::size_t offset) {
 
 std::string FunctionTextAt(const ConfigImage& image, std::size_t offset) {
     const KeyCode code = CodeAt(image, offset);
-    return CodeText(KeyCodeText(code), ContextOf(image)).text;
+    return CodeText(code, ContextOf(image)).text;
 }
 
 Item ButtonItem(std::string section, std::string key, std::size_t offset) {

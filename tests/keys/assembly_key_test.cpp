@@ -148,7 +148,7 @@ TEST(AssemblyKey, ActionsGiveEditTextAndCode) {
         const AssemblyKeyResult r = a.Confirm();
         EXPECT_EQ(a.EditText(), c.edit) << c.what;
         EXPECT_EQ(r.text, c.edit) << c.what;
-        EXPECT_EQ(r.code, c.code) << c.what;
+        EXPECT_EQ(FormatCode(r.code), c.code) << c.what;
     }
 }
 

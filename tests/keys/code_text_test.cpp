@@ -12,6 +12,10 @@ namespace {
 using test::EnglishContext;
 using test::EnglishText;
 
+KeyCode Code(std::string_view text) {
+    return *ParseCode(text);
+}
+
 struct TextCase {
     std::string_view code;
     std::string_view text;
@@ -143,7 +147,10 @@ TEST(CodeText, DecodingRules) {
         {"01O10000", ""},
     };
     const CodeTextContext ctx = EnglishContext();
-    for (const auto& c : cases) EXPECT_EQ(CodeText(c.code, ctx).text, c.text) << c.code;
+    for (const auto& c : cases) {
+        const std::optional<KeyCode> code = ParseCode(c.code);
+        EXPECT_EQ(code ? CodeText(*code, ctx).text : std::string{}, c.text) << c.code;
+    }
 }
 
 struct RapidFireCase {
@@ -172,7 +179,7 @@ TEST(CodeText, RapidFireMatchReportsTheContinuousFlag) {
         CodeTextContext ctx = EnglishContext();
         ctx.rapidFire = c.keys;
         ctx.suppressContinuousUpdate = c.suppress;
-        const CodeTextResult r = CodeText(c.code, ctx);
+        const CodeTextResult r = CodeText(Code(c.code), ctx);
         EXPECT_EQ(r.text, c.text) << c.label;
         ASSERT_EQ(r.fireContinue.has_value(), c.updatedKey.has_value()) << c.label;
         if (c.updatedKey) {
@@ -203,7 +210,7 @@ TEST(CodeText, ProfileSwitchReportsTheColourChoice) {
     };
     const CodeTextContext ctx = EnglishContext();
     for (const auto& c : cases) {
-        const CodeTextResult r = CodeText(c.code, ctx);
+        const CodeTextResult r = CodeText(Code(c.code), ctx);
         EXPECT_EQ(r.text, c.text) << c.code;
         ASSERT_EQ(r.profileColor.has_value(), c.update.has_value()) << c.code;
         if (c.update) {
@@ -212,10 +219,6 @@ TEST(CodeText, ProfileSwitchReportsTheColourChoice) {
         }
         EXPECT_FALSE(r.fireContinue) << c.code;
     }
-}
-
-KeyCode Code(std::string_view text) {
-    return *ParseCode(text);
 }
 
 TEST(CodeText, FireMacroFileNamesReplaceThePresets) {
@@ -234,14 +237,15 @@ TEST(CodeText, FireMacroFileNamesReplaceThePresets) {
         {"0B8F0000", "Exit gun recoil suppression"},  // the exact code comes first
         {"0B000000", ""},  // empty entries hold 00 00 00, never a gun key
     };
-    for (const auto& c : cases) EXPECT_EQ(CodeText(c.code, ctx).text, c.text) << c.code;
+    for (const auto& c : cases) EXPECT_EQ(CodeText(Code(c.code), ctx).text, c.text) << c.code;
 }
 
 TEST(CodeText, DeviceMacroNamesByStartAddress) {
     CodeTextContext ctx = EnglishContext();
     ctx.deviceMacros = {{0x0200, "Jump"}, {0x0230, "Run"}, {0x0230, "Run again"}, {0x06A0, "Gun"}};
     const TextCase withoutDevice[] = {{"10020000", ""}, {"10023000", ""}};
-    for (const auto& c : withoutDevice) EXPECT_EQ(CodeText(c.code, ctx).text, c.text) << c.code;
+    for (const auto& c : withoutDevice)
+        EXPECT_EQ(CodeText(Code(c.code), ctx).text, c.text) << c.code;
 
     ctx.devMemI2C = true;
     const TextCase cases[] = {
@@ -252,7 +256,7 @@ TEST(CodeText, DeviceMacroNamesByStartAddress) {
         {"1006A0FF", "Gun recoil suppression"},  // the fixed code comes first
         {"1006A000", "Gun"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CodeText(c.code, ctx).text, c.text) << c.code;
+    for (const auto& c : cases) EXPECT_EQ(CodeText(Code(c.code), ctx).text, c.text) << c.code;
 }
 
 TEST(CodeText, MissingLanguageTextsGiveEmptyText) {
@@ -260,16 +264,16 @@ TEST(CodeText, MissingLanguageTextsGiveEmptyText) {
     ctx.text = [](std::string_view key) {
         return key == "Str231" || key == "Str205" ? std::string{} : EnglishText(key);
     };
-    EXPECT_EQ(CodeText("0611003C", ctx).text, "");
-    EXPECT_EQ(CodeText("02000000", ctx).text, "");
-    EXPECT_EQ(CodeText("01010000", ctx).text, "Left Key");
+    EXPECT_EQ(CodeText(Code("0611003C"), ctx).text, "");
+    EXPECT_EQ(CodeText(Code("02000000"), ctx).text, "");
+    EXPECT_EQ(CodeText(Code("01010000"), ctx).text, "Left Key");
 
     ctx.text = nullptr;
-    EXPECT_EQ(CodeText("01010000", ctx).text, "");
-    EXPECT_EQ(CodeText("02010004", ctx).text, "Ctrl+A");  // key names are not translated
+    EXPECT_EQ(CodeText(Code("01010000"), ctx).text, "");
+    EXPECT_EQ(CodeText(Code("02010004"), ctx).text, "Ctrl+A");  // key names are not translated
     ctx.devMemI2C = true;
     ctx.deviceMacros = {{0x0200, "Jump"}};
-    EXPECT_EQ(CodeText("10020000", ctx).text, "Jump");
+    EXPECT_EQ(CodeText(Code("10020000"), ctx).text, "Jump");
 }
 
 // Every menu entry decodes back to its own text.
@@ -287,9 +291,11 @@ TEST(CodeText, MenuCodesDecodeToTheirEntryText) {
         ctx.devMemI2C = true;
         ctx.rapidFire = in.rapidFire;
         for (const auto& e : MenuEntries()) {
-            const std::string code = MenuItemCode(e.id, in);
-            ASSERT_FALSE(code.empty()) << e.name;
-            EXPECT_EQ(CodeText(code, ctx).text, EnglishText(e.textKey)) << e.name << " " << code;
+            const std::optional<KeyCode> menuCode = MenuItemCode(e.id, in);
+            ASSERT_TRUE(menuCode) << e.name;
+            const std::string code = FormatCode(*menuCode);
+            EXPECT_EQ(CodeText(*menuCode, ctx).text, EnglishText(e.textKey))
+                << e.name << " " << code;
         }
     }
 }

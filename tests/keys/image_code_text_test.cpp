@@ -33,10 +33,10 @@ TEST(ImageCodeText, RapidFireKeysMatchTheImagesOwnSettings) {
     for (const Case& c : cases) {
         const ConfigImage image = DefaultImage(c.image);
         const CodeTextContext ctx = CodeTextContextOfImage(image, test::EnglishText, true);
-        EXPECT_EQ(CodeText(c.code, ctx).text, c.text) << "image " << c.image;
+        EXPECT_EQ(CodeText(*ParseCode(c.code), ctx).text, c.text) << "image " << c.image;
     }
     // Image 1's fire key does not match the settings used before any image is known.
-    EXPECT_EQ(CodeText("0617003C", test::EnglishContext()).text, "");
+    EXPECT_EQ(CodeText(*ParseCode("0617003C"), test::EnglishContext()).text, "");
 }
 
 TEST(ImageCodeText, DeviceMacrosComeFromTheImagesMacroArea) {

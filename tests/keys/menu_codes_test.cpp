@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 
 #include "english_texts.h"
 
@@ -18,6 +19,11 @@ struct MenuCase {
     std::function<void(MenuCodeInputs&)> set;
     std::string_view code;
 };
+
+// The code as eight hex digits; empty for no code.
+std::string CodeDigits(const std::optional<KeyCode>& code) {
+    return code ? FormatCode(*code) : std::string{};
+}
 
 TEST(MenuItemCode, FixedAndLiveCodes) {
     auto none = [](MenuCodeInputs&) {};
@@ -164,7 +170,7 @@ TEST(MenuItemCode, FixedAndLiveCodes) {
     for (const auto& c : cases) {
         MenuCodeInputs in;
         c.set(in);
-        EXPECT_EQ(MenuItemCode(c.id, in), c.code) << c.label;
+        EXPECT_EQ(CodeDigits(MenuItemCode(c.id, in)), c.code) << c.label;
     }
 }
 
@@ -173,8 +179,7 @@ TEST(MenuItemCode, EntriesAreUniqueAndFixedCodesWellFormed) {
     for (const auto& e : MenuEntries()) {
         EXPECT_TRUE(ids.insert(e.id).second) << e.name;
         EXPECT_EQ(FindMenuEntry(e.id), &e);
-        if (!e.fixedCode.empty()) {
-            EXPECT_TRUE(ParseCode(e.fixedCode).has_value()) << e.name;
+        if (e.fixedCode) {
             EXPECT_EQ(MenuItemCode(e.id, {}), e.fixedCode) << e.name;
         }
     }

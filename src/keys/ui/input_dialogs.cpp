@@ -87,7 +87,7 @@ void TForm2::ShowState() {
 
 void TForm2::OnConfirm() {
     const AssemblyKeyResult r = state_.Confirm();
-    result_ = AssemblyKeyAnswer{ToQ(r.text), ToQ(r.code)};
+    result_ = AssemblyKeyAnswer{ToQ(r.text), r.code};
 }
 
 void TForm2::OnClear() {

@@ -23,7 +23,7 @@ namespace tkmv {
 
 struct AssemblyKeyAnswer {
     QString text;  // the edit's text ("Ctrl+Shift+A"), empty for no keys and no modifiers
-    QString code;  // 8 hex digits of a keyboard key function code; "00000000" when empty
+    KeyCode code{};  // a keyboard key function code; all zero when empty
 };
 
 // Modifier boxes CB_Ctrl, CB_Shift, CB_Alt, CB_Win and up to two keys typed into the read-only

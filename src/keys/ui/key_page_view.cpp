@@ -170,10 +170,8 @@ void KeyPageView::AssignUserDefined(const KeyTarget& target) {
     const std::optional<AssemblyKeyAnswer> answer =
         RunPageDialog(window_, new TForm2(DialogEnvironmentOf(window_)));
     if (!answer) return;
-    const std::optional<KeyCode> code = ParseCode(answer->code.toStdString());
-    if (!code) return;
     ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(target));
-    Finish(editor_.AssignCode(target, *code));
+    Finish(editor_.AssignCode(target, answer->code));
 }
 
 namespace {

@@ -66,7 +66,7 @@ QString KeyTextOf(const VirtualMouseFirmware& fw, const Languages& langs, int pr
     std::copy(e.begin(), e.begin() + image.Bytes().size(), image.Bytes().begin());
     const CodeTextContext ctx = CodeTextContextOfImage(
         image, [&langs](std::string_view key) { return langs.LanguageText(key); }, true);
-    return QString::fromStdString(CodeText(KeyCodeText(code), ctx).text);
+    return QString::fromStdString(CodeText(code, ctx).text);
 }
 
 TEST_F(WindowTest, StartsInTheNoDeviceStateWithItsFrame) {

@@ -136,7 +136,7 @@ TEST_F(DialogTest, AssemblyKeyFormTakesKeysByTheirPlace) {
     EXPECT_FALSE(d.isVisible());
     ASSERT_TRUE(d.Result());
     EXPECT_EQ(d.Result()->text, "Ctrl+Q");
-    EXPECT_EQ(d.Result()->code, "02011400");
+    EXPECT_EQ(d.Result()->code, (KeyCode{0x02, 0x01, 0x14, 0x00}));
 }
 
 struct AssemblyCase {
@@ -214,7 +214,7 @@ TEST_F(DialogTest, AssemblyKeyFormRules) {
         Click(&d, "IB_Confirm");
         ASSERT_TRUE(d.Result()) << c.what;
         EXPECT_EQ(d.Result()->text, c.edit) << c.what;
-        EXPECT_EQ(d.Result()->code, c.code) << c.what;
+        EXPECT_EQ(FormatCode(d.Result()->code), c.code) << c.what;
     }
 }
 
