@@ -169,7 +169,7 @@ bool RecoilEditor::SetColour(int stage, Colour colour) {
 bool RecoilEditor::IsGunKey(const KeyCode& code) const {
     if (context_.isGunKey) return context_.isGunKey(code);
     return code[0] == code_type::kFireMacro && code != kGunKeyOff &&
-           !FirePresetTextKey(FormatCode(code).substr(0, 6)).empty();
+           !FirePresetTextKey(code).empty();
 }
 
 std::uint8_t RecoilEditor::GunMask() const {
@@ -187,8 +187,7 @@ KeyCode RecoilEditor::PresetCode(int preset) const {
     int stages = 1;
     if (preset == 6) stages = std::clamp(context_.gun6Num, 1, 2);
     if (preset == 7) stages = std::clamp(context_.gun7Num, 1, 3);
-    const std::string prefix = FirePresetCodePrefix(preset, keepLeft_, stages);
-    const std::optional<KeyCode> code = ParseCode(prefix + "00");
+    const std::optional<KeyCode> code = FirePresetCode(preset, keepLeft_, stages);
     if (!code) return {};
     KeyCode c = *code;
     c[3] = GunMask();

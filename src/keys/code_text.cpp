@@ -63,7 +63,7 @@ std::string_view FindExact(std::span<const ExactCode> table, std::string_view co
     return {};
 }
 
-std::string FireMacroText(const KeyCode& code, std::string_view text, const CodeTextContext& ctx) {
+std::string FireMacroText(const KeyCode& code, const CodeTextContext& ctx) {
     if (ctx.fireMacroFile) {
         // The highest-numbered entry with the same first three bytes wins.
         for (int n = static_cast<int>(ctx.fireMacroFile->size()); n >= 1; --n) {
@@ -74,7 +74,7 @@ std::string FireMacroText(const KeyCode& code, std::string_view text, const Code
         }
         return {};
     }
-    return Lookup(ctx, FirePresetTextKey(text.substr(0, 6)));
+    return Lookup(ctx, FirePresetTextKey(code));
 }
 
 std::string DeviceMacroText(const KeyCode& code, const CodeTextContext& ctx) {
@@ -87,14 +87,14 @@ std::string DeviceMacroText(const KeyCode& code, const CodeTextContext& ctx) {
     return name;
 }
 
-std::string CompositeText(const KeyCode& code, std::string_view text, const CodeTextContext& ctx) {
+std::string CompositeText(const KeyCode& code, const CodeTextContext& ctx) {
     switch (code[0]) {
         case code_type::kKeyboard: {
             std::string result = KeyboardCodeText(code);
             return result.empty() ? Lookup(ctx, "Str205") : result;
         }
         case code_type::kFireMacro:
-            return FireMacroText(code, text, ctx);
+            return FireMacroText(code, ctx);
         case code_type::kDeviceMacro:
             return DeviceMacroText(code, ctx);
         default:
@@ -151,21 +151,20 @@ std::span<const FirePreset> FirePresets() {
     return kFirePresets;
 }
 
-std::string FirePresetCodePrefix(int preset, bool keepLeftKey, int stages) {
-    if (preset < 1 || preset > static_cast<int>(kFirePresets.size())) return {};
+std::optional<KeyCode> FirePresetCode(int preset, bool keepLeftKey, int stages) {
+    if (preset < 1 || preset > static_cast<int>(kFirePresets.size())) return std::nullopt;
     const FirePreset& p = kFirePresets[static_cast<std::size_t>(preset - 1)];
-    if (stages < 1 || stages > p.maxStages) return {};
+    if (stages < 1 || stages > p.maxStages) return std::nullopt;
     const auto p1 = static_cast<std::uint8_t>(p.firstMacro | (keepLeftKey ? kKeepLeftKeyBit : 0));
-    return HexByte(code_type::kFireMacro) + HexByte(p1) +
-           HexByte(static_cast<std::uint8_t>(stages));
+    return KeyCode{code_type::kFireMacro, p1, static_cast<std::uint8_t>(stages), 0x00};
 }
 
-std::string_view FirePresetTextKey(std::string_view firstSixDigits) {
+std::string_view FirePresetTextKey(const KeyCode& code) {
     for (const auto& p : kFirePresets) {
         for (bool keep : {false, true}) {
             for (int stages = 1; stages <= p.maxStages; ++stages) {
-                if (FirePresetCodePrefix(p.number, keep, stages) == firstSixDigits)
-                    return p.textKey;
+                const std::optional<KeyCode> c = FirePresetCode(p.number, keep, stages);
+                if (c && std::equal(c->begin(), c->begin() + 3, code.begin())) return p.textKey;
             }
         }
     }
@@ -221,7 +220,7 @@ CodeTextResult CodeText(const KeyCode& code, const CodeTextContext& ctx) {
         result.text = Lookup(ctx, power);
     } else if (type != code_type::kProfileSwitch) {
         const auto key = FindExact(kExactCodes, text);
-        result.text = key.empty() ? CompositeText(code, text, ctx) : Lookup(ctx, key);
+        result.text = key.empty() ? CompositeText(code, ctx) : Lookup(ctx, key);
     } else {
         ProfileSwitchText(code, ctx, result);
     }

@@ -42,12 +42,13 @@ struct FirePreset {
 
 std::span<const FirePreset> FirePresets();
 
-// The first three bytes of a preset's code as six hex digits ("0B1702" for preset 7, keep-left-key
-// set, two stages); empty when the preset or the stage count is out of range.
-std::string FirePresetCodePrefix(int preset, bool keepLeftKey, int stages);
+// A preset's code with its last byte (the gun-key mask) zero: 0B 17 02 00 for preset 7, keep-left-key
+// set, two stages; nothing when the preset or the stage count is out of range.
+std::optional<KeyCode> FirePresetCode(int preset, bool keepLeftKey, int stages);
 
-// Text key of the preset whose code starts with these six hex digits; empty when none does.
-std::string_view FirePresetTextKey(std::string_view firstSixDigits);
+// Text key of the preset whose code starts with the first three bytes of this one; empty when
+// none does.
+std::string_view FirePresetTextKey(const KeyCode& code);
 
 // The live state CodeText compares codes with.
 struct CodeTextContext {

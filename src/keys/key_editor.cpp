@@ -167,7 +167,7 @@ ButtonKind KeyEditor::KindOf(const KeyCode& c) const {
                     return ButtonKind::GunKey;
                 }
             }
-        } else if (!FirePresetTextKey(FormatCode(c).substr(0, 6)).empty()) {
+        } else if (!FirePresetTextKey(c).empty()) {
             return ButtonKind::GunKey;
         }
     }

@@ -301,27 +301,33 @@ TEST(CodeText, MenuCodesDecodeToTheirEntryText) {
 }
 
 TEST(FirePresets, CodesAndNames) {
-    EXPECT_EQ(FirePresetCodePrefix(1, false, 1), "0B0001");
-    EXPECT_EQ(FirePresetCodePrefix(5, true, 1), "0B1401");
-    EXPECT_EQ(FirePresetCodePrefix(6, false, 2), "0B0502");
-    EXPECT_EQ(FirePresetCodePrefix(7, true, 2), "0B1702");
-    EXPECT_EQ(FirePresetCodePrefix(7, false, 3), "0B0703");
+    const auto codeText = [](int preset, bool keep, int stages) {
+        const std::optional<KeyCode> c = FirePresetCode(preset, keep, stages);
+        return c ? FormatCode(*c) : std::string();
+    };
+    EXPECT_EQ(codeText(1, false, 1), "0B000100");
+    EXPECT_EQ(codeText(5, true, 1), "0B140100");
+    EXPECT_EQ(codeText(6, false, 2), "0B050200");
+    EXPECT_EQ(codeText(7, true, 2), "0B170200");
+    EXPECT_EQ(codeText(7, false, 3), "0B070300");
     for (auto [preset, stages] : {std::pair{1, 2}, {6, 3}, {7, 4}, {7, 0}, {0, 1}, {8, 1}}) {
-        EXPECT_EQ(FirePresetCodePrefix(preset, false, stages), "") << preset << " " << stages;
+        EXPECT_EQ(codeText(preset, false, stages), "") << preset << " " << stages;
     }
-    // Every prefix the presets can make names its preset, and no other prefix names one.
+    // Every first three bytes the presets can make name their preset, whatever the last byte
+    // (the gun-key mask), and no others name one.
     int named = 0;
     for (int p1 = 0; p1 < 256; ++p1) {
         for (int stages = 0; stages < 5; ++stages) {
-            const std::string prefix = "0B" + HexByte(static_cast<std::uint8_t>(p1)) +
-                                       HexByte(static_cast<std::uint8_t>(stages));
-            if (!FirePresetTextKey(prefix).empty()) ++named;
+            const KeyCode c{0x0B, static_cast<std::uint8_t>(p1), static_cast<std::uint8_t>(stages),
+                            static_cast<std::uint8_t>(p1 * 7)};
+            if (!FirePresetTextKey(c).empty()) ++named;
         }
     }
     EXPECT_EQ(named, 2 * (5 + 2 + 3));
-    EXPECT_EQ(FirePresetTextKey("0B0502"), "Str605");
-    EXPECT_EQ(FirePresetTextKey("0B1703"), "Str606");
-    EXPECT_EQ(FirePresetTextKey("0B06"), "");
+    EXPECT_EQ(FirePresetTextKey(KeyCode{0x0B, 0x05, 0x02, 0x00}), "Str605");
+    EXPECT_EQ(FirePresetTextKey(KeyCode{0x0B, 0x17, 0x03, 0x3F}), "Str606");
+    EXPECT_EQ(FirePresetTextKey(KeyCode{0x0B, 0x06, 0x00, 0x00}), "");
+    EXPECT_EQ(FirePresetTextKey(KeyCode{0x0C, 0x05, 0x02, 0x00}), "");
 }
 
 TEST(FireMacroFile, OnlyFortyBytesAreAccepted) {
