@@ -36,7 +36,34 @@ function(tkmv_test_suite name)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(test_${name} PRIVATE
     TKMV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TKMV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(TARGET tkmv_test_pch)
+    # TKMV_TEST_DATA differs between the suites, but no header of the shared one names it.
+    target_precompile_headers(test_${name} REUSE_FROM tkmv_test_pch)
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${ARG_ENV}")
+endfunction()
+
+# tkmv_precompile(<target> [QT] [TEST])
+# Precompiles the heavy headers nearly every file of the target includes: the standard library's
+# containers, and with QT the Widgets classes the pages use, with TEST GoogleTest and GoogleMock.
+# Parsing them once per target instead of once per file is most of a full build's time saved.
+# -DTKMV_PCH=OFF builds without (every file still includes what it uses).
+option(TKMV_PCH "Precompile the common headers of the window and the tests" ON)
+function(tkmv_precompile target)
+  if(NOT TKMV_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT;TEST" "" "" ${ARGN})
+  set(headers <cstdint> <functional> <map> <memory> <optional> <string> <vector>)
+  if(ARG_QT)
+    list(APPEND headers <QApplication> <QCheckBox> <QComboBox> <QFrame> <QKeyEvent> <QLabel>
+         <QLineEdit> <QListWidget> <QMouseEvent> <QPainter> <QPointer> <QPushButton>
+         <QRegularExpression> <QTimer> <QWidget>)
+  endif()
+  if(ARG_TEST)
+    list(APPEND headers <gmock/gmock.h> <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # The core libraries must never pull in Qt: the CLI and the core tests link them alone.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh [seconds] [harness...]: builds the libFuzzer harnesses of fuzz/ with clang in their own
-# build folder (build-fuzz, or $TKMV_FUZZ_BUILD) and runs each for `seconds` (default 15) on one
+# build folder (build-fuzz, or $TKMV_FUZZ_BUILD, which may be a tree configured with TKMV_FUZZ=ON
+# already, such as scripts/test.sh's build-asan) and runs each for `seconds` (default 15) on one
 # core, as many at once as there are cores (TKMV_FUZZ_JOBS). Fails on any crash, leak, sanitizer
 # report or broken check; the input that caused it is kept in build-fuzz/findings/<harness>/
 # (replay: build-fuzz/fuzz/<harness> <file>).
@@ -24,8 +25,11 @@ if ! command -v clang++ >/dev/null; then
 fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTKMV_FUZZ=ON -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+# A tree already configured with the fuzzers (the test run's sanitizer build) is used as it is.
+if ! grep -qx 'TKMV_FUZZ:BOOL=ON' "$dir/CMakeCache.txt" 2>/dev/null; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTKMV_FUZZ=ON -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+fi
 cmake --build "$dir" --parallel "$jobs" --target fuzzers
 
 if [ $# -gt 0 ]; then

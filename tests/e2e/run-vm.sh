@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end suite over the real Linux HID stack. Builds static tkmvctl, the uhid mouse adapter and
-# the in-guest driver; takes a stock Debian kernel and its HID modules (downloaded once, cached in
+# the in-guest driver (or takes them from a build tree, with their shared libraries); takes a stock Debian kernel and its HID modules (downloaded once, cached in
 # the build tree); packs an initramfs with busybox; boots qemu with no network under a hard time
 # limit; runs the whole suite in one boot. Exit status 0 only when every check passed.
 #
@@ -8,6 +8,8 @@
 #        tests/e2e/run-vm.sh figures   (timings of the restart and arrival paths, not checks)
 # Environment: TKMV_E2E_BUILD (build dir, default <repo>/build-e2e),
 #              TKMV_E2E_TIMEOUT (seconds for the VM, default 300),
+#              TKMV_E2E_PROGRAMS (a build tree with the tests, whose programs are
+#              taken instead of building static ones; scripts/test.sh passes build-test),
 #              TKMV_E2E_BEFORE (a static tkmvctl of an older tree, timed beside the current one
 #              by "figures")
 set -euo pipefail
@@ -112,27 +114,48 @@ fi
 kernel=$kdir/vmlinux
 [ -f "$kernel" ] || kernel=$kdir/bzImage
 
-# --- static programs --------------------------------------------------------------------------
-step "building static programs"
-sbuild=$build/static
-if [ ! -f "$sbuild/build.ninja" ]; then
-  cmake -S "$here" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DTKMV_STATIC=ON \
-    -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF >"$vm/cmake.log" 2>&1 \
-    || { cat "$vm/cmake.log"; fail "cmake configure failed"; }
-fi
+# --- programs ---------------------------------------------------------------------------------
 targets=(tkmv-uhid-mouse tkmv-e2e tkmvctl)
-cmake --build "$sbuild" --parallel 2 --target "${targets[@]}" >"$vm/build.log" 2>&1 \
-  || { tail -50 "$vm/build.log"; fail "build failed"; }
-# The device watch as the normal build has it (libudev), in a program that takes its shared
-# libraries into the VM.
-dbuild=$build/dynamic
-if [ ! -f "$dbuild/build.ninja" ]; then
-  cmake -S "$here" -B "$dbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTKMV_E2E_STATIC=OFF \
-    -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF >"$vm/cmake-dynamic.log" 2>&1 \
-    || { cat "$vm/cmake-dynamic.log"; fail "cmake configure (shared libraries) failed"; }
+programs=()
+if [ -n "${TKMV_E2E_PROGRAMS:-}" ]; then
+  # The programs of a normal build tree, taken into the VM with their shared libraries: no second
+  # compile of the project where one build already made them.
+  step "taking the programs of $TKMV_E2E_PROGRAMS"
+  for t in "${targets[@]}" tkmv-udev-probe; do
+    f=$(find "$TKMV_E2E_PROGRAMS/src" "$TKMV_E2E_PROGRAMS/tests/e2e" -name "$t" -type f -perm -u+x \
+        2>/dev/null | head -1)
+    [ -n "$f" ] || fail "program $t not found in $TKMV_E2E_PROGRAMS (a build with the tests?)"
+    programs+=("$f")
+  done
+else
+  step "building static programs"
+  sbuild=$build/static
+  if [ ! -f "$sbuild/build.ninja" ]; then
+    cmake -S "$here" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DTKMV_STATIC=ON \
+      -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF >"$vm/cmake.log" 2>&1 \
+      || { cat "$vm/cmake.log"; fail "cmake configure failed"; }
+  fi
+  cmake --build "$sbuild" --parallel 2 --target "${targets[@]}" >"$vm/build.log" 2>&1 \
+    || { tail -50 "$vm/build.log"; fail "build failed"; }
+  # The device watch as the normal build has it (libudev), in a program that takes its shared
+  # libraries into the VM.
+  dbuild=$build/dynamic
+  if [ ! -f "$dbuild/build.ninja" ]; then
+    cmake -S "$here" -B "$dbuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTKMV_E2E_STATIC=OFF \
+      -DTKMV_BUILD_GUI=OFF -DTKMV_BUILD_TESTS=OFF >"$vm/cmake-dynamic.log" 2>&1 \
+      || { cat "$vm/cmake-dynamic.log"; fail "cmake configure (shared libraries) failed"; }
+  fi
+  cmake --build "$dbuild" --parallel 2 --target tkmv-udev-probe >>"$vm/build.log" 2>&1 \
+    || { tail -50 "$vm/build.log"; fail "build failed"; }
+  for t in "${targets[@]}"; do
+    f=$(find "$sbuild" -name "$t" -type f -perm -u+x | head -1)
+    [ -n "$f" ] || fail "built program $t not found"
+    programs+=("$f")
+  done
+  probe=$(find "$dbuild" -name tkmv-udev-probe -type f -perm -u+x | head -1)
+  [ -n "$probe" ] || fail "built program tkmv-udev-probe not found"
+  programs+=("$probe")
 fi
-cmake --build "$dbuild" --parallel 2 --target tkmv-udev-probe >>"$vm/build.log" 2>&1 \
-  || { tail -50 "$vm/build.log"; fail "build failed"; }
 
 # --- initramfs --------------------------------------------------------------------------------
 step "packing the initramfs"
@@ -140,18 +163,14 @@ rootfs=$vm/rootfs
 rm -rf "$rootfs"
 mkdir -p "$rootfs"/{bin,dev,proc,sys,tmp,lib/modules}
 cp "$busybox" "$rootfs/bin/busybox"
-for t in "${targets[@]}"; do
-  f=$(find "$sbuild" -name "$t" -type f -perm -u+x | head -1)
-  [ -n "$f" ] || fail "built program $t not found"
-  strip -o "$rootfs/bin/$t" "$f" || fail "cannot strip $f"
-done
-probe=$(find "$dbuild" -name tkmv-udev-probe -type f -perm -u+x | head -1)
-[ -n "$probe" ] || fail "built program tkmv-udev-probe not found"
-strip -o "$rootfs/bin/tkmv-udev-probe" "$probe" || fail "cannot strip $probe"
-# Its shared libraries and the loader, at the paths the program asks for.
-for lib in $(ldd "$probe" | grep -o '/[^ ]*'); do
-  mkdir -p "$rootfs$(dirname "$lib")"
-  cp -L "$lib" "$rootfs$lib" || fail "cannot copy $lib"
+for f in "${programs[@]}"; do
+  strip -o "$rootfs/bin/$(basename "$f")" "$f" || fail "cannot strip $f"
+  # Its shared libraries and the loader, at the paths the program asks for (none when static).
+  for lib in $(ldd "$f" 2>/dev/null | grep -o '/[^ ]*' || true); do
+    [ -e "$rootfs$lib" ] && continue
+    mkdir -p "$rootfs$(dirname "$lib")"
+    cp -L "$lib" "$rootfs$lib" || fail "cannot copy $lib"
+  done
 done
 if [ -n "${TKMV_E2E_BEFORE:-}" ]; then
   strip -o "$rootfs/bin/tkmvctl-before" "$TKMV_E2E_BEFORE" || fail "cannot take $TKMV_E2E_BEFORE"
