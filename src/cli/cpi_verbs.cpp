@@ -70,6 +70,32 @@ int CheckCpi(Session& s, const CpiResult& r, std::uint64_t failuresBefore,
     return kExitOk;
 }
 
+// cpi's document: the levels as its lines show them.
+Json CpiDocument(Session& s) {
+    const ConfigImage& img = s.image();
+    const CpiState& v = Cpi(s).View();
+    Json levels = Json::array();
+    for (int n = 1; n <= kCpiLevelCount; ++n) {
+        const std::uint8_t index = img.CpiLevelIndex(n);
+        levels.push_back({{"level", n},
+                          {"cpi", index < kCpiValueCount ? Json(CpiValueOfIndex(index))
+                                                         : Json(nullptr)},
+                          {"colour", JsonColour(img.CpiColour(n))},
+                          {"in_use", n <= v.count},
+                          {"current", n == v.current + 1}});
+    }
+    long aim = 0;
+    const bool aimNumber = !v.aimCaption.empty() &&
+                           v.aimCaption.find_first_not_of("0123456789") == std::string::npos &&
+                           v.aimCaption.size() < 9;
+    if (aimNumber) aim = std::stol(v.aimCaption);
+    return {{"level_count", v.count},
+            {"current", v.current >= 0 ? Json(v.current + 1) : Json(nullptr)},
+            {"levels", levels},
+            {"aim_cpi", aimNumber ? Json(aim) : Json(nullptr)},
+            {"aim_text", v.aimCaption}};
+}
+
 void PrintCpi(Session& s) {
     const ConfigImage& img = s.image();
     const CpiState& v = Cpi(s).View();
@@ -94,7 +120,11 @@ int RunCpi(Session& s, const Command& c) {
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     CpiEditor& cpi = Cpi(s);
     if (c.args.empty()) {
-        PrintCpi(s);
+        if (c.AsJson()) {
+            c.Emit(CpiDocument(s));
+        } else {
+            PrintCpi(s);
+        }
         return kExitOk;
     }
     const std::string& what = c.args[0];
@@ -210,6 +240,7 @@ int RunRate(Session& s, const Command& c) {
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     RateEditor& rate = Rate(s);
     if (c.values.empty()) {
+        if (c.AsJson()) c.Emit({{"report_rate_hz", rate.View().rateHz}});
         s.Out() << rate.View().rateHz << " Hz" << std::endl;
         return kExitOk;
     }
@@ -236,6 +267,7 @@ int RunRotation(Session& s, const Command& c) {
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     RateEditor& rate = Rate(s);
     if (c.values.empty()) {
+        if (c.AsJson()) c.Emit({{"rotation_degrees", rate.View().rotationDegrees}});
         s.Out() << rate.View().rotationDegrees << " degrees" << std::endl;
         return kExitOk;
     }

@@ -46,6 +46,35 @@ void PrintPresets(Session& s, RecoilEditor& recoil, bool stages) {
     }
 }
 
+// The weapon presets as a document's array, with their stages when `stages`.
+Json PresetsJson(RecoilEditor& recoil, bool stages) {
+    Json presets = Json::array();
+    for (int p = 1; p <= kWeaponPresetCount; ++p) {
+        recoil.ChoosePreset(p);
+        Json preset{{"preset", p},
+                    {"name", recoil.PresetName(p)},
+                    {"code", FormatCode(recoil.PresetCode(p)).substr(0, 6)}};
+        if (stages) {
+            Json list = Json::array();
+            int n = 1;
+            for (const RecoilStageView& v : recoil.Stages()) {
+                list.push_back({{"stage", n++},
+                                {"macro", v.macro},
+                                {"count", v.count},
+                                {"x", v.x},
+                                {"y", v.y},
+                                {"delay_ms", v.delay},
+                                {"x_offset", v.xOffset},
+                                {"y_offset", v.yOffset},
+                                {"colour", JsonColour(v.colour)}});
+            }
+            preset["stages"] = list;
+        }
+        presets.push_back(preset);
+    }
+    return presets;
+}
+
 int Connected(Session& s) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
@@ -91,6 +120,21 @@ int CheckFire(Command& c, Messages& m) {
 int RunFire(Session& s, const Command& c) {
     if (const int code = Connected(s); code != kExitOk) return code;
     RapidFireEditor& fire = RapidFire(s);
+    if (c.values.empty() && c.AsJson()) {
+        Json keys = Json::array();
+        for (int n = 1; n <= kFireKeyCount; ++n) {
+            const FireKeyDef& d = fire.Defs()[static_cast<std::size_t>(n - 1)];
+            keys.push_back({{"key", n},
+                            {"count", d.repeat},
+                            {"interval_ms", d.interval},
+                            {"hold", fire.EngineerHold(n)}});
+        }
+        RecoilEditor& recoil = Recoil(s);
+        const int chosen = recoil.Preset();
+        c.Emit({{"fire_keys", keys}, {"presets", PresetsJson(recoil, false)}});
+        recoil.ChoosePreset(chosen);
+        return kExitOk;
+    }
     if (c.values.empty()) {
         for (int n = 1; n <= kFireKeyCount; ++n) {
             const FireKeyDef& d = fire.Defs()[static_cast<std::size_t>(n - 1)];
@@ -175,7 +219,11 @@ int RunRecoil(Session& s, const Command& c) {
     RecoilEditor& recoil = Recoil(s);
     const int chosen = recoil.Preset();
     if (c.args.empty()) {
-        PrintPresets(s, recoil, true);
+        if (c.AsJson()) {
+            c.Emit({{"presets", PresetsJson(recoil, true)}});
+        } else {
+            PrintPresets(s, recoil, true);
+        }
         recoil.ChoosePreset(chosen);
         return kExitOk;
     }
@@ -285,6 +333,25 @@ int RunGunKeys(Session& s, const Command& c) {
         return kExitBadFile;
     }
     const std::string op = c.args.empty() ? "" : c.args[0];
+    if (op.empty() && c.AsJson()) {
+        Json entries = Json::array();
+        int n = 1;
+        for (const std::string& name : list.Names()) {
+            const KeyCode code = *list.Entry(n);
+            const GunKeyEntry entry = GunKeyEntryOf(code);
+            Json e{{"number", n++}, {"name", name}, {"code", FormatCode(code)}};
+            if (entry.colourMode) {
+                e["colour"] = code[1] & 0x0F;
+            } else {
+                e["first_macro"] = entry.start + 1;
+                e["last_macro"] = entry.start + entry.number;
+                e["keeps_left_key"] = entry.keepLeftKey;
+            }
+            entries.push_back(e);
+        }
+        c.Emit({{"file", path.string()}, {"present", list.Present()}, {"entries", entries}});
+        return kExitOk;
+    }
     if (op.empty()) {
         s.Out() << "# " << path.string() << (list.Present() ? "" : " (none)") << "\n";
         int n = 1;

@@ -114,6 +114,7 @@ int CheckField(Command& c, Messages& m) {
 int RunGet(Session& s, const Command& c) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
+    if (c.AsJson()) c.Emit({{"field", c.field->name}, {"value", FormatField(s.image(), *c.field)}});
     s.Out() << FormatField(s.image(), *c.field) << std::endl;
     return kExitOk;
 }
@@ -153,7 +154,20 @@ int RunSet(Session& s, const Command& c) {
     return kExitOk;
 }
 
-int RunFields(const Command&, Environment& env, Messages&) {
+int RunFields(const Command& c, Environment& env, Messages&) {
+    if (c.AsJson()) {
+        Json fields = Json::array();
+        for (const Field& f : AllFields()) {
+            const char* page = PageOfField(f);
+            fields.push_back({{"name", f.name},
+                              {"values", FieldRange(f)},
+                              {"write", FieldWriteText(f.write)},
+                              {"read_only", f.write == FieldWrite::ReadOnly},
+                              {"page", page ? Json(page) : Json(nullptr)}});
+        }
+        c.Emit({{"fields", fields}});
+        return kExitOk;
+    }
     for (const Field& f : AllFields()) {
         *env.out << f.name << "  " << FieldRange(f) << "  [" << FieldWriteText(f.write);
         if (const char* page = PageOfField(f)) *env.out << "; through " << page;

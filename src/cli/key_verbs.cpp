@@ -50,6 +50,16 @@ int RunKeys(Session& s, const Command& c) {
     int profile = static_cast<int>(c.values[0]);
     if (profile == 0) profile = CurrentProfile(s.image());
     const auto texts = s.Keys().KeyTexts(profile);
+    if (c.AsJson()) {
+        Json buttons = Json::array();
+        for (int k = 1; k <= kSlotsPerProfile; ++k) {
+            buttons.push_back({{"button", k},
+                               {"function", texts[static_cast<std::size_t>(k - 1)]},
+                               {"code", FormatCode(s.image().SlotCode(profile, k))}});
+        }
+        c.Emit({{"profile", profile}, {"buttons", buttons}});
+        return kExitOk;
+    }
     std::size_t width = 0;
     for (const std::string& t : texts) width = std::max(width, TextWidth(t));
     for (int k = 1; k <= kSlotsPerProfile; ++k) {
@@ -127,10 +137,43 @@ int RunAssign(Session& s, const Command& c) {
     return kExitOk;
 }
 
-int RunFunctions(const Command&, Environment& env, Messages&) {
+// functions' document: the menu entries and the key names, as its lines list them.
+Json FunctionsDocument(const CodeTextContext& context) {
+    Json entries = Json::array();
+    for (const MenuEntry& e : MenuEntries()) {
+        const std::string text = context.text(e.textKey);
+        const std::optional<NamedFunction> byText = FunctionOfText(text, context);
+        entries.push_back({{"text", text},
+                           {"name", e.name},
+                           {"text_gives", byText && byText->menuId != e.id
+                                              ? Json(FindMenuEntry(byText->menuId)->name)
+                                              : Json(nullptr)}});
+    }
+    Json keys = Json::array();
+    std::vector<std::string_view> named;
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const auto u = static_cast<std::uint8_t>(usage);
+        const std::string_view name = UsageName(u);
+        if (name.empty() || std::find(named.begin(), named.end(), name) != named.end()) continue;
+        named.push_back(name);
+        const std::optional<NamedFunction> f = FunctionOfText(name, context);
+        keys.push_back({{"name", std::string(name)},
+                        {"usage", usage},
+                        {"code", !f || f->kind != NamedFunction::Kind::Keyboard
+                                     ? Json(FormatCode({code_type::kKeyboard, 0x00, u, 0x00}))
+                                     : Json(nullptr)}});
+    }
+    return {{"menu_entries", entries}, {"keys", keys}};
+}
+
+int RunFunctions(const Command& c, Environment& env, Messages&) {
     const Languages languages = Languages::LoadBuiltIn();
     CodeTextContext context;
     context.text = [&languages](std::string_view key) { return languages.LanguageText(1, key); };
+    if (c.AsJson()) {
+        c.Emit(FunctionsDocument(context));
+        return kExitOk;
+    }
     std::ostream& out = *env.out;
 
     out << "Function menu entries, by text or control name:\n";

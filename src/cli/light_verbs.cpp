@@ -113,6 +113,49 @@ void Print(Session& s, const LightView& v, const ConfigImage& image) {
         << (v.changeColour ? ", CC" : "") << "\n";
 }
 
+// light's document: what its lines show, by name.
+Json LightDocument(const LightView& v, const ConfigImage& image) {
+    const auto number = [](const std::string& text) {
+        return AllDigits(text) ? Json(std::stol(text)) : Json(text);
+    };
+    const auto colourItem = [](int item) {
+        return item == kFixedColourItem ? Json("fixed") : item < 0 ? Json(nullptr) : Json(item + 1);
+    };
+    const int code = image.BreMode();
+    const std::string name = EffectName(v.type, code);
+    Json enabled = Json::array();
+    for (int c : EffectCodes(v.type)) {
+        if (image.Mode(c)) enabled.push_back({{"code", c}, {"name", EffectName(v.type, c)}});
+    }
+    Json colours = Json::array();
+    for (const Colour& c : v.colours) colours.push_back(JsonColour(c));
+    return {
+        {"type", LightTypeText(v.type)},
+        {"led_count", v.type == LightType::Nt ? Json(v.ledCountItem + 1) : Json(nullptr)},
+        {"effect", {{"code", code}, {"name", name.empty() ? Json(nullptr) : Json(name)}}},
+        {"led_byte", Hex2(image.Byte(field::kBreMode.offset))},
+        {"enabled_effects", enabled},
+        {"breathing",
+         {{"lower", number(v.breathing[0])},
+          {"upper", number(v.breathing[1])},
+          {"lower_time", number(v.breathing[2])},
+          {"upper_time", number(v.breathing[3])},
+          {"step", number(v.breathing[4])},
+          {"speed", v.speedLevel}}},
+        {"colours", colours},
+        {"button_flash", v.buttonFlashItem == 1   ? Json(true)
+                         : v.buttonFlashItem == 0 ? Json(false)
+                                                  : Json(nullptr)},
+        {"profile", {{"profile", v.profileItem + 1}, {"colour", colourItem(v.profileColourItem)}}},
+        {"switch",
+         {{"colours", Json::array({colourItem(v.profileColourItems[0]),
+                                   colourItem(v.profileColourItems[1]),
+                                   colourItem(v.profileColourItems[2])})},
+          {"return_to_zero", v.returnToZero},
+          {"adjust_xy", v.adjustXY},
+          {"change_colour", v.changeColour}}}};
+}
+
 int CheckLight(Command& c, Messages& m) {
     const auto& a = c.args;
     if (a.empty()) return kExitOk;
@@ -160,7 +203,11 @@ int RunLight(Session& s, const Command& c) {
     const auto& a = c.args;
     const std::uint64_t before = s.health().Failures();
     if (a.empty()) {
-        Print(s, e.View(), s.image());
+        if (c.AsJson()) {
+            c.Emit(LightDocument(e.View(), s.image()));
+        } else {
+            Print(s, e.View(), s.image());
+        }
         return kExitOk;
     }
     const LightType type = e.View().type;

@@ -73,6 +73,12 @@ int RunLibrary(const Command& c, Environment& env, Messages& m) {
         if (slot < 0) m.Error("no macro named \"" + name + "\" in the library");
         return slot;
     };
+    if (verb == "list" && c.AsJson()) {
+        Json names = Json::array();
+        for (const std::u16string& name : lib->Names()) names.push_back(Utf16ToUtf8(name));
+        c.Emit({{"macros", names}});
+        return kExitOk;
+    }
     if (verb == "list") {
         for (const std::u16string& name : lib->Names()) out << Utf16ToUtf8(name) << "\n";
         return kExitOk;
@@ -85,6 +91,19 @@ int RunLibrary(const Command& c, Environment& env, Messages& m) {
     if (slot < 0) return kExitUsage;
     if (verb == "rename") return MacroExit(m, lib->Rename(slot, Utf8ToUtf16(args[2])));
     if (verb == "delete") return MacroExit(m, lib->Delete(slot));
+    if (verb == "show" && c.AsJson()) {
+        const std::string text = lib->Lines(slot).Text(KeyNameOfUsage);
+        Json lines = Json::array();
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        c.Emit({{"name", Utf16ToUtf8(lib->Names()[static_cast<std::size_t>(slot)])},
+                {"lines", lines}});
+        return kExitOk;
+    }
     if (verb == "show") {
         out << lib->Lines(slot).Text(KeyNameOfUsage);
         return kExitOk;
@@ -106,9 +125,20 @@ int RunLibrary(const Command& c, Environment& env, Messages& m) {
     return MacroExit(m, lib->SetLines(slot, *lines));
 }
 
-int RunMacros(Session& s, const Command&) {
+int RunMacros(Session& s, const Command& c) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
+    if (c.AsJson()) {
+        Json macros = Json::array();
+        for (const DeviceMacro& mac : s.DeviceMacros().List()) {
+            macros.push_back({{"number", mac.slot + 1},
+                              {"code", MacroKeyCodeText(mac.address)},
+                              {"bytes", mac.RecordLength()},
+                              {"name", Utf16ToUtf8(mac.Name())}});
+        }
+        c.Emit({{"macros", macros}});
+        return kExitOk;
+    }
     for (const DeviceMacro& mac : s.DeviceMacros().List()) {
         s.Out() << mac.slot + 1 << "  " << MacroKeyCodeText(mac.address) << "  "
                 << mac.RecordLength() << " bytes  " << Utf16ToUtf8(mac.Name()) << std::endl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "cli/cli_session.h"
@@ -20,6 +21,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--json") {
+            o.json = true;
         } else if (a == "--version") {
             o.version = true;
         } else if (a == "--virtual") {
@@ -228,7 +231,7 @@ const Verb* FindVerb(const std::string& name) {
 std::string HelpText() {
     std::string commands;
     for (const Verb& v : AllVerbs()) commands += v.help;
-    return R"(Usage: tkmvctl [--virtual[=EEPROM-FILE]] [--trace FILE] COMMAND [ARGUMENTS]
+    return R"(Usage: tkmvctl [--virtual[=EEPROM-FILE]] [--trace FILE] [--json] COMMAND [ARGUMENTS]
 
 Configures a USB gaming mouse with the TKMV745x controller over its HID feature reports.
 
@@ -240,6 +243,9 @@ Options:
                        TKMV745x-Macro.bin, or ~/.local/share/tkmv745x/...)
   --trace FILE         write every report sent and received to FILE (the environment
                        variable TKMV_TRACE names a trace file too; --trace wins)
+  --json               print one JSON document instead of lines (also after the command's
+                       words); errors become one JSON object on standard error. The
+                       documents' shapes: docs/json.md
   -h, --help           show this text
   --version            print the program's name and version
 
@@ -281,35 +287,76 @@ Exit codes:
 )";
 }
 
-int Run(const std::vector<std::string>& args, Environment& env) {
-    Messages m(*env.err);
+namespace {
+
+// One command line, its messages told through `m` and its output written to env.out.
+int RunLine(const std::vector<std::string>& args, Environment& env, Messages& m, Reply& reply,
+            Command& c) {
     Options o;
     int code = kExitOk;
     if (!ParseOptions(args, o, m, code)) return code;
+    // --json may also follow the command's words.
+    const auto json = std::remove(o.args.begin(), o.args.end(), std::string("--json"));
+    o.json = o.json || json != o.args.end();
+    o.args.erase(json, o.args.end());
     if (o.help || o.command == "help") {
         *env.out << HelpText();
         env.out->flush();
         return kExitOk;
     }
     if (o.version) {
-        *env.out << kName << ' ' << TKMV_VERSION << std::endl;
+        if (o.json) {
+            c.name = "version";
+            c.reply = &reply;
+            c.Emit(Json{{"program", kName}, {"program_version", TKMV_VERSION}});
+        } else {
+            *env.out << kName << ' ' << TKMV_VERSION << std::endl;
+        }
         return kExitOk;
     }
     if (o.command.empty()) return m.Usage("no command given");
+    if (o.json && (o.command == "batch" || o.command == "watch")) {
+        return m.Usage("--json does not go with " + o.command +
+                       " (it prints one document for one command)");
+    }
     if (o.command == "batch") return RunBatch(o, env, m);
 
     // Everything that can be refused without the mouse is refused before it is opened.
     std::vector<std::string> words{o.command};
     words.insert(words.end(), o.args.begin(), o.args.end());
-    Command c;
     code = CheckCommand(words, false, m, c);
     if (code != kExitOk) return code;
     c.library = o.library;
+    c.reply = &reply;
     if (RunsWithoutSession(c)) return RunWithoutSession(c, env, m);
 
     Session s(env, m);
     if (!s.Open(o, code)) return code;
     return s.Finish(RunCommand(s, c));
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, Environment& env) {
+    // Under --json the command's lines are kept: they become its document's "result" when it
+    // makes no document of its own.
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    Messages m(*env.err, json);
+    Reply reply(json);
+    Command c;
+    if (!json) return RunLine(args, env, m, reply, c);
+    std::ostringstream printed;
+    Environment quiet = env;
+    quiet.out = &printed;
+    const int code = RunLine(args, quiet, m, reply, c);
+    if (!c.name.empty()) {
+        reply.Write(*env.out, c.name, c.args, code, printed.str());
+    } else {
+        *env.out << printed.str();  // --help
+    }
+    env.out->flush();
+    m.WriteJson(code);
+    return code;
 }
 
 }  // namespace tkmv::cli
