@@ -591,18 +591,6 @@ inline std::optional<long> ParseWholeNumber(const std::string& text) {
     return text[0] == '-' ? -v : v;
 }
 
-// An argument that must be a whole number in min..max. `what` tells what it takes ("cpi count:
-// LEVEL is 1..8"). A text that is no number is a bad command line (2), a number outside the
-// range is out of range (7); both are told. kExitOk with `value` set otherwise.
-inline int NumberArgument(Messages& m, const std::string& what, const std::string& text, long min,
-                          long max, long& value) {
-    const std::optional<long> v = ParseWholeNumber(text);
-    if (!v) return m.Usage(what + " (\"" + text + "\" is not a number)");
-    if (*v < min || *v > max) return m.OutOfRange(what + " (" + text + " is out of range)");
-    value = *v;
-    return kExitOk;
-}
-
 // The same for an argument of hexadecimal digits: no digits or another character is a bad
 // command line, more than `maxDigits` digits out of range.
 inline int HexArgument(Messages& m, const std::string& what, const std::string& text,

@@ -152,7 +152,7 @@ int CheckWatch(Command& c, Messages& m) {
             const std::string& v = c.args[++i];
             if (a == "--count") {
                 if (const int code =
-                        NumberArgument(m, "--count needs a whole number of events, 0 or more", v, 0,
+                        NumberArgument(m, "--count", v, 0,
                                        std::numeric_limits<long>::max() - 1, count))
                     return code;
             } else {

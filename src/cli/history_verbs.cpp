@@ -47,14 +47,20 @@ int CheckHistory(Command& c, Messages& m) {
         c.values = {-1, 0};
         return kExitOk;
     }
+    args[0] = Lower(args[0]);
     if ((args[0] != "show" && args[0] != "restore") || args.size() != 2) {
-        return m.Usage("history takes nothing, show N or restore N [--force]");
+        return m.Usage("history takes nothing, show N or restore N [--force]" +
+                       DidYouMean(args[0], {"show", "restore"}));
+    }
+    for (std::string& a : c.args) {
+        if (SameName(a, args[0])) a = args[0];
     }
     if (args[0] == "show" && force) return m.Usage("history show takes no --force");
     const std::optional<int> n = ParseIndex(args[1], static_cast<int>(kKeepSnapshots));
     if (!n) {
-        return m.Usage("history " + args[0] + ": N is a snapshot number 1.." +
-                       std::to_string(kKeepSnapshots) + " (1 = the newest)");
+        const std::string range = " (1.." + std::to_string(kKeepSnapshots) + ", 1 = the newest)";
+        return m.Usage("snapshot \"" + args[1] + "\" is " +
+                       (ParseWholeNumber(args[1]) ? "out of range" : "not a number") + range);
     }
     c.values = {*n, force ? 1 : 0};
     return kExitOk;

@@ -61,7 +61,7 @@ int RunLoad(Session& s, const Command& c) {
 int CheckReset(Command& c, Messages& m) {
     if (c.args.size() != 1) return m.Usage("reset needs 1, 2 or 3");
     long n = 0;
-    if (const int code = NumberArgument(m, "reset needs 1, 2 or 3", c.args[0], 1, 3, n))
+    if (const int code = NumberArgument(m, "default image", c.args[0], 1, 3, n))
         return code;
     c.values = {n};
     return kExitOk;
@@ -94,8 +94,10 @@ int CheckField(Command& c, Messages& m) {
     }
     c.field = FindField(c.args[0]);
     if (!c.field) {
-        m.Error("unknown field \"" + c.args[0] + "\" ('" + std::string(kName) +
-                " fields' lists them)");
+        std::vector<std::string> names;
+        for (const Field& f : AllFields()) names.push_back(f.name);
+        m.Error("unknown field \"" + c.args[0] + "\"" + DidYouMean(c.args[0], names) + " ('" +
+                std::string(kName) + " fields' lists them)");
         return kExitUnknownField;
     }
     if (set) {

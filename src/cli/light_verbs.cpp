@@ -18,32 +18,6 @@ LightEditor& Light(Session& s) {
     return LightEditorOf(s);
 }
 
-std::string ColourText(Colour c) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X", c.r, c.g, c.b);
-    return buf;
-}
-
-std::optional<Colour> ParseColour(const std::string& text) {
-    if (text.size() != 6) return std::nullopt;
-    unsigned v = 0;
-    for (char ch : text) {
-        unsigned d = 0;
-        if (ch >= '0' && ch <= '9') {
-            d = static_cast<unsigned>(ch - '0');
-        } else if (ch >= 'a' && ch <= 'f') {
-            d = static_cast<unsigned>(ch - 'a' + 10);
-        } else if (ch >= 'A' && ch <= 'F') {
-            d = static_cast<unsigned>(ch - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
-        v = v * 16 + d;
-    }
-    return Colour{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                  static_cast<std::uint8_t>(v)};
-}
-
 bool AllDigits(const std::string& text) {
     if (text.empty() || text.size() > 9) return false;
     for (char ch : text) {
@@ -157,26 +131,31 @@ Json LightDocument(const LightView& v, const ConfigImage& image) {
 }
 
 int CheckLight(Command& c, Messages& m) {
-    const auto& a = c.args;
+    auto& a = c.args;
     if (a.empty()) return kExitOk;
+    a[0] = Lower(a[0]);
+    if (a[0] == "color") a[0] = "colour";
     const std::string& what = a[0];
     if (what == "effect") {
         if (a.size() != 2) return m.Usage("light effect takes one NAME or code");
         return kExitOk;  // checked against the mouse's light type
     }
     if (what == "leds") {
-        const std::string usage = "light leds takes a count 1..8";
-        if (a.size() != 2) return m.Usage(usage);
+        if (a.size() != 2) return m.Usage("light leds takes a count 1..8");
         long n = 0;
-        if (const int code = NumberArgument(m, usage, a[1], 1, kLedCountMax, n)) return code;
+        if (const int code = NumberArgument(m, "LED count", a[1], 1, kLedCountMax, n)) return code;
         c.values = {n};
         return kExitOk;
     }
-    if (what == "colour" || what == "color") {
-        const std::string usage = "light colour takes a colour number 1..10 and RRGGBB";
-        if (a.size() != 3 || !ParseColour(a[2])) return m.Usage(usage);
+    if (what == "colour") {
+        if (a.size() != 3) return m.Usage("light colour takes a colour number 1..10 and RRGGBB");
         long n = 0;
-        if (const int code = NumberArgument(m, usage, a[1], 1, kBaseColourCount, n)) return code;
+        if (const int code = NumberArgument(m, "colour number", a[1], 1, kBaseColourCount, n))
+            return code;
+        if (!ParseColour(a[2])) {
+            return m.Usage("colour \"" + a[2] +
+                           "\" is not a colour (six hexadecimal digits RRGGBB or #RRGGBB)");
+        }
         c.values = {n};
         return kExitOk;
     }
@@ -184,16 +163,26 @@ int CheckLight(Command& c, Messages& m) {
         if (a.size() != 6) {
             return m.Usage("light breathing takes LOWER UPPER LOWER-TIME UPPER-TIME STEP");
         }
+        static const char* const kNames[] = {"lower", "upper", "lower time", "upper time", "step"};
         for (std::size_t i = 1; i < a.size(); ++i) {
-            if (!AllDigits(a[i])) return m.Usage("light breathing: \"" + a[i] + "\" is no number");
+            if (!AllDigits(a[i])) {
+                return m.Usage(std::string(kNames[i - 1]) + " \"" + a[i] +
+                               "\" is not a number (decimal digits)");
+            }
         }
         return kExitOk;
     }
     if (what == "type") {
-        if (a.size() != 2 || !ParseType(a[1])) return m.Usage("light type is RGB, Sync or NT");
+        if (a.size() != 2) return m.Usage("light type is RGB, Sync or NT");
+        if (!ParseType(a[1])) {
+            return m.Usage("light type is RGB, Sync or NT, not \"" + a[1] + "\"" +
+                           DidYouMean(a[1], {"RGB", "Sync", "NT"}));
+        }
         return kExitOk;
     }
-    return m.Usage("light: unknown part \"" + what + "\" (effect, leds, colour, breathing, type)");
+    const std::vector<std::string> parts{"effect", "leds", "colour", "breathing", "type"};
+    return m.Usage("light: unknown part \"" + a[0] + "\" (effect, leds, colour, breathing, type)" +
+                   DidYouMean(a[0], parts));
 }
 
 int RunLight(Session& s, const Command& c) {
@@ -219,12 +208,15 @@ int RunLight(Session& s, const Command& c) {
         }
         if (!effect) {
             std::string names;
-            for (int known : EffectCodes(type)) {
-                names += (names.empty() ? "" : ", ") + std::to_string(known) + " " +
-                         EffectName(type, known);
+            std::vector<std::string> known;
+            for (int code : EffectCodes(type)) {
+                names += (names.empty() ? "" : ", ") + std::to_string(code) + " " +
+                         EffectName(type, code);
+                known.push_back(EffectName(type, code));
             }
             const std::string text = "no effect \"" + a[1] + "\" for the " + LightTypeText(type) +
-                                     " light (" + names + ")";
+                                     " light" + (AllDigits(a[1]) ? "" : DidYouMean(a[1], known)) +
+                                     " (" + names + ")";
             // A code the type lacks is out of range; a name it does not know a bad word.
             return AllDigits(a[1]) ? s.messages().OutOfRange(text) : s.messages().Usage(text);
         }
@@ -250,7 +242,7 @@ int RunLight(Session& s, const Command& c) {
                 << ")" << std::endl;
         return kExitOk;
     }
-    if (a[0] == "colour" || a[0] == "color") {
+    if (a[0] == "colour") {
         const int k = static_cast<int>(c.values[0]);
         const LightResult r = e.SetColour(k, *ParseColour(a[2]));
         if ((code = Sent(s, r, before, "the colour")) != kExitOk) return code;

@@ -97,31 +97,33 @@ int Done(Session& s, const Command& c, const ApplyResult& r) {
 }
 
 int CheckPointer(Command& c, Messages& m) {
-    const auto& a = c.args;
+    auto& a = c.args;
     if (a.empty()) return kExitOk;
+    a[0] = Lower(a[0]);
     const std::string& what = a[0];
     if (what == "acceleration") {
-        if (a.size() != 2 || (a[1] != "on" && a[1] != "off"))
-            return m.Usage("pointer acceleration needs on or off");
-        c.on = a[1] == "on";
+        if (a.size() != 2) return m.Usage("pointer acceleration needs on or off");
+        const std::optional<std::size_t> on = WordArgument(m, "acceleration", a[1], {"on", "off"});
+        if (!on) return kExitUsage;
+        c.on = *on == 0;
         return kExitOk;
     }
-    if (what != "speed" && what != "double-click" && what != "scroll")
-        return m.Usage("pointer: unknown setting \"" + what + "\"");
+    const std::vector<std::string> known{"speed", "acceleration", "double-click", "scroll"};
+    if (what != "speed" && what != "double-click" && what != "scroll") {
+        return m.Usage("pointer: unknown setting \"" + what + "\"" + DidYouMean(what, known));
+    }
     if (a.size() != 2) return m.Usage("pointer " + what + " needs one number");
     if (what == "double-click") {
         // A time is set as the bar's level for it, as the window can set it.
         long ms = 0;
-        if (const int code =
-                NumberArgument(m, "pointer double-click: MS is 100..900", a[1], 100, 900, ms))
+        if (const int code = NumberArgument(m, "double-click time (ms)", a[1], 100, 900, ms))
             return code;
         c.number = *host::LevelOfDoubleClick(static_cast<int>(ms));
         return kExitOk;
     }
     long n = 0;
-    if (const int code = NumberArgument(
-            m, "pointer " + what + ": " + (what == "speed" ? "N" : "LINES") + " is 1..11", a[1], 1,
-            host::kLevelCount, n))
+    if (const int code = NumberArgument(m, what == "speed" ? "speed level" : "scroll lines", a[1],
+                                        1, host::kLevelCount, n))
         return code;
     c.number = static_cast<int>(n);
     return kExitOk;

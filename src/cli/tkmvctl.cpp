@@ -9,6 +9,7 @@
 #include "cli/cli_session.h"
 #include "cli/script.h"
 #include "cli/verbs.h"
+#include "cli/words.h"
 #include "files/host_file.h"
 
 namespace tkmv::cli {
@@ -66,7 +67,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
         }
     }
     if (i < args.size()) {
-        o.command = args[i];
+        o.command = Lower(args[i]);
         o.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
     }
     return true;
@@ -75,7 +76,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
 // Checks a command's words (the command, then its arguments) before the mouse is opened; returns
 // kExitOk, or the exit code after telling why.
 int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& m, Command& c) {
-    c.name = words.front();
+    c.name = Lower(words.front());
     c.args.assign(words.begin() + 1, words.end());
     if (inBatch) {
         if (c.name.rfind('-', 0) == 0) {
@@ -86,7 +87,11 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
         }
     }
     const Verb* verb = FindVerb(c.name);
-    if (!verb) return m.Usage("unknown command \"" + c.name + "\"");
+    if (!verb) {
+        std::vector<std::string> known{"batch", "help"};
+        for (const Verb& v : AllVerbs()) known.push_back(v.name);
+        return m.Usage("unknown command \"" + c.name + "\"" + DidYouMean(c.name, known));
+    }
     return verb->check(c, m);
 }
 

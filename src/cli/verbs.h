@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_session.h"
+#include "cli/words.h"
 
 namespace tkmv {
 class CpiEditor;
