@@ -454,26 +454,30 @@ RapidFireEditor& RapidFireEditorOf(Session& s) {
 std::vector<Verb> FireVerbs() {
     return {
         {"fire", CheckFire, RunFire,
-         "  fire                       the three rapid-fire keys and the weapon presets\n"
-         "  fire key N COUNT INTERVAL [hold|nohold]\n"
-         "                             sets rapid-fire key N (1..3): COUNT 1..15 shots every\n"
-         "                             INTERVAL ms (1..4094); its buttons follow\n"},
+         R"(  fire                 the three rapid-fire keys and the weapon presets
+  fire key N COUNT INTERVAL [hold|nohold]
+                       set rapid-fire key N (1..3): COUNT 1..15 shots every INTERVAL ms
+                       (1..4094); its buttons follow
+)"},
         {"recoil", CheckRecoil, RunRecoil,
-         "  recoil                     the weapon presets with their stages\n"
-         "  recoil set PRESET STAGE COUNT X Y DELAY\n"
-         "                             edits a stage; kept until recoil confirm (use a batch)\n"
-         "  recoil confirm PRESET [BUTTON] [keepleft]\n"
-         "                             writes the recoil macros; BUTTON (1..12 of the game\n"
-         "                             profile) gets the preset\n"
-         "  recoil import FILE         takes a recoil area file (480 bytes) into the mouse\n"
-         "  recoil export FILE         writes the recoil area file\n"},
+         R"(  recoil               the weapon presets with their stages
+  recoil set PRESET STAGE COUNT X Y DELAY
+                       edit a stage of a preset (its number 1..7 or name); kept until
+                       recoil confirm (use a batch)
+  recoil confirm PRESET [BUTTON] [keepleft]
+                       write the recoil macros; BUTTON (1..12 of the game profile) gets the
+                       preset
+  recoil import FILE   take a recoil area file (480 bytes) into the mouse
+  recoil export FILE   write the recoil area file
+)"},
         {"gunkeys", CheckGunKeys, RunGunKeys,
-         "  gunkeys                    the gun-key list (Fire Macro.bin in the data folder)\n"
-         "  gunkeys add START NUMBER [keepleft]\n"
-         "                             adds a gun key running NUMBER macros from macro START\n"
-         "  gunkeys delete N           removes gun key N\n"
-         "  gunkeys assign N PROFILE BUTTON\n"
-         "                             gives the button gun key N\n"},
+         R"(  gunkeys              the gun-key list (Fire Macro.bin in the data folder)
+  gunkeys add START NUMBER [keepleft]
+                       add a gun key running NUMBER macros from macro START
+  gunkeys delete N     remove gun key N
+  gunkeys assign N PROFILE BUTTON
+                       give the button gun key N
+)"},
     };
 }
 

@@ -298,14 +298,15 @@ int RunHistory(Session& s, const Command& c) {
 std::vector<Verb> HistoryVerbs() {
     return {
         {"history", CheckHistory, RunHistory,
-         "  history                    the snapshots of this mouse kept before every overwrite\n"
-         "                             (number, time, operation; 1 = the newest)\n"
-         "  history show N             what differs between snapshot N and the mouse\n"
-         "  history restore N [--force]\n"
-         "                             writes snapshot N back into the mouse (whole image,\n"
-         "                             restart, read); another mouse's needs --force\n"},
+         R"(  history              the snapshots of this mouse kept before every overwrite (number,
+                       time, operation; 1 = the newest)
+  history show N       what differs between snapshot N and the mouse
+  history restore N [--force]
+                       write snapshot N back into the mouse (whole image, restart, read);
+                       another mouse's needs --force
+)"},
         {"undo", CheckHistory, RunHistory,
-         "  undo [--force]             restores the snapshot taken before the last overwrite\n"},
+         "  undo [--force]       restore the snapshot taken before the last overwrite\n"},
     };
 }
 

@@ -112,7 +112,21 @@ int RunLibrary(const Command& c, Environment& env, Messages& m) {
         for (const std::u16string& name : lib->Names()) out << Utf16ToUtf8(name) << "\n";
         return kExitOk;
     }
+    // Names are matched without regard to case: a second name that differs from one in use only
+    // in case could not be told apart.
+    const auto caseTwin = [&](const std::string& name, int except) {
+        const std::vector<std::string> names = NamesOf(lib->Names());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (static_cast<int>(i) == except || names[i] == name || !SameName(names[i], name))
+                continue;
+            m.RuleRefused("the library has a macro \"" + names[i] +
+                          "\" already (names are matched without regard to case)");
+            return true;
+        }
+        return false;
+    };
     if (verb == "new") {
+        if (caseTwin(args[1], -1)) return kExitRuleRefused;
         return changed(lib->New(Utf8ToUtf16(args[1])), "added \"" + args[1] + "\" to the library");
     }
     if (verb == "import") {
@@ -130,6 +144,7 @@ int RunLibrary(const Command& c, Environment& env, Messages& m) {
     if (slot < 0) return kExitUsage;
     const std::string name = Utf16ToUtf8(lib->Names()[static_cast<std::size_t>(slot)]);
     if (verb == "rename") {
+        if (caseTwin(args[2], slot)) return kExitRuleRefused;
         return changed(lib->Rename(slot, Utf8ToUtf16(args[2])),
                        "renamed \"" + name + "\" to \"" + args[2] + "\"");
     }

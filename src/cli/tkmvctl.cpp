@@ -88,9 +88,7 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
     }
     const Verb* verb = FindVerb(c.name);
     if (!verb) {
-        std::vector<std::string> known{"batch", "help"};
-        for (const Verb& v : AllVerbs()) known.push_back(v.name);
-        return m.Usage("unknown command \"" + c.name + "\"" + DidYouMean(c.name, known));
+        return m.Usage("unknown command \"" + c.name + "\"" + DidYouMean(c.name, CommandNames()));
     }
     return verb->check(c, m);
 }
@@ -233,65 +231,6 @@ const Verb* FindVerb(const std::string& name) {
     return nullptr;
 }
 
-std::string HelpText() {
-    std::string commands;
-    for (const Verb& v : AllVerbs()) commands += v.help;
-    return R"(Usage: tkmvctl [--virtual[=EEPROM-FILE]] [--trace FILE] [--json] COMMAND [ARGUMENTS]
-
-Configures a USB gaming mouse with the TKMV745x controller over its HID feature reports.
-
-Options:
-  --virtual            talk to the built-in virtual mouse instead of /dev/hidraw*
-  --virtual=FILE       the same, with its 2048-byte EEPROM loaded from FILE (when it exists)
-                       and saved to FILE, so that its state lasts between runs
-  --library FILE       the macro library file (default: $XDG_DATA_HOME/tkmv745x/
-                       TKMV745x-Macro.bin, or ~/.local/share/tkmv745x/...)
-  --trace FILE         write every report sent and received to FILE (the environment
-                       variable TKMV_TRACE names a trace file too; --trace wins)
-  --json               print one JSON document instead of lines (also after the command's
-                       words); errors become one JSON object on standard error. The
-                       documents' shapes: docs/json.md
-  -h, --help           show this text
-  --version            print the program's name and version
-
-Commands:
-)" + commands +
-           R"(  batch SCRIPT         run the commands of SCRIPT (a file, or - for standard input), one a
-                       line, written as on the command line without the options: double
-                       quotes around texts with blanks, # begins a comment, blank lines are
-                       skipped. Every line is checked before the mouse is opened. The mouse is
-                       found and read once; the commands then work on that image and
-                       connection as the window does: it is read again only after load, reset
-                       or a report-rate change, and by read FILE after a change (a new read,
-                       as the window's save does). The first failing line ends the batch with
-                       its exit code ("tkmvctl: line 3: ..."). watch and batch cannot run in a
-                       batch
-
-Values: decimal numbers (or 0x-prefixed hexadecimal); registers, VID, PID in hexadecimal;
-key codes as 8 hexadecimal digits ("01010000" = left button); USBDesc as text.
-
-Exit codes:
-  0  success
-  1  device I/O failure: a transfer failed, the mouse vanished or did not come back
-  2  bad command line: an unknown command or option, a missing or extra argument, a value
-     that is not a number (or not the hexadecimal digits, name or word asked for), an
-     unknown FUNCTION of assign
-  3  no mouse found
-  4  identity refused (manufacturer or product number), or not a TKMV745x I2C-EEPROM mouse
-  5  bad file: a profile file that is missing, too short or without the storage mark, or an
-     EEPROM, trace, script, patch code, macro lines, macro library, gun-key list or desktop
-     settings file that cannot be read or written (or that another program keeps locked)
-  6  unknown or read-only field
-  7  value out of range: a number (or a text's length) beyond what the field or the
-     command takes, a CPI value not in the table, an effect the light type lacks; nothing
-     was sent
-  8  refused by a rule of the page: the last Left Key of profile 1, a combination option
-     without the button it needs, a CPI level not in use, a disabled effect, an LED count
-     for a light other than NT; nothing was sent
-  9  diff: the two profiles differ
-)";
-}
-
 namespace {
 
 // One command line, its messages told through `m` and its output written to env.out.
@@ -304,8 +243,22 @@ int RunLine(const std::vector<std::string>& args, Environment& env, Messages& m,
     const auto json = std::remove(o.args.begin(), o.args.end(), std::string("--json"));
     o.json = o.json || json != o.args.end();
     o.args.erase(json, o.args.end());
-    if (o.help || o.command == "help") {
-        *env.out << HelpText();
+    // help [COMMAND], COMMAND --help: one command's help, or all of it.
+    const bool askedHelp = std::find(o.args.begin(), o.args.end(), "--help") != o.args.end() ||
+                           std::find(o.args.begin(), o.args.end(), "-h") != o.args.end();
+    if (o.help || o.command == "help" || askedHelp) {
+        std::string name = o.command == "help" ? "" : o.command;
+        if (o.command == "help" && !o.args.empty()) {
+            if (o.args.size() > 1) return m.Usage("help takes one COMMAND");
+            name = Lower(o.args[0]);
+        }
+        if (name.empty()) {
+            *env.out << HelpText();
+        } else if (const std::optional<std::string> help = CommandHelp(name)) {
+            *env.out << *help;
+        } else {
+            return m.Usage("no command \"" + name + "\"" + DidYouMean(name, CommandNames()));
+        }
         env.out->flush();
         return kExitOk;
     }

@@ -112,7 +112,9 @@ std::string ColourText(Colour c) {
 
 int NumberArgument(Messages& m, const std::string& name, const std::string& text, long min,
                    long max, long& value) {
-    const std::string range = " (" + std::to_string(min) + ".." + std::to_string(max) + ")";
+    const std::string range = max >= 1'000'000'000'000L
+                                  ? " (" + std::to_string(min) + " or more)"
+                                  : " (" + std::to_string(min) + ".." + std::to_string(max) + ")";
     const std::optional<long> v = ParseWholeNumber(text);
     if (!v) return m.Usage(name + " \"" + text + "\" is not a number" + range);
     if (*v < min || *v > max) return m.OutOfRange(name + " " + text + " is out of range" + range);
