@@ -285,7 +285,8 @@ std::vector<Verb> CpiVerbs() {
          "                       2400, 3200, 4800, 6400); the mouse re-applies its current level\n"
          "  cpi current LEVEL    make a level in use the current one\n"
          "  cpi colour LEVEL RRGGBB\n"
-         "                       set a level's colour (as the colour dialog does)\n"
+         "                       set a level's colour, RRGGBB or #RRGGBB (as the colour dialog\n"
+         "                       does)\n"
          "  cpi aim CPI          set the aiming key's value in every aiming-key button\n"},
         {"rate",
          [](Command& c, Messages& m) {

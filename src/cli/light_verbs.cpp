@@ -307,7 +307,8 @@ std::vector<Verb> LightVerbs() {
                        the mouse's light type; a disabled effect is refused
   light leds N         the LED count 1..8 (NT light only)
   light colour N RRGGBB
-                       base colour N (1..10), as the colour dialog sends it
+                       base colour N (1..10), as the colour dialog sends it (RRGGBB or
+                       #RRGGBB)
   light breathing LOWER UPPER LOWER-TIME UPPER-TIME STEP
                        the breathing values (decimal); above its limit a value becomes the
                        limit (65535, 65535, 4094, 65535, 255)

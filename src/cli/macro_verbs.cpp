@@ -283,8 +283,8 @@ std::vector<Verb> MacroVerbs() {
         {"library", CheckLibrary, nullptr,
          R"(  library [list]       the names of the PC macro library (no mouse needed)
   library new NAME | rename OLD NEW | delete NAME
-                       change the library list (names of at most 8 characters; a name in use
-                       is refused)
+                       change the library list (names of at most 8 characters; a name in use,
+                       in any case, is refused)
   library show NAME    the macro's lines: a delay-mode header ("10" record, "01"+ms default,
                        "00" none), then one event a line: "0 MS" delay, "1 KEY CODE:82UU" /
                        "2 KEY CODE:02UU" key press/release (UU = HID usage), "1 Ctrl CODE:8101"
