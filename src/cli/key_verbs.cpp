@@ -220,6 +220,32 @@ int RunAssign(Session& s, const Command& c) {
     return kExitOk;
 }
 
+// A key name of the keyboard (the first usage of a name), with the code to write for it where
+// the name alone gives a menu entry rather than the key.
+struct KeyName {
+    int usage;
+    std::string_view name;
+    std::optional<KeyCode> code;
+};
+
+std::vector<KeyName> KeyNames(const CodeTextContext& context) {
+    std::vector<KeyName> keys;
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const auto u = static_cast<std::uint8_t>(usage);
+        const std::string_view name = UsageName(u);
+        if (name.empty() || std::any_of(keys.begin(), keys.end(),
+                                        [&](const KeyName& k) { return k.name == name; }))
+            continue;
+        const std::optional<NamedFunction> f = FunctionOfText(name, context);
+        std::optional<KeyCode> code;
+        if (!f || f->kind != NamedFunction::Kind::Keyboard) {
+            code = KeyCode{code_type::kKeyboard, 0x00, u, 0x00};
+        }
+        keys.push_back({usage, name, code});
+    }
+    return keys;
+}
+
 // functions' document: the menu entries and the key names, as its lines list them.
 Json FunctionsDocument(const CodeTextContext& context) {
     Json entries = Json::array();
@@ -233,18 +259,10 @@ Json FunctionsDocument(const CodeTextContext& context) {
                                               : Json(nullptr)}});
     }
     Json keys = Json::array();
-    std::vector<std::string_view> named;
-    for (int usage = 1; usage <= 0xFF; ++usage) {
-        const auto u = static_cast<std::uint8_t>(usage);
-        const std::string_view name = UsageName(u);
-        if (name.empty() || std::find(named.begin(), named.end(), name) != named.end()) continue;
-        named.push_back(name);
-        const std::optional<NamedFunction> f = FunctionOfText(name, context);
-        keys.push_back({{"name", std::string(name)},
-                        {"usage", usage},
-                        {"code", !f || f->kind != NamedFunction::Kind::Keyboard
-                                     ? Json(FormatCode({code_type::kKeyboard, 0x00, u, 0x00}))
-                                     : Json(nullptr)}});
+    for (const KeyName& k : KeyNames(context)) {
+        keys.push_back({{"name", std::string(k.name)},
+                        {"usage", k.usage},
+                        {"code", k.code ? Json(FormatCode(*k.code)) : Json(nullptr)}});
     }
     return {{"menu_entries", entries}, {"keys", keys}};
 }
@@ -276,17 +294,9 @@ int RunFunctions(const Command& c, Environment& env, Messages&) {
     out << "Keyboard combinations: Ctrl, Shift, Alt, Win, then up to two keys, joined by \"+\"\n"
            "(Ctrl+Shift+A). The keys (a name that a menu entry has as well, by its code):\n";
     std::string line = " ";
-    std::vector<std::string_view> named;
-    for (int usage = 1; usage <= 0xFF; ++usage) {
-        const auto u = static_cast<std::uint8_t>(usage);
-        const std::string_view name = UsageName(u);
-        if (name.empty() || std::find(named.begin(), named.end(), name) != named.end()) continue;
-        named.push_back(name);
-        std::string item(name);
-        const std::optional<NamedFunction> f = FunctionOfText(name, context);
-        if (!f || f->kind != NamedFunction::Kind::Keyboard) {
-            item += " (" + FormatCode({code_type::kKeyboard, 0x00, u, 0x00}) + ")";
-        }
+    for (const KeyName& k : KeyNames(context)) {
+        std::string item(k.name);
+        if (k.code) item += " (" + FormatCode(*k.code) + ")";
         if (line.size() + item.size() + 2 > 100) {
             out << line << "\n";
             line = " ";

@@ -14,12 +14,7 @@
 namespace tkmv::cli {
 namespace {
 
-class ExitCodesTest : public TkmvctlTest {
-  protected:
-    ScopedEnv data_{"XDG_DATA_HOME", (dir / "data").string()};
-    ScopedEnv config_{"XDG_CONFIG_HOME", (dir / "config").string()};
-    ScopedEnv desktop_{"TKMV_POINTER_DESKTOP", "none"};
-};
+class ExitCodesTest : public TkmvctlHostTest {};
 
 TEST_F(ExitCodesTest, EveryVerbRefusesWithTheCodeOfItsReasonAndSendsNothing) {
     std::ofstream(File("script.txt")) << "cpi count 5\ncpi set 5 3000\n";

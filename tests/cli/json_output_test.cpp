@@ -15,12 +15,8 @@ namespace {
 using nlohmann::json;
 using Type = json::value_t;
 
-class JsonOutputTest : public TkmvctlTest {
+class JsonOutputTest : public TkmvctlHostTest {
   protected:
-    ScopedEnv data_{"XDG_DATA_HOME", (dir / "data").string()};
-    ScopedEnv config_{"XDG_CONFIG_HOME", (dir / "config").string()};
-    ScopedEnv desktop_{"TKMV_POINTER_DESKTOP", "none"};
-
     // tkmvctl --virtual --library FILE --json ARGS.
     int Json(std::vector<std::string> args) {
         args.insert(args.begin(), {"--library", File("lib.bin"), "--json"});

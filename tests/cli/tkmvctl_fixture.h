@@ -112,4 +112,13 @@ class TkmvctlTest : public ::testing::Test {
     std::optional<std::string> oldState_;
 };
 
+// The same with the user's data and configuration folders in the test's folder (the macro
+// library, the gun-key list) and no desktop for the pointer settings.
+class TkmvctlHostTest : public TkmvctlTest {
+  protected:
+    ScopedEnv data_{"XDG_DATA_HOME", (dir / "data").string()};
+    ScopedEnv config_{"XDG_CONFIG_HOME", (dir / "config").string()};
+    ScopedEnv desktop_{"TKMV_POINTER_DESKTOP", "none"};
+};
+
 }  // namespace tkmv::cli

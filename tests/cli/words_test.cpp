@@ -13,12 +13,8 @@
 namespace tkmv::cli {
 namespace {
 
-class WordsTest : public TkmvctlTest {
+class WordsTest : public TkmvctlHostTest {
   protected:
-    ScopedEnv data_{"XDG_DATA_HOME", (dir / "data").string()};
-    ScopedEnv config_{"XDG_CONFIG_HOME", (dir / "config").string()};
-    ScopedEnv desktop_{"TKMV_POINTER_DESKTOP", "none"};
-
     int Lib(std::vector<std::string> args) {
         args.insert(args.begin(), {"--library", File("lib.bin")});
         return Ctl(args);
