@@ -591,18 +591,6 @@ inline std::optional<long> ParseWholeNumber(const std::string& text) {
     return text[0] == '-' ? -v : v;
 }
 
-// The same for an argument of hexadecimal digits: no digits or another character is a bad
-// command line, more than `maxDigits` digits out of range.
-inline int HexArgument(Messages& m, const std::string& what, const std::string& text,
-                       std::size_t maxDigits) {
-    const bool hex = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
-    if (!hex) return m.Usage(what + " (\"" + text + "\" is not hexadecimal)");
-    if (text.size() > maxDigits) return m.OutOfRange(what + " (" + text + " is out of range)");
-    return kExitOk;
-}
-
 // Whether an edit of the key page reached the mouse; an I/O failure is reported.
 inline int CheckSent(Session& s, const EditResult& r, std::uint64_t failuresBefore,
                      const std::string& what) {

@@ -37,12 +37,12 @@ int CheckXData(Command& c, Messages& m) {
     }
     if (!preset) {
         if (const int code =
-                HexArgument(m, "xdata: ADDR is 1 to 4 hexadecimal digits", c.args[1], 4))
+                HexArgument(m, "address", c.args[1], 4))
             return code;
     }
     if (write) {
         if (const int code =
-                HexArgument(m, "xdata: VALUE is 1 or 2 hexadecimal digits", c.args[2], 2))
+                HexArgument(m, "value", c.args[2], 2))
             return code;
     }
     return kExitOk;
@@ -99,11 +99,11 @@ int RunIdentity(Session& s, const Command& c) {
 }
 
 int CheckUsbId(Command& c, Messages& m) {
-    const std::string what = "usb-id needs VID PID, each exactly 4 hexadecimal digits";
-    if (c.args.size() != 2) return m.Usage(what);
+    if (c.args.size() != 2) return m.Usage("usb-id needs VID PID, each 4 hexadecimal digits");
     for (const std::string& a : c.args) {
-        if (const int code = HexArgument(m, what, a, 4)) return code;
-        if (a.size() != 4) return m.Usage(what);
+        const std::string name = &a == &c.args[0] ? "VID" : "PID";
+        if (const int code = HexArgument(m, name, a, 4)) return code;
+        if (a.size() != 4) return m.Usage(name + " " + a + " is not 4 hexadecimal digits");
     }
     return kExitOk;
 }

@@ -122,6 +122,20 @@ int NumberArgument(Messages& m, const std::string& name, const std::string& text
     return kExitOk;
 }
 
+int HexArgument(Messages& m, const std::string& name, const std::string& text,
+                std::size_t maxDigits) {
+    const std::string digits =
+        maxDigits == 1 ? "1 digit" : "1 to " + std::to_string(maxDigits) + " digits";
+    const bool hex = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+    if (!hex) return m.Usage(name + " \"" + text + "\" is not hexadecimal (" + digits + ")");
+    if (text.size() > maxDigits) {
+        return m.OutOfRange(name + " " + text + " is out of range (" + digits + ")");
+    }
+    return kExitOk;
+}
+
 std::optional<std::size_t> WordArgument(Messages& m, const std::string& name,
                                         const std::string& text,
                                         const std::vector<std::string>& choices) {

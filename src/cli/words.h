@@ -39,6 +39,12 @@ std::string ColourText(Colour c);
 int NumberArgument(Messages& m, const std::string& name, const std::string& text, long min,
                    long max, long& value);
 
+// An argument of 1..maxDigits hexadecimal digits, named `name` in the messages:
+//   "address \"7G\" is not hexadecimal (1 to 4 digits)"      (a bad command line: 2)
+//   "address 12345 is out of range (1 to 4 hexadecimal digits)" (out of range: 7)
+int HexArgument(Messages& m, const std::string& name, const std::string& text,
+                std::size_t maxDigits);
+
 // One of the words `choices` (without regard to case), named `name` in the message:
 //   "hold is hold or nohold, not \"hodl\" (did you mean hold?)"   (a bad command line: 2)
 // Its position in `choices`, or nothing after telling why.

@@ -99,6 +99,9 @@ TEST_F(WordsTest, AWrongArgumentIsNamedWithWhatItTakes) {
         {{"factory-reset", "--light", "rbg"}, kExitUsage,
          "--light is RGB, Sync or NT, not \"rbg\" (did you mean RGB?)"},
         {{"history", "show", "x"}, kExitUsage, "snapshot \"x\" is not a number"},
+        {{"xdata", "read", "7G"}, kExitUsage, "address \"7G\" is not hexadecimal (1 to 4 digits)"},
+        {{"xdata", "write", "7241", "123"}, kExitOutOfRange, "value 123 is out of range"},
+        {{"usb-id", "D1E4", "4A6"}, kExitUsage, "PID 4A6 is not 4 hexadecimal digits"},
         {{"combo-option", "1", "yes"}, kExitUsage, "the state is on or off, not \"yes\""},
         // Unknown names get the nearest known ones.
         {{"kyes"}, kExitUsage, "unknown command \"kyes\" (did you mean keys?)"},
