@@ -149,13 +149,13 @@ int CheckLight(Command& c, Messages& m) {
     }
     if (what == "colour") {
         if (a.size() != 3) return m.Usage("light colour takes a colour number 1..10 and RRGGBB");
-        long n = 0;
-        if (const int code = NumberArgument(m, "colour number", a[1], 1, kBaseColourCount, n))
-            return code;
         if (!ParseColour(a[2])) {
             return m.Usage("colour \"" + a[2] +
                            "\" is not a colour (six hexadecimal digits RRGGBB or #RRGGBB)");
         }
+        long n = 0;
+        if (const int code = NumberArgument(m, "colour number", a[1], 1, kBaseColourCount, n))
+            return code;
         c.values = {n};
         return kExitOk;
     }
