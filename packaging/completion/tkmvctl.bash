@@ -4,10 +4,14 @@
 # completes without a change here.
 
 # Prints one line per option ("--virtual=", "--trace FILE") and per command ("cmd ARG ARG"),
-# read from the Options and Commands sections of the help text.
+# read from the Options section and the groups of commands (every other heading: "Device:", "Light:"...).
 _tkmvctl_syntax() {
     "$1" --help 2>/dev/null | awk '
-        /^[A-Z][A-Za-z ]*:$/ { section = $0; next }
+        /^[A-Z].*:$/ {
+            section = $0
+            commands = section !~ /^(Options|Values|Exit codes|Examples):$/
+            next
+        }
         section == "Options:" && /^  -/ {
             sub(/^  /, ""); sub(/  .*/, "")
             n = split($0, part, /, /)
@@ -16,7 +20,7 @@ _tkmvctl_syntax() {
                 print "option " part[i]
             }
         }
-        section == "Commands:" && /^  [a-z]/ {
+        commands && /^  [a-z]/ {
             sub(/^  /, ""); sub(/  .*/, ""); gsub(/[][]/, "")
             print "command " $0
         }'
@@ -68,7 +72,7 @@ _tkmvctl() {
             COMPREPLY=($(compgen -W "$options" -- "$cur"))
             [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         else
-            COMPREPLY=($(compgen -W "$(awk '$1 == "command" { print $2 }' <<<"$syntax")" -- "$cur"))
+            COMPREPLY=($(compgen -W "$(awk '$1 == "command" && !seen[$2]++ { print $2 }' <<<"$syntax")" -- "$cur"))
         fi
         return
     fi

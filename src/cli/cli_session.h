@@ -19,6 +19,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "cli/json_reply.h"
 #include "cli/tkmvctl.h"
 #include "device/device_link.h"
 #include "device/message_text.h"
@@ -51,6 +52,7 @@ struct Options {
     std::string library;  // --library FILE
     bool help = false;
     bool version = false;
+    bool json = false;  // --json: one JSON document instead of lines
     std::string command;
     std::vector<std::string> args;
 };
@@ -80,19 +82,24 @@ inline std::string OneLine(const std::string& text) {
 }
 
 // The error stream: every message is one line "tkmvctl: TEXT"; while a batch runs a line of its
-// script, "tkmvctl: line N: TEXT".
+// script, "tkmvctl: line N: TEXT". Under --json the messages are kept and written at the end of
+// the run as one JSON object (WriteJson).
 class Messages {
   public:
-    explicit Messages(std::ostream& err) : err_(err) {}
+    explicit Messages(std::ostream& err, bool json = false) : err_(err), json_(json) {}
 
     void SetLine(int line) { where_ = line > 0 ? "line " + std::to_string(line) + ": " : ""; }
     void Error(const std::string& text) {
-        err_ << kName << ": " << where_ << text << std::endl;
+        if (json_) {
+            errors_.push_back(where_ + text);
+        } else {
+            err_ << kName << ": " << where_ << text << std::endl;
+        }
         ++count_;
     }
     int Usage(const std::string& text) {
         Error(text);
-        err_ << "Try '" << kName << " --help'." << std::endl;
+        if (!json_) err_ << "Try '" << kName << " --help'." << std::endl;
         return kExitUsage;
     }
     // A value the command does not take (a number outside its range, a choice not offered).
@@ -106,14 +113,28 @@ class Messages {
         return kExitRuleRefused;
     }
     // A line that tells what goes on, not what went wrong.
-    void Note(const std::string& text) { err_ << kName << ": " << where_ << text << std::endl; }
+    void Note(const std::string& text) {
+        if (json_) {
+            notes_.push_back(where_ + text);
+        } else {
+            err_ << kName << ": " << where_ << text << std::endl;
+        }
+    }
     // Errors written so far.
     long Count() const { return count_; }
+    bool json() const { return json_; }
+    // Under --json: the run's messages as one JSON object on the error stream, {"version",
+    // "exit_code", "message" (the first error; failures only), "messages", "notes"}. Nothing
+    // for a run that succeeded without a word.
+    void WriteJson(int code) const;
 
   private:
     std::ostream& err_;
+    bool json_;
     std::string where_;
     long count_ = 0;
+    std::vector<std::string> errors_;
+    std::vector<std::string> notes_;
 };
 
 // The window's part, as a terminal tool does it: the session's messages go to the error stream
@@ -532,6 +553,14 @@ struct Command {
     bool on = false;               // pointer acceleration
     std::string library;           // --library FILE
     std::vector<long> values;      // numbers the command parsed in its check
+    Reply* reply = nullptr;        // the run's output under --json
+
+    // Whether the command prints one JSON document instead of its lines (--json).
+    bool AsJson() const { return reply && reply->json(); }
+    // Under --json: the command's document.
+    void Emit(Json document) const {
+        if (reply) reply->Document(std::move(document));
+    }
 };
 
 // A number 1..max written in decimal digits.
@@ -560,30 +589,6 @@ inline std::optional<long> ParseWholeNumber(const std::string& text) {
     }
     if (huge) v = std::numeric_limits<long>::max();
     return text[0] == '-' ? -v : v;
-}
-
-// An argument that must be a whole number in min..max. `what` tells what it takes ("cpi count:
-// LEVEL is 1..8"). A text that is no number is a bad command line (2), a number outside the
-// range is out of range (7); both are told. kExitOk with `value` set otherwise.
-inline int NumberArgument(Messages& m, const std::string& what, const std::string& text, long min,
-                          long max, long& value) {
-    const std::optional<long> v = ParseWholeNumber(text);
-    if (!v) return m.Usage(what + " (\"" + text + "\" is not a number)");
-    if (*v < min || *v > max) return m.OutOfRange(what + " (" + text + " is out of range)");
-    value = *v;
-    return kExitOk;
-}
-
-// The same for an argument of hexadecimal digits: no digits or another character is a bad
-// command line, more than `maxDigits` digits out of range.
-inline int HexArgument(Messages& m, const std::string& what, const std::string& text,
-                       std::size_t maxDigits) {
-    const bool hex = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
-    if (!hex) return m.Usage(what + " (\"" + text + "\" is not hexadecimal)");
-    if (text.size() > maxDigits) return m.OutOfRange(what + " (" + text + " is out of range)");
-    return kExitOk;
 }
 
 // Whether an edit of the key page reached the mouse; an I/O failure is reported.

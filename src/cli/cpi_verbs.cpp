@@ -21,27 +21,6 @@ std::string ValueList() {
     return list;
 }
 
-// RRGGBB (an optional leading '#').
-std::optional<Colour> ParseColour(std::string text) {
-    if (!text.empty() && text[0] == '#') text.erase(0, 1);
-    if (text.size() != 6) return std::nullopt;
-    unsigned v = 0;
-    for (char c : text) {
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0) return std::nullopt;
-        v = v * 16 + static_cast<unsigned>(d);
-    }
-    return Colour{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                  static_cast<std::uint8_t>(v)};
-}
-
-std::string ColourText(Colour c) {
-    return Hex2(c.r) + Hex2(c.g) + Hex2(c.b);
-}
-
 CpiEditor& Cpi(Session& s) {
     return CpiEditorOf(s);
 }
@@ -70,6 +49,32 @@ int CheckCpi(Session& s, const CpiResult& r, std::uint64_t failuresBefore,
     return kExitOk;
 }
 
+// cpi's document: the levels as its lines show them.
+Json CpiDocument(Session& s) {
+    const ConfigImage& img = s.image();
+    const CpiState& v = Cpi(s).View();
+    Json levels = Json::array();
+    for (int n = 1; n <= kCpiLevelCount; ++n) {
+        const std::uint8_t index = img.CpiLevelIndex(n);
+        levels.push_back({{"level", n},
+                          {"cpi", index < kCpiValueCount ? Json(CpiValueOfIndex(index))
+                                                         : Json(nullptr)},
+                          {"colour", JsonColour(img.CpiColour(n))},
+                          {"in_use", n <= v.count},
+                          {"current", n == v.current + 1}});
+    }
+    long aim = 0;
+    const bool aimNumber = !v.aimCaption.empty() &&
+                           v.aimCaption.find_first_not_of("0123456789") == std::string::npos &&
+                           v.aimCaption.size() < 9;
+    if (aimNumber) aim = std::stol(v.aimCaption);
+    return {{"level_count", v.count},
+            {"current", v.current >= 0 ? Json(v.current + 1) : Json(nullptr)},
+            {"levels", levels},
+            {"aim_cpi", aimNumber ? Json(aim) : Json(nullptr)},
+            {"aim_text", v.aimCaption}};
+}
+
 void PrintCpi(Session& s) {
     const ConfigImage& img = s.image();
     const CpiState& v = Cpi(s).View();
@@ -94,7 +99,11 @@ int RunCpi(Session& s, const Command& c) {
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     CpiEditor& cpi = Cpi(s);
     if (c.args.empty()) {
-        PrintCpi(s);
+        if (c.AsJson()) {
+            c.Emit(CpiDocument(s));
+        } else {
+            PrintCpi(s);
+        }
         return kExitOk;
     }
     const std::string& what = c.args[0];
@@ -143,48 +152,53 @@ int RunCpi(Session& s, const Command& c) {
 
 int CheckCpiArgs(Command& c, Messages& m) {
     if (c.args.empty()) return kExitOk;
+    c.args[0] = Lower(c.args[0]);
+    if (c.args[0] == "color") c.args[0] = "colour";
     const std::string& what = c.args[0];
-    const auto level = [&](const std::string& usage, long& n) {
-        return NumberArgument(m, usage, c.args[1], 1, kCpiLevelCount, n);
+    const auto level = [&](long& n) {
+        return NumberArgument(m, what == "count" ? "count" : "level", c.args[1], 1,
+                              kCpiLevelCount, n);
     };
     // A CPI value: a number of the table.
     const auto cpiValue = [&](const std::string& text, long& index) {
         const std::string values = "CPI is one of " + ValueList();
-        long v = 0;
-        if (const int code = NumberArgument(m, "cpi " + what + ": " + values, text, 0,
-                                            std::numeric_limits<long>::max(), v))
-            return code;
-        const std::optional<int> i = CpiIndexOfValue(v);
-        if (!i) return m.OutOfRange("cpi " + what + ": " + values + " (" + text + " is not)");
+        const std::optional<long> v = ParseWholeNumber(text);
+        if (!v) return m.Usage("CPI \"" + text + "\" is not a number (" + values + ")");
+        const std::optional<int> i = CpiIndexOfValue(*v);
+        if (!i) return m.OutOfRange("CPI " + text + " is not in the table (" + values + ")");
         index = *i;
         return int{kExitOk};
     };
     long n = 0, index = 0;
     if (what == "count" || what == "current") {
-        const std::string usage = "cpi " + what + " needs a LEVEL 1..8";
-        if (c.args.size() != 2) return m.Usage(usage);
-        if (const int code = level(usage, n)) return code;
+        if (c.args.size() != 2) {
+            return m.Usage(what == "count" ? "cpi count needs N (1..8)"
+                                           : "cpi current needs a LEVEL (1..8)");
+        }
+        if (const int code = level(n)) return code;
         c.values = {n};
     } else if (what == "set") {
-        const std::string usage = "cpi set needs LEVEL (1..8) and CPI";
-        if (c.args.size() != 3) return m.Usage(usage);
-        if (const int code = level(usage, n)) return code;
+        if (c.args.size() != 3) return m.Usage("cpi set needs LEVEL (1..8) and CPI");
+        if (const int code = level(n)) return code;
         if (const int code = cpiValue(c.args[2], index)) return code;
         c.values = {n, index};
-    } else if (what == "colour" || what == "color") {
-        const std::string usage = "cpi colour needs LEVEL (1..8) and RRGGBB";
-        if (c.args.size() != 3) return m.Usage(usage);
-        if (const int code = level(usage, n)) return code;
+    } else if (what == "colour") {
+        if (c.args.size() != 3) return m.Usage("cpi colour needs LEVEL (1..8) and RRGGBB");
+        if (const int code = level(n)) return code;
         const std::optional<Colour> colour = ParseColour(c.args[2]);
-        if (!colour) return m.Usage("cpi colour: the colour is six hexadecimal digits RRGGBB");
+        if (!colour) {
+            return m.Usage("colour \"" + c.args[2] +
+                           "\" is not a colour (six hexadecimal digits RRGGBB or #RRGGBB)");
+        }
         c.values = {n, (long{colour->r} << 16) | (long{colour->g} << 8) | colour->b};
-        c.args[0] = "colour";
     } else if (what == "aim") {
         if (c.args.size() != 2) return m.Usage("cpi aim needs a CPI: one of " + ValueList());
         if (const int code = cpiValue(c.args[1], index)) return code;
         c.values = {index};
     } else {
-        return m.Usage("cpi: unknown '" + what + "' (count, set, current, colour, aim)");
+        const std::vector<std::string> known{"count", "set", "current", "colour", "aim"};
+        return m.Usage("cpi: unknown \"" + c.args[0] + "\" (count, set, current, colour, aim)" +
+                       DidYouMean(c.args[0], known));
     }
     return kExitOk;
 }
@@ -193,14 +207,13 @@ int CheckCpiArgs(Command& c, Messages& m) {
 // is out of range.
 int CheckChoice(Command& c, Messages& m, std::optional<int> (*item)(long), const char* values) {
     if (c.args.empty()) return kExitOk;
-    const std::string usage = c.name + " takes one of " + values;
-    if (c.args.size() != 1) return m.Usage(usage);
-    long v = 0;
-    if (const int code =
-            NumberArgument(m, usage, c.args[0], 0, std::numeric_limits<long>::max(), v))
-        return code;
-    const std::optional<int> i = item(v);
-    if (!i) return m.OutOfRange(usage + " (" + c.args[0] + " is not)");
+    if (c.args.size() != 1) return m.Usage(c.name + " takes one of " + values);
+    const std::optional<long> v = ParseWholeNumber(c.args[0]);
+    if (!v) {
+        return m.Usage(c.name + " \"" + c.args[0] + "\" is not a number (one of " + values + ")");
+    }
+    const std::optional<int> i = item(*v);
+    if (!i) return m.OutOfRange(c.name + " " + c.args[0] + " is not one of " + values);
     c.values = {*i};
     return kExitOk;
 }
@@ -210,6 +223,7 @@ int RunRate(Session& s, const Command& c) {
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     RateEditor& rate = Rate(s);
     if (c.values.empty()) {
+        if (c.AsJson()) c.Emit({{"report_rate_hz", rate.View().rateHz}});
         s.Out() << rate.View().rateHz << " Hz" << std::endl;
         return kExitOk;
     }
@@ -236,6 +250,7 @@ int RunRotation(Session& s, const Command& c) {
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     RateEditor& rate = Rate(s);
     if (c.values.empty()) {
+        if (c.AsJson()) c.Emit({{"rotation_degrees", rate.View().rotationDegrees}});
         s.Out() << rate.View().rotationDegrees << " degrees" << std::endl;
         return kExitOk;
     }
@@ -270,7 +285,8 @@ std::vector<Verb> CpiVerbs() {
          "                       2400, 3200, 4800, 6400); the mouse re-applies its current level\n"
          "  cpi current LEVEL    make a level in use the current one\n"
          "  cpi colour LEVEL RRGGBB\n"
-         "                       set a level's colour (as the colour dialog does)\n"
+         "                       set a level's colour, RRGGBB or #RRGGBB (as the colour dialog\n"
+         "                       does)\n"
          "  cpi aim CPI          set the aiming key's value in every aiming-key button\n"},
         {"rate",
          [](Command& c, Messages& m) {

@@ -21,17 +21,28 @@ namespace tkmv::cli {
 
 namespace {
 
-int RunList(Session& s, const Command&) {
+int RunList(Session& s, const Command& c) {
     int found = 0;
+    Json interfaces = Json::array();
     for (const HidInterfaceInfo& i : s.backend().Enumerate()) {
         if (i.vendorId != s.config().vendorId || i.productId != s.config().productId) continue;
         ++found;
+        interfaces.push_back(
+            {{"path", i.path},
+             {"usb_id", Hex4(i.vendorId) + ":" + Hex4(i.productId)},
+             {"vendor_id", i.vendorId},
+             {"product_id", i.productId},
+             {"feature_report_length", i.featureReportLength},
+             {"input_report_length", i.inputReportLength},
+             {"command_interface", i.featureReportLength == kFeatureReportLength}});
+        if (c.AsJson()) continue;
         s.Out() << i.path << "  " << Hex4(i.vendorId) << ":" << Hex4(i.productId) << "  feature "
                 << i.featureReportLength << "  input " << i.inputReportLength
                 << (i.featureReportLength == kFeatureReportLength ? "  (command interface)" : "")
                 << "\n";
     }
     s.Out().flush();
+    if (c.AsJson()) c.Emit({{"interfaces", interfaces}});
     if (found == 0) {
         s.Error("no mouse found (no HID interface " + Hex4(s.config().vendorId) + ":" +
                 Hex4(s.config().productId) + ")");
@@ -40,7 +51,42 @@ int RunList(Session& s, const Command&) {
     return kExitOk;
 }
 
-int RunInfo(Session& s, const Command&) {
+// info's document: what its lines say, by name.
+Json InfoDocument(Session& s, bool accepted, bool answered) {
+    DeviceLink& link = s.link();
+    Json doc;
+    doc["interface"] = s.InterfacePath();
+    doc["usb_id"] = Hex4(link.ConnectedVendorId()) + ":" + Hex4(link.ConnectedProductId());
+    doc["vendor_id"] = link.ConnectedVendorId();
+    doc["product_id"] = link.ConnectedProductId();
+    Json answer = nullptr;
+    if (answered) {
+        answer = Json::array();
+        for (std::uint8_t b : link.Answer()) answer.push_back(b);
+    }
+    doc["device_info"] = answer;
+    doc["memory"] = link.DevMemType().empty() ? Json(nullptr) : Json(link.DevMemType());
+    doc["identity"] = s.host().identity ? Json{{"manufacturer", (*s.host().identity)[0]},
+                                               {"product", (*s.host().identity)[1]}}
+                                        : Json(nullptr);
+    doc["accepted_ids"] = Json::array(
+        {Json{{"manufacturer", s.config().defaultManuId}, {"product", s.config().defaultProdId}},
+         Json{{"manufacturer", s.config().revManuId}, {"product", s.config().revProdId}}});
+    doc["status"] = accepted ? "accepted" : "refused";
+    Json settings = nullptr;
+    if (accepted) {
+        const ConfigImage& img = s.image();
+        settings = {{"usb_string", img.USBDesc()},
+                    {"profile", int(img.Profile()) + 1},
+                    {"cpi_level", int(img.CurrentCPI()) + 1},
+                    {"cpi_levels", CpiLevelCountOf(img.CPISteps())},
+                    {"report_rate_hz", ReportRateHz(img.RepRate())}};
+    }
+    doc["settings"] = settings;
+    return doc;
+}
+
+int RunInfo(Session& s, const Command& cmd) {
     int code = kExitOk;
     const Session::Connection c = s.Connect(code);
     if (c == Session::Connection::Failed && code != kExitRefused) return code;
@@ -50,6 +96,11 @@ int RunInfo(Session& s, const Command&) {
         link.FetchAnswer();
         answer.clear();
         for (std::uint8_t b : link.Answer()) answer += (answer.empty() ? "" : " ") + Hex2(b);
+    }
+    const bool accepted = c == Session::Connection::Accepted;
+    if (cmd.AsJson()) {
+        cmd.Emit(InfoDocument(s, accepted, answer != "no answer"));
+        return accepted ? kExitOk : code;
     }
     std::ostream& out = s.Out();
     out << "interface      " << s.InterfacePath() << "\n";
@@ -64,7 +115,6 @@ int RunInfo(Session& s, const Command&) {
     out << "accepted ids   manufacturer " << s.config().defaultManuId << ", product "
         << s.config().defaultProdId << "; manufacturer " << s.config().revManuId << ", product "
         << s.config().revProdId << "\n";
-    const bool accepted = c == Session::Connection::Accepted;
     out << "status         " << (accepted ? "accepted" : "refused") << "\n";
     if (accepted) {
         const ConfigImage& img = s.image();
@@ -102,7 +152,7 @@ int CheckWatch(Command& c, Messages& m) {
             const std::string& v = c.args[++i];
             if (a == "--count") {
                 if (const int code =
-                        NumberArgument(m, "--count needs a whole number of events, 0 or more", v, 0,
+                        NumberArgument(m, "--count", v, 0,
                                        std::numeric_limits<long>::max() - 1, count))
                     return code;
             } else {

@@ -26,20 +26,23 @@ int CheckEngineer(Session& s, const EngineerResult& r, std::uint64_t failuresBef
 
 int CheckXData(Command& c, Messages& m) {
     const auto need = [&](std::size_t n) { return c.args.size() == n; };
+    if (!c.args.empty()) c.args[0] = Lower(c.args[0]);
     const bool read = !c.args.empty() && c.args[0] == "read";
     const bool write = !c.args.empty() && c.args[0] == "write";
     const bool preset = !c.args.empty() && c.args[0] == "preset";
     if (!((read && need(2)) || (write && need(3)) || (preset && need(1)))) {
-        return m.Usage("xdata needs read ADDR, write ADDR VALUE or preset");
+        return m.Usage("xdata needs read ADDR, write ADDR VALUE or preset" +
+                       (c.args.empty() ? std::string()
+                                       : DidYouMean(c.args[0], {"read", "write", "preset"})));
     }
     if (!preset) {
         if (const int code =
-                HexArgument(m, "xdata: ADDR is 1 to 4 hexadecimal digits", c.args[1], 4))
+                HexArgument(m, "address", c.args[1], 4))
             return code;
     }
     if (write) {
         if (const int code =
-                HexArgument(m, "xdata: VALUE is 1 or 2 hexadecimal digits", c.args[2], 2))
+                HexArgument(m, "value", c.args[2], 2))
             return code;
     }
     return kExitOk;
@@ -75,10 +78,11 @@ int CheckIdentity(Command& c, Messages& m) {
     // Up to 999 is taken as the engineer page takes it (256 and more become 255).
     for (const std::string& a : c.args) {
         long v = 0;
-        if (const int code = NumberArgument(m, "identity: MANU and PROD are decimal numbers 0..999",
-                                            a, 0, 999, v))
-            return code;
-        if (a[0] == '-' || a[0] == '+') return m.Usage("identity: MANU and PROD take digits");
+        const char* name = &a == &c.args[0] ? "manufacturer number" : "product number";
+        if (const int code = NumberArgument(m, name, a, 0, 999, v)) return code;
+        if (a[0] == '-' || a[0] == '+') {
+            return m.Usage(std::string(name) + " \"" + a + "\" takes digits only");
+        }
     }
     return kExitOk;
 }
@@ -95,11 +99,11 @@ int RunIdentity(Session& s, const Command& c) {
 }
 
 int CheckUsbId(Command& c, Messages& m) {
-    const std::string what = "usb-id needs VID PID, each exactly 4 hexadecimal digits";
-    if (c.args.size() != 2) return m.Usage(what);
+    if (c.args.size() != 2) return m.Usage("usb-id needs VID PID, each 4 hexadecimal digits");
     for (const std::string& a : c.args) {
-        if (const int code = HexArgument(m, what, a, 4)) return code;
-        if (a.size() != 4) return m.Usage(what);
+        const std::string name = &a == &c.args[0] ? "VID" : "PID";
+        if (const int code = HexArgument(m, name, a, 4)) return code;
+        if (a.size() != 4) return m.Usage(name + " " + a + " is not 4 hexadecimal digits");
     }
     return kExitOk;
 }
@@ -168,15 +172,14 @@ int CheckFactoryReset(Command& c, Messages& m) {
     for (std::size_t i = 0; i < c.args.size(); ++i) {
         const std::string& a = c.args[i];
         if (a == "--light" && i + 1 < c.args.size()) {
-            const std::string& v = c.args[++i];
-            if (v != "RGB" && v != "Sync" && v != "NT") {
-                return m.Usage("factory-reset: --light is RGB, Sync or NT");
-            }
-            light = static_cast<long>(LightTypeFromText(v));
+            static const std::vector<std::string> kTypes{"RGB", "Sync", "NT"};
+            const std::optional<std::size_t> type = WordArgument(m, "--light", c.args[++i], kTypes);
+            if (!type) return kExitUsage;
+            light = static_cast<long>(LightTypeFromText(kTypes[*type]));
         } else if (a == "--package" && i + 1 < c.args.size()) {
             long v = 0;
             if (const int code =
-                    NumberArgument(m, "factory-reset: --package is 0 or 1", c.args[++i], 0, 1, v))
+                    NumberArgument(m, "--package", c.args[++i], 0, 1, v))
                 return code;
             package =
                 static_cast<long>(v == 1 ? PackagePosition::RgbLed : PackagePosition::ATechLed);

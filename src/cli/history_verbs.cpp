@@ -10,6 +10,7 @@
 // damaged or foreign file in the folder is skipped with a warning and never written to a mouse.
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,14 +47,20 @@ int CheckHistory(Command& c, Messages& m) {
         c.values = {-1, 0};
         return kExitOk;
     }
+    args[0] = Lower(args[0]);
     if ((args[0] != "show" && args[0] != "restore") || args.size() != 2) {
-        return m.Usage("history takes nothing, show N or restore N [--force]");
+        return m.Usage("history takes nothing, show N or restore N [--force]" +
+                       DidYouMean(args[0], {"show", "restore"}));
+    }
+    for (std::string& a : c.args) {
+        if (SameName(a, args[0])) a = args[0];
     }
     if (args[0] == "show" && force) return m.Usage("history show takes no --force");
     const std::optional<int> n = ParseIndex(args[1], static_cast<int>(kKeepSnapshots));
     if (!n) {
-        return m.Usage("history " + args[0] + ": N is a snapshot number 1.." +
-                       std::to_string(kKeepSnapshots) + " (1 = the newest)");
+        const std::string range = " (1.." + std::to_string(kKeepSnapshots) + ", 1 = the newest)";
+        return m.Usage("snapshot \"" + args[1] + "\" is " +
+                       (ParseWholeNumber(args[1]) ? "out of range" : "not a number") + range);
     }
     c.values = {*n, force ? 1 : 0};
     return kExitOk;
@@ -133,14 +140,22 @@ std::vector<std::pair<std::string, std::string>> Describe(Session& s, const Conf
     return lines;
 }
 
-int Show(Session& s, const HistoryEntry& e) {
+// A snapshot as a document's object.
+Json SnapshotJson(const HistoryEntry& e, int number) {
+    Json j;
+    if (number > 0) j["number"] = number;
+    j["time"] = LocalTimeText(e.snapshot.timeMicros);
+    j["time_micros"] = e.snapshot.timeMicros;
+    j["operation"] = e.snapshot.operation;
+    return j;
+}
+
+int Show(Session& s, const Command& c, const HistoryEntry& e, int number) {
     const ConfigImage snapshot = ImageOf(e.snapshot.image);
     const auto mouse = Describe(s, s.image());
     const auto kept = Describe(s, snapshot);
-    std::ostream& out = s.Out();
-    out << "snapshot of " << LocalTimeText(e.snapshot.timeMicros) << ", before \""
-        << e.snapshot.operation << "\"\n";
-    int differences = 0;
+    // (name, the mouse's value, the snapshot's value)
+    std::vector<std::array<std::string, 3>> differences;
     // Both lists name the same things in the same order, but for the CPI levels of a count
     // that differs: compare by name.
     for (const auto& [name, value] : kept) {
@@ -148,19 +163,16 @@ int Show(Session& s, const HistoryEntry& e) {
             return line.first == name;
         });
         const std::string now = it == mouse.end() ? "-" : it->second;
-        if (now == value) continue;
-        out << name << ": the mouse has " << now << ", the snapshot " << value << "\n";
-        ++differences;
+        if (now != value) differences.push_back({name, now, value});
     }
     for (const auto& [name, value] : mouse) {
         const bool inKept = std::any_of(kept.begin(), kept.end(), [&name = name](const auto& line) {
             return line.first == name;
         });
-        if (inKept) continue;
-        out << name << ": the mouse has " << value << ", the snapshot -\n";
-        ++differences;
+        if (!inKept) differences.push_back({name, value, "-"});
     }
-    // What the words above do not cover, by area.
+    // What the words above do not cover, by area: (name, bytes that differ).
+    std::vector<std::pair<std::string, int>> areaBytes;
     const ImageBytes held = s.image().HeldImage();
     const struct {
         Area area;
@@ -170,19 +182,42 @@ int Show(Session& s, const HistoryEntry& e) {
                  {kDeviceMacroArea, "device macro memory"},
                  {{kPatchHeader.offset, kPatchHeader.size + kPatchArea.size}, "patch code"},
                  {kFireMacroArea, "fire macro memory"}};
-    const bool described = differences > 0;
     for (const auto& a : areas) {
         int bytes = 0;
         for (std::size_t i = a.area.offset; i < a.area.end(); ++i) {
             if (held[i] != e.snapshot.image[i]) ++bytes;
         }
         if (bytes == 0) continue;
-        if (a.area.offset == kSectionsRun.offset && described) continue;
-        out << a.name << ": " << bytes << (bytes == 1 ? " byte differs" : " bytes differ")
-            << "\n";
-        ++differences;
+        if (a.area.offset == kSectionsRun.offset && !differences.empty()) continue;
+        areaBytes.emplace_back(a.name, bytes);
     }
-    if (differences == 0) out << "the mouse holds what the snapshot holds\n";
+    if (c.AsJson()) {
+        Json named = Json::array();
+        for (const auto& d : differences) {
+            named.push_back({{"name", d[0]}, {"mouse", d[1]}, {"snapshot", d[2]}});
+        }
+        Json unnamed = Json::array();
+        for (const auto& [name, bytes] : areaBytes) {
+            unnamed.push_back({{"area", name}, {"bytes", bytes}});
+        }
+        c.Emit({{"snapshot", SnapshotJson(e, number)},
+                {"same", differences.empty() && areaBytes.empty()},
+                {"differences", named},
+                {"areas", unnamed}});
+        return kExitOk;
+    }
+    std::ostream& out = s.Out();
+    out << "snapshot of " << LocalTimeText(e.snapshot.timeMicros) << ", before \""
+        << e.snapshot.operation << "\"\n";
+    for (const auto& d : differences) {
+        out << d[0] << ": the mouse has " << d[1] << ", the snapshot " << d[2] << "\n";
+    }
+    for (const auto& [name, bytes] : areaBytes) {
+        out << name << ": " << bytes << (bytes == 1 ? " byte differs" : " bytes differ") << "\n";
+    }
+    if (differences.empty() && areaBytes.empty()) {
+        out << "the mouse holds what the snapshot holds\n";
+    }
     out.flush();
     return kExitOk;
 }
@@ -225,6 +260,14 @@ int RunHistory(Session& s, const Command& c) {
         const HistoryEntry& last = all.entries.front();
         return Restore(s, last, force, "Undo \"" + last.snapshot.operation + "\"");
     }
+    if (number < 0 && c.AsJson()) {
+        Json snapshots = Json::array();
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            snapshots.push_back(SnapshotJson(mine[i], static_cast<int>(i) + 1));
+        }
+        c.Emit({{"mouse", IdentityText(s.Identity())}, {"snapshots", snapshots}});
+        return kExitOk;
+    }
     if (number < 0) {
         if (mine.empty()) {
             s.Out() << "no snapshots of this mouse (" << IdentityText(s.Identity()) << ")"
@@ -246,7 +289,7 @@ int RunHistory(Session& s, const Command& c) {
         return kExitOutOfRange;
     }
     const HistoryEntry& e = mine[static_cast<std::size_t>(number - 1)];
-    if (c.args[0] == "show") return Show(s, e);
+    if (c.args[0] == "show") return Show(s, c, e, number);
     return Restore(s, e, force, "Restore snapshot of " + LocalTimeText(e.snapshot.timeMicros));
 }
 
@@ -255,14 +298,15 @@ int RunHistory(Session& s, const Command& c) {
 std::vector<Verb> HistoryVerbs() {
     return {
         {"history", CheckHistory, RunHistory,
-         "  history                    the snapshots of this mouse kept before every overwrite\n"
-         "                             (number, time, operation; 1 = the newest)\n"
-         "  history show N             what differs between snapshot N and the mouse\n"
-         "  history restore N [--force]\n"
-         "                             writes snapshot N back into the mouse (whole image,\n"
-         "                             restart, read); another mouse's needs --force\n"},
+         R"(  history              the snapshots of this mouse kept before every overwrite (number,
+                       time, operation; 1 = the newest)
+  history show N       what differs between snapshot N and the mouse
+  history restore N [--force]
+                       write snapshot N back into the mouse (whole image, restart, read);
+                       another mouse's needs --force
+)"},
         {"undo", CheckHistory, RunHistory,
-         "  undo [--force]             restores the snapshot taken before the last overwrite\n"},
+         "  undo [--force]       restore the snapshot taken before the last overwrite\n"},
     };
 }
 

@@ -61,7 +61,7 @@ int RunLoad(Session& s, const Command& c) {
 int CheckReset(Command& c, Messages& m) {
     if (c.args.size() != 1) return m.Usage("reset needs 1, 2 or 3");
     long n = 0;
-    if (const int code = NumberArgument(m, "reset needs 1, 2 or 3", c.args[0], 1, 3, n))
+    if (const int code = NumberArgument(m, "default image", c.args[0], 1, 3, n))
         return code;
     c.values = {n};
     return kExitOk;
@@ -94,8 +94,10 @@ int CheckField(Command& c, Messages& m) {
     }
     c.field = FindField(c.args[0]);
     if (!c.field) {
-        m.Error("unknown field \"" + c.args[0] + "\" ('" + std::string(kName) +
-                " fields' lists them)");
+        std::vector<std::string> names;
+        for (const Field& f : AllFields()) names.push_back(f.name);
+        m.Error("unknown field \"" + c.args[0] + "\"" + DidYouMean(c.args[0], names) + " ('" +
+                std::string(kName) + " fields' lists them)");
         return kExitUnknownField;
     }
     if (set) {
@@ -114,6 +116,7 @@ int CheckField(Command& c, Messages& m) {
 int RunGet(Session& s, const Command& c) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
+    if (c.AsJson()) c.Emit({{"field", c.field->name}, {"value", FormatField(s.image(), *c.field)}});
     s.Out() << FormatField(s.image(), *c.field) << std::endl;
     return kExitOk;
 }
@@ -153,7 +156,20 @@ int RunSet(Session& s, const Command& c) {
     return kExitOk;
 }
 
-int RunFields(const Command&, Environment& env, Messages&) {
+int RunFields(const Command& c, Environment& env, Messages&) {
+    if (c.AsJson()) {
+        Json fields = Json::array();
+        for (const Field& f : AllFields()) {
+            const char* page = PageOfField(f);
+            fields.push_back({{"name", f.name},
+                              {"values", FieldRange(f)},
+                              {"write", FieldWriteText(f.write)},
+                              {"read_only", f.write == FieldWrite::ReadOnly},
+                              {"page", page ? Json(page) : Json(nullptr)}});
+        }
+        c.Emit({{"fields", fields}});
+        return kExitOk;
+    }
     for (const Field& f : AllFields()) {
         *env.out << f.name << "  " << FieldRange(f) << "  [" << FieldWriteText(f.write);
         if (const char* page = PageOfField(f)) *env.out << "; through " << page;

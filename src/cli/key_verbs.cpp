@@ -36,8 +36,7 @@ int CheckKeys(Command& c, Messages& m) {
     if (c.args.size() > 1) return m.Usage("keys takes one PROFILE (1, 2 or 3) at most");
     long p = 0;
     if (c.args.size() == 1) {
-        if (const int code =
-                NumberArgument(m, "keys: PROFILE is 1, 2 or 3", c.args[0], 1, kProfileCount, p))
+        if (const int code = NumberArgument(m, "profile", c.args[0], 1, kProfileCount, p))
             return code;
     }
     c.values = {p};
@@ -50,6 +49,16 @@ int RunKeys(Session& s, const Command& c) {
     int profile = static_cast<int>(c.values[0]);
     if (profile == 0) profile = CurrentProfile(s.image());
     const auto texts = s.Keys().KeyTexts(profile);
+    if (c.AsJson()) {
+        Json buttons = Json::array();
+        for (int k = 1; k <= kSlotsPerProfile; ++k) {
+            buttons.push_back({{"button", k},
+                               {"function", texts[static_cast<std::size_t>(k - 1)]},
+                               {"code", FormatCode(s.image().SlotCode(profile, k))}});
+        }
+        c.Emit({{"profile", profile}, {"buttons", buttons}});
+        return kExitOk;
+    }
     std::size_t width = 0;
     for (const std::string& t : texts) width = std::max(width, TextWidth(t));
     for (int k = 1; k <= kSlotsPerProfile; ++k) {
@@ -66,14 +75,92 @@ int RunKeys(Session& s, const Command& c) {
 int CheckAssign(Command& c, Messages& m) {
     if (c.args.size() != 3) return m.Usage("assign needs PROFILE BUTTON FUNCTION");
     long p = 0, b = 0;
-    if (const int code =
-            NumberArgument(m, "assign: PROFILE is 1, 2 or 3", c.args[0], 1, kProfileCount, p))
-        return code;
-    if (const int code =
-            NumberArgument(m, "assign: BUTTON is 1..12", c.args[1], 1, kSlotsPerProfile, b))
+    if (const int code = NumberArgument(m, "profile", c.args[0], 1, kProfileCount, p)) return code;
+    if (const int code = NumberArgument(m, "button", c.args[1], 1, kSlotsPerProfile, b))
         return code;
     c.values = {p, b};
     return kExitOk;
+}
+
+// The texts a function is named by: the menu entries' texts and control names, the key names
+// and the device macros' names.
+std::vector<std::string> FunctionNames(const CodeTextContext& context) {
+    std::vector<std::string> names;
+    for (const MenuEntry& e : MenuEntries()) {
+        if (context.text) names.push_back(context.text(e.textKey));
+        names.emplace_back(e.name);
+    }
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const std::string_view name = UsageName(static_cast<std::uint8_t>(usage));
+        if (!name.empty()) names.emplace_back(name);
+    }
+    for (const DeviceMacroName& m : context.deviceMacros) names.push_back(m.name);
+    return names;
+}
+
+// A keyboard combination written in any case, in the case the key page writes it
+// ("ctrl+shift+a" is "Ctrl+Shift+A"); nothing when a part is no modifier or key name.
+std::optional<std::string> CombinationAsWritten(const std::string& text) {
+    static const std::vector<std::string> kModifierNames{"Ctrl", "Shift", "Alt", "Win"};
+    std::vector<std::string> keyNames;
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const std::string_view name = UsageName(static_cast<std::uint8_t>(usage));
+        if (!name.empty()) keyNames.emplace_back(name);
+    }
+    std::string written;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t plus = text.find('+', start);
+        const std::string part =
+            text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        std::optional<std::size_t> i = FindName(kModifierNames, part);
+        if (i) {
+            written += kModifierNames[*i];
+        } else if ((i = FindName(keyNames, part))) {
+            written += keyNames[*i];
+        } else {
+            return std::nullopt;
+        }
+        if (plus == std::string::npos) return written;
+        written += '+';
+        start = plus + 1;
+    }
+}
+
+// A function by its text as assign takes it: the exact text first, then the same text
+// without regard to case (menu entries, then key combinations, then device macros).
+std::optional<NamedFunction> FunctionOfWords(const std::string& text,
+                                             const CodeTextContext& context) {
+    if (auto f = FunctionOfText(text, context)) return f;
+    std::vector<std::string> entries;
+    for (const MenuEntry& e : MenuEntries()) {
+        if (context.text) entries.push_back(context.text(e.textKey));
+        entries.emplace_back(e.name);
+    }
+    if (const std::optional<std::size_t> i = FindName(entries, text)) {
+        return FunctionOfText(entries[*i], context);
+    }
+    if (const std::optional<std::string> combination = CombinationAsWritten(text)) {
+        if (auto f = FunctionOfText(*combination, context)) return f;
+    }
+    std::vector<std::string> macros;
+    for (const DeviceMacroName& m : context.deviceMacros) macros.push_back(m.name);
+    if (const std::optional<std::size_t> i = FindName(macros, text)) {
+        return FunctionOfText(macros[*i], context);
+    }
+    return std::nullopt;
+}
+
+// The slot of the device macro named `name` (without regard to case), or -1.
+int FindDeviceMacro(Session& s, const std::string& name) {
+    std::vector<std::string> names;
+    std::vector<int> slots;
+    for (const DeviceMacro& m : s.DeviceMacros().List()) {
+        names.push_back(Utf16ToUtf8(m.Name()));
+        slots.push_back(static_cast<int>(m.slot));
+    }
+    const std::optional<std::size_t> i = FindName(names, name);
+    return i ? slots[*i] : -1;
 }
 
 int RunAssign(Session& s, const Command& c) {
@@ -83,10 +170,14 @@ int RunAssign(Session& s, const Command& c) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     std::optional<NamedFunction> f;
-    if (function.rfind("macro:", 0) == 0) {
-        const int slot = s.DeviceMacros().Find(Utf8ToUtf16(function.substr(6)));
+    if (Lower(function).rfind("macro:", 0) == 0) {
+        const int slot = FindDeviceMacro(s, function.substr(6));
         if (slot < 0) {
-            s.Error("the mouse holds no macro named \"" + function.substr(6) + "\"");
+            std::vector<std::string> names;
+            for (const DeviceMacro& m : s.DeviceMacros().List())
+                names.push_back(Utf16ToUtf8(m.Name()));
+            s.Error("the mouse holds no macro named \"" + function.substr(6) + "\"" +
+                    DidYouMean(function.substr(6), names));
             return kExitUsage;
         }
         NamedFunction named;
@@ -94,10 +185,12 @@ int RunAssign(Session& s, const Command& c) {
         named.code = *s.DeviceMacros().CodeOf(slot);
         f = named;
     } else {
-        f = FunctionOfText(function, s.KeyTextContext());
+        f = FunctionOfWords(function, s.KeyTextContext());
     }
     if (!f) {
-        return s.messages().Usage("unknown function \"" + function + "\" ('" + std::string(kName) +
+        return s.messages().Usage("unknown function \"" + function + "\"" +
+                                  DidYouMean(function, FunctionNames(s.KeyTextContext())) +
+                                  " ('" + std::string(kName) +
                                   " functions' lists the function texts, '" + kName +
                                   " keys' the buttons' functions)");
     }
@@ -127,10 +220,61 @@ int RunAssign(Session& s, const Command& c) {
     return kExitOk;
 }
 
-int RunFunctions(const Command&, Environment& env, Messages&) {
+// A key name of the keyboard (the first usage of a name), with the code to write for it where
+// the name alone gives a menu entry rather than the key.
+struct KeyName {
+    int usage;
+    std::string_view name;
+    std::optional<KeyCode> code;
+};
+
+std::vector<KeyName> KeyNames(const CodeTextContext& context) {
+    std::vector<KeyName> keys;
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const auto u = static_cast<std::uint8_t>(usage);
+        const std::string_view name = UsageName(u);
+        if (name.empty() || std::any_of(keys.begin(), keys.end(),
+                                        [&](const KeyName& k) { return k.name == name; }))
+            continue;
+        const std::optional<NamedFunction> f = FunctionOfText(name, context);
+        std::optional<KeyCode> code;
+        if (!f || f->kind != NamedFunction::Kind::Keyboard) {
+            code = KeyCode{code_type::kKeyboard, 0x00, u, 0x00};
+        }
+        keys.push_back({usage, name, code});
+    }
+    return keys;
+}
+
+// functions' document: the menu entries and the key names, as its lines list them.
+Json FunctionsDocument(const CodeTextContext& context) {
+    Json entries = Json::array();
+    for (const MenuEntry& e : MenuEntries()) {
+        const std::string text = context.text(e.textKey);
+        const std::optional<NamedFunction> byText = FunctionOfText(text, context);
+        entries.push_back({{"text", text},
+                           {"name", e.name},
+                           {"text_gives", byText && byText->menuId != e.id
+                                              ? Json(FindMenuEntry(byText->menuId)->name)
+                                              : Json(nullptr)}});
+    }
+    Json keys = Json::array();
+    for (const KeyName& k : KeyNames(context)) {
+        keys.push_back({{"name", std::string(k.name)},
+                        {"usage", k.usage},
+                        {"code", k.code ? Json(FormatCode(*k.code)) : Json(nullptr)}});
+    }
+    return {{"menu_entries", entries}, {"keys", keys}};
+}
+
+int RunFunctions(const Command& c, Environment& env, Messages&) {
     const Languages languages = Languages::LoadBuiltIn();
     CodeTextContext context;
     context.text = [&languages](std::string_view key) { return languages.LanguageText(1, key); };
+    if (c.AsJson()) {
+        c.Emit(FunctionsDocument(context));
+        return kExitOk;
+    }
     std::ostream& out = *env.out;
 
     out << "Function menu entries, by text or control name:\n";
@@ -150,17 +294,9 @@ int RunFunctions(const Command&, Environment& env, Messages&) {
     out << "Keyboard combinations: Ctrl, Shift, Alt, Win, then up to two keys, joined by \"+\"\n"
            "(Ctrl+Shift+A). The keys (a name that a menu entry has as well, by its code):\n";
     std::string line = " ";
-    std::vector<std::string_view> named;
-    for (int usage = 1; usage <= 0xFF; ++usage) {
-        const auto u = static_cast<std::uint8_t>(usage);
-        const std::string_view name = UsageName(u);
-        if (name.empty() || std::find(named.begin(), named.end(), name) != named.end()) continue;
-        named.push_back(name);
-        std::string item(name);
-        const std::optional<NamedFunction> f = FunctionOfText(name, context);
-        if (!f || f->kind != NamedFunction::Kind::Keyboard) {
-            item += " (" + FormatCode({code_type::kKeyboard, 0x00, u, 0x00}) + ")";
-        }
+    for (const KeyName& k : KeyNames(context)) {
+        std::string item(k.name);
+        if (k.code) item += " (" + FormatCode(*k.code) + ")";
         if (line.size() + item.size() + 2 > 100) {
             out << line << "\n";
             line = " ";
@@ -178,13 +314,11 @@ int RunFunctions(const Command&, Environment& env, Messages&) {
 // combo-option N on|off: values = {N, 1 for on}.
 int CheckComboOption(Command& c, Messages& m) {
     if (c.args.size() != 2) return m.Usage("combo-option needs N (1..8) and on or off");
-    if (c.args[1] != "on" && c.args[1] != "off") {
-        return m.Usage("combo-option: say on or off");
-    }
+    const std::optional<std::size_t> state = WordArgument(m, "the state", c.args[1], {"on", "off"});
+    if (!state) return kExitUsage;
     long n = 0;
-    if (const int code = NumberArgument(m, "combo-option: N is 1..8", c.args[0], 1, 8, n))
-        return code;
-    c.values = {n, c.args[1] == "on" ? 1 : 0};
+    if (const int code = NumberArgument(m, "option", c.args[0], 1, 8, n)) return code;
+    c.values = {n, *state == 0 ? 1 : 0};
     return kExitOk;
 }
 

@@ -18,32 +18,6 @@ LightEditor& Light(Session& s) {
     return LightEditorOf(s);
 }
 
-std::string ColourText(Colour c) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X", c.r, c.g, c.b);
-    return buf;
-}
-
-std::optional<Colour> ParseColour(const std::string& text) {
-    if (text.size() != 6) return std::nullopt;
-    unsigned v = 0;
-    for (char ch : text) {
-        unsigned d = 0;
-        if (ch >= '0' && ch <= '9') {
-            d = static_cast<unsigned>(ch - '0');
-        } else if (ch >= 'a' && ch <= 'f') {
-            d = static_cast<unsigned>(ch - 'a' + 10);
-        } else if (ch >= 'A' && ch <= 'F') {
-            d = static_cast<unsigned>(ch - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
-        v = v * 16 + d;
-    }
-    return Colour{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                  static_cast<std::uint8_t>(v)};
-}
-
 bool AllDigits(const std::string& text) {
     if (text.empty() || text.size() > 9) return false;
     for (char ch : text) {
@@ -113,27 +87,75 @@ void Print(Session& s, const LightView& v, const ConfigImage& image) {
         << (v.changeColour ? ", CC" : "") << "\n";
 }
 
+// light's document: what its lines show, by name.
+Json LightDocument(const LightView& v, const ConfigImage& image) {
+    const auto number = [](const std::string& text) {
+        return AllDigits(text) ? Json(std::stol(text)) : Json(text);
+    };
+    const auto colourItem = [](int item) {
+        return item == kFixedColourItem ? Json("fixed") : item < 0 ? Json(nullptr) : Json(item + 1);
+    };
+    const int code = image.BreMode();
+    const std::string name = EffectName(v.type, code);
+    Json enabled = Json::array();
+    for (int c : EffectCodes(v.type)) {
+        if (image.Mode(c)) enabled.push_back({{"code", c}, {"name", EffectName(v.type, c)}});
+    }
+    Json colours = Json::array();
+    for (const Colour& c : v.colours) colours.push_back(JsonColour(c));
+    return {
+        {"type", LightTypeText(v.type)},
+        {"led_count", v.type == LightType::Nt ? Json(v.ledCountItem + 1) : Json(nullptr)},
+        {"effect", {{"code", code}, {"name", name.empty() ? Json(nullptr) : Json(name)}}},
+        {"led_byte", Hex2(image.Byte(field::kBreMode.offset))},
+        {"enabled_effects", enabled},
+        {"breathing",
+         {{"lower", number(v.breathing[0])},
+          {"upper", number(v.breathing[1])},
+          {"lower_time", number(v.breathing[2])},
+          {"upper_time", number(v.breathing[3])},
+          {"step", number(v.breathing[4])},
+          {"speed", v.speedLevel}}},
+        {"colours", colours},
+        {"button_flash", v.buttonFlashItem == 1   ? Json(true)
+                         : v.buttonFlashItem == 0 ? Json(false)
+                                                  : Json(nullptr)},
+        {"profile", {{"profile", v.profileItem + 1}, {"colour", colourItem(v.profileColourItem)}}},
+        {"switch",
+         {{"colours", Json::array({colourItem(v.profileColourItems[0]),
+                                   colourItem(v.profileColourItems[1]),
+                                   colourItem(v.profileColourItems[2])})},
+          {"return_to_zero", v.returnToZero},
+          {"adjust_xy", v.adjustXY},
+          {"change_colour", v.changeColour}}}};
+}
+
 int CheckLight(Command& c, Messages& m) {
-    const auto& a = c.args;
+    auto& a = c.args;
     if (a.empty()) return kExitOk;
+    a[0] = Lower(a[0]);
+    if (a[0] == "color") a[0] = "colour";
     const std::string& what = a[0];
     if (what == "effect") {
         if (a.size() != 2) return m.Usage("light effect takes one NAME or code");
         return kExitOk;  // checked against the mouse's light type
     }
     if (what == "leds") {
-        const std::string usage = "light leds takes a count 1..8";
-        if (a.size() != 2) return m.Usage(usage);
+        if (a.size() != 2) return m.Usage("light leds takes a count 1..8");
         long n = 0;
-        if (const int code = NumberArgument(m, usage, a[1], 1, kLedCountMax, n)) return code;
+        if (const int code = NumberArgument(m, "LED count", a[1], 1, kLedCountMax, n)) return code;
         c.values = {n};
         return kExitOk;
     }
-    if (what == "colour" || what == "color") {
-        const std::string usage = "light colour takes a colour number 1..10 and RRGGBB";
-        if (a.size() != 3 || !ParseColour(a[2])) return m.Usage(usage);
+    if (what == "colour") {
+        if (a.size() != 3) return m.Usage("light colour takes a colour number 1..10 and RRGGBB");
+        if (!ParseColour(a[2])) {
+            return m.Usage("colour \"" + a[2] +
+                           "\" is not a colour (six hexadecimal digits RRGGBB or #RRGGBB)");
+        }
         long n = 0;
-        if (const int code = NumberArgument(m, usage, a[1], 1, kBaseColourCount, n)) return code;
+        if (const int code = NumberArgument(m, "colour number", a[1], 1, kBaseColourCount, n))
+            return code;
         c.values = {n};
         return kExitOk;
     }
@@ -141,16 +163,26 @@ int CheckLight(Command& c, Messages& m) {
         if (a.size() != 6) {
             return m.Usage("light breathing takes LOWER UPPER LOWER-TIME UPPER-TIME STEP");
         }
+        static const char* const kNames[] = {"lower", "upper", "lower time", "upper time", "step"};
         for (std::size_t i = 1; i < a.size(); ++i) {
-            if (!AllDigits(a[i])) return m.Usage("light breathing: \"" + a[i] + "\" is no number");
+            if (!AllDigits(a[i])) {
+                return m.Usage(std::string(kNames[i - 1]) + " \"" + a[i] +
+                               "\" is not a number (decimal digits)");
+            }
         }
         return kExitOk;
     }
     if (what == "type") {
-        if (a.size() != 2 || !ParseType(a[1])) return m.Usage("light type is RGB, Sync or NT");
+        if (a.size() != 2) return m.Usage("light type is RGB, Sync or NT");
+        if (!ParseType(a[1])) {
+            return m.Usage("light type is RGB, Sync or NT, not \"" + a[1] + "\"" +
+                           DidYouMean(a[1], {"RGB", "Sync", "NT"}));
+        }
         return kExitOk;
     }
-    return m.Usage("light: unknown part \"" + what + "\" (effect, leds, colour, breathing, type)");
+    const std::vector<std::string> parts{"effect", "leds", "colour", "breathing", "type"};
+    return m.Usage("light: unknown part \"" + a[0] + "\" (effect, leds, colour, breathing, type)" +
+                   DidYouMean(a[0], parts));
 }
 
 int RunLight(Session& s, const Command& c) {
@@ -160,7 +192,11 @@ int RunLight(Session& s, const Command& c) {
     const auto& a = c.args;
     const std::uint64_t before = s.health().Failures();
     if (a.empty()) {
-        Print(s, e.View(), s.image());
+        if (c.AsJson()) {
+            c.Emit(LightDocument(e.View(), s.image()));
+        } else {
+            Print(s, e.View(), s.image());
+        }
         return kExitOk;
     }
     const LightType type = e.View().type;
@@ -172,12 +208,15 @@ int RunLight(Session& s, const Command& c) {
         }
         if (!effect) {
             std::string names;
-            for (int known : EffectCodes(type)) {
-                names += (names.empty() ? "" : ", ") + std::to_string(known) + " " +
-                         EffectName(type, known);
+            std::vector<std::string> known;
+            for (int code : EffectCodes(type)) {
+                names += (names.empty() ? "" : ", ") + std::to_string(code) + " " +
+                         EffectName(type, code);
+                known.push_back(EffectName(type, code));
             }
             const std::string text = "no effect \"" + a[1] + "\" for the " + LightTypeText(type) +
-                                     " light (" + names + ")";
+                                     " light" + (AllDigits(a[1]) ? "" : DidYouMean(a[1], known)) +
+                                     " (" + names + ")";
             // A code the type lacks is out of range; a name it does not know a bad word.
             return AllDigits(a[1]) ? s.messages().OutOfRange(text) : s.messages().Usage(text);
         }
@@ -203,7 +242,7 @@ int RunLight(Session& s, const Command& c) {
                 << ")" << std::endl;
         return kExitOk;
     }
-    if (a[0] == "colour" || a[0] == "color") {
+    if (a[0] == "colour") {
         const int k = static_cast<int>(c.values[0]);
         const LightResult r = e.SetColour(k, *ParseColour(a[2]));
         if ((code = Sent(s, r, before, "the colour")) != kExitOk) return code;
@@ -268,7 +307,8 @@ std::vector<Verb> LightVerbs() {
                        the mouse's light type; a disabled effect is refused
   light leds N         the LED count 1..8 (NT light only)
   light colour N RRGGBB
-                       base colour N (1..10), as the colour dialog sends it
+                       base colour N (1..10), as the colour dialog sends it (RRGGBB or
+                       #RRGGBB)
   light breathing LOWER UPPER LOWER-TIME UPPER-TIME STEP
                        the breathing values (decimal); above its limit a value becomes the
                        limit (65535, 65535, 4094, 65535, 255)

@@ -1,6 +1,7 @@
 // tkmvctl's commands for macros: the PC macro library (no mouse needed) and the mouse's macro
 // memory. Each calls the library or device macro editor as the macro page does.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -48,13 +49,31 @@ int MacroExit(Messages& m, const MacroResult& r, int refusedCode = kExitRuleRefu
     return kExitOk;
 }
 
+std::vector<std::string> NamesOf(const std::vector<std::u16string>& names) {
+    std::vector<std::string> out;
+    for (const std::u16string& n : names) out.push_back(Utf16ToUtf8(n));
+    return out;
+}
+
+// The slot of the library macro named `name` (without regard to case), or -1.
+int FindLibraryMacro(const MacroLibraryEditor& lib, const std::string& name) {
+    const std::optional<std::size_t> i = FindName(NamesOf(lib.Names()), name);
+    return i ? static_cast<int>(*i) : -1;
+}
+
 // library [OPERATION ARGUMENTS...]: list when no operation is given.
 int CheckLibrary(Command& c, Messages& m) {
     static const std::map<std::string, std::size_t> kArgs{
         {"list", 0}, {"new", 1},    {"rename", 2}, {"delete", 1},     {"show", 1},
         {"set", 2},  {"import", 1}, {"export", 2}, {"export-all", 1}, {"import-all", 1}};
+    if (!c.args.empty()) c.args[0] = Lower(c.args[0]);
     const auto verb = kArgs.find(c.args.empty() ? "list" : c.args[0]);
-    if (verb == kArgs.end()) return m.Usage("library: unknown operation \"" + c.args[0] + "\"");
+    if (verb == kArgs.end()) {
+        std::vector<std::string> known;
+        for (const auto& [name, count] : kArgs) known.push_back(name);
+        return m.Usage("library: unknown operation \"" + c.args[0] + "\"" +
+                       DidYouMean(c.args[0], known));
+    }
     if (!c.args.empty() && c.args.size() != verb->second + 1)
         return m.Usage("library " + verb->first + " takes " + std::to_string(verb->second) +
                        " argument(s)");
@@ -69,27 +88,88 @@ int RunLibrary(const Command& c, Environment& env, Messages& m) {
     std::ostream& out = *env.out;
     const std::string verb = args.empty() ? "list" : args[0];
     const auto slotOf = [&](const std::string& name) {
-        const int slot = lib->Find(Utf8ToUtf16(name));
-        if (slot < 0) m.Error("no macro named \"" + name + "\" in the library");
+        const int slot = FindLibraryMacro(*lib, name);
+        if (slot < 0) {
+            m.Error("no macro named \"" + name + "\" in the library" +
+                    DidYouMean(name, NamesOf(lib->Names())));
+        }
         return slot;
     };
+    // A change of the library: its result, and one line saying what changed.
+    const auto changed = [&](const MacroResult& r, const std::string& line,
+                             int refusedCode = kExitRuleRefused) {
+        const int code = MacroExit(m, r, refusedCode);
+        if (code == kExitOk) out << line << std::endl;
+        return code;
+    };
+    if (verb == "list" && c.AsJson()) {
+        Json names = Json::array();
+        for (const std::u16string& name : lib->Names()) names.push_back(Utf16ToUtf8(name));
+        c.Emit({{"macros", names}});
+        return kExitOk;
+    }
     if (verb == "list") {
         for (const std::u16string& name : lib->Names()) out << Utf16ToUtf8(name) << "\n";
         return kExitOk;
     }
-    if (verb == "new") return MacroExit(m, lib->New(Utf8ToUtf16(args[1])));
-    if (verb == "import") return MacroExit(m, lib->ImportOne(args[1]), kExitBadFile);
-    if (verb == "import-all") return MacroExit(m, lib->ImportAll(args[1]), kExitBadFile);
-    if (verb == "export-all") return MacroExit(m, lib->ExportAll(args[1]), kExitBadFile);
+    // Names are matched without regard to case: a second name that differs from one in use only
+    // in case could not be told apart.
+    const auto caseTwin = [&](const std::string& name, int except) {
+        const std::vector<std::string> names = NamesOf(lib->Names());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (static_cast<int>(i) == except || names[i] == name || !SameName(names[i], name))
+                continue;
+            m.RuleRefused("the library has a macro \"" + names[i] +
+                          "\" already (names are matched without regard to case)");
+            return true;
+        }
+        return false;
+    };
+    if (verb == "new") {
+        if (caseTwin(args[1], -1)) return kExitRuleRefused;
+        return changed(lib->New(Utf8ToUtf16(args[1])), "added \"" + args[1] + "\" to the library");
+    }
+    if (verb == "import") {
+        return changed(lib->ImportOne(args[1]), "added the macro of " + args[1] + " to the library",
+                       kExitBadFile);
+    }
+    if (verb == "import-all") {
+        return changed(lib->ImportAll(args[1]), "replaced the library by " + args[1],
+                       kExitBadFile);
+    }
+    if (verb == "export-all") {
+        return changed(lib->ExportAll(args[1]), "wrote the library to " + args[1], kExitBadFile);
+    }
     const int slot = slotOf(args[1]);
     if (slot < 0) return kExitUsage;
-    if (verb == "rename") return MacroExit(m, lib->Rename(slot, Utf8ToUtf16(args[2])));
-    if (verb == "delete") return MacroExit(m, lib->Delete(slot));
+    const std::string name = Utf16ToUtf8(lib->Names()[static_cast<std::size_t>(slot)]);
+    if (verb == "rename") {
+        if (caseTwin(args[2], slot)) return kExitRuleRefused;
+        return changed(lib->Rename(slot, Utf8ToUtf16(args[2])),
+                       "renamed \"" + name + "\" to \"" + args[2] + "\"");
+    }
+    if (verb == "delete") return changed(lib->Delete(slot), "deleted \"" + name + "\"");
+    if (verb == "show" && c.AsJson()) {
+        const std::string text = lib->Lines(slot).Text(KeyNameOfUsage);
+        Json lines = Json::array();
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        c.Emit({{"name", Utf16ToUtf8(lib->Names()[static_cast<std::size_t>(slot)])},
+                {"lines", lines}});
+        return kExitOk;
+    }
     if (verb == "show") {
         out << lib->Lines(slot).Text(KeyNameOfUsage);
         return kExitOk;
     }
-    if (verb == "export") return MacroExit(m, lib->ExportOne(slot, args[2]), kExitBadFile);
+    if (verb == "export") {
+        return changed(lib->ExportOne(slot, args[2]), "wrote \"" + name + "\" to " + args[2],
+                       kExitBadFile);
+    }
     // set NAME LINES-FILE: the lines of one macro are a few KiB at most.
     std::vector<std::uint8_t> bytes;
     if (const HostFileStatus read = ReadHostFile(args[2], kMaxMacroLinesFile, bytes); !read.ok()) {
@@ -103,12 +183,24 @@ int RunLibrary(const Command& c, Environment& env, Messages& m) {
         m.Error(args[2] + ": " + error);
         return kExitBadFile;
     }
-    return MacroExit(m, lib->SetLines(slot, *lines));
+    return changed(lib->SetLines(slot, *lines),
+                   "set the events of \"" + name + "\" from " + args[2]);
 }
 
-int RunMacros(Session& s, const Command&) {
+int RunMacros(Session& s, const Command& c) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
+    if (c.AsJson()) {
+        Json macros = Json::array();
+        for (const DeviceMacro& mac : s.DeviceMacros().List()) {
+            macros.push_back({{"number", mac.slot + 1},
+                              {"code", MacroKeyCodeText(mac.address)},
+                              {"bytes", mac.RecordLength()},
+                              {"name", Utf16ToUtf8(mac.Name())}});
+        }
+        c.Emit({{"macros", macros}});
+        return kExitOk;
+    }
     for (const DeviceMacro& mac : s.DeviceMacros().List()) {
         s.Out() << mac.slot + 1 << "  " << MacroKeyCodeText(mac.address) << "  "
                 << mac.RecordLength() << " bytes  " << Utf16ToUtf8(mac.Name()) << std::endl;
@@ -117,10 +209,13 @@ int RunMacros(Session& s, const Command&) {
 }
 
 int CheckMacro(Command& c, Messages& m) {
-    const auto& a = c.args;
-    if (a.size() != 2 ||
-        (a[0] != "add" && a[0] != "delete" && a[0] != "export" && a[0] != "import"))
-        return m.Usage("macro needs add NAME, delete NAME, export FILE or import FILE");
+    auto& a = c.args;
+    if (!a.empty()) a[0] = Lower(a[0]);
+    const std::vector<std::string> known{"add", "delete", "export", "import"};
+    if (a.size() != 2 || std::find(known.begin(), known.end(), a[0]) == known.end()) {
+        return m.Usage("macro needs add NAME, delete NAME, export FILE or import FILE" +
+                       (a.empty() ? std::string() : DidYouMean(a[0], known)));
+    }
     return kExitOk;
 }
 
@@ -132,9 +227,10 @@ int RunMacro(Session& s, const Command& c) {
     std::optional<LibraryRecord> record;
     if (verb == "add") {
         if (!OpenLibrary(c.library, s.messages(), lib, code)) return code;
-        const int slot = lib->Find(Utf8ToUtf16(args[1]));
+        const int slot = FindLibraryMacro(*lib, args[1]);
         if (slot < 0) {
-            s.Error("no macro named \"" + args[1] + "\" in the library");
+            s.Error("no macro named \"" + args[1] + "\" in the library" +
+                    DidYouMean(args[1], NamesOf(lib->Names())));
             return kExitUsage;
         }
         record = lib->Library().Slot(static_cast<std::size_t>(slot));
@@ -143,19 +239,32 @@ int RunMacro(Session& s, const Command& c) {
     DeviceMacroEditor& macros = s.DeviceMacros();
     const std::uint64_t before = s.health().Failures();
     MacroResult r;
+    std::string line;
     if (verb == "add") {
         r = macros.Add(*record);
+        line = "added the library macro \"" + Utf16ToUtf8(record->Name()) + "\" to the mouse";
     } else if (verb == "delete") {
-        const int slot = macros.Find(Utf8ToUtf16(args[1]));
-        if (slot < 0) {
-            s.Error("the mouse holds no macro named \"" + args[1] + "\"");
+        std::vector<std::string> names;
+        std::vector<int> slots;
+        for (const DeviceMacro& mac : macros.List()) {
+            names.push_back(Utf16ToUtf8(mac.Name()));
+            slots.push_back(static_cast<int>(mac.slot));
+        }
+        const std::optional<std::size_t> i = FindName(names, args[1]);
+        if (!i) {
+            s.Error("the mouse holds no macro named \"" + args[1] + "\"" +
+                    DidYouMean(args[1], names));
             return kExitUsage;
         }
-        r = macros.Delete(slot);
+        r = macros.Delete(slots[*i]);
+        line = "deleted the device macro \"" + names[*i] + "\"";
     } else if (verb == "export") {
-        return MacroExit(s.messages(), macros.ExportArea(args[1]), kExitBadFile);
+        code = MacroExit(s.messages(), macros.ExportArea(args[1]), kExitBadFile);
+        if (code == kExitOk) s.Out() << "wrote the mouse's macro memory to " << args[1] << std::endl;
+        return code;
     } else {
         r = macros.ImportArea(args[1]);
+        line = "imported the macro memory of " + args[1] + " into the mouse";
     }
     if ((code = MacroExit(s.messages(), r, kExitBadFile)) != kExitOk) return code;
     s.MarkSent();
@@ -163,6 +272,7 @@ int RunMacro(Session& s, const Command& c) {
         s.Error("the mouse did not take the macro memory (device I/O failure)");
         return kExitDeviceIo;
     }
+    s.Out() << line << std::endl;
     return kExitOk;
 }
 
@@ -173,8 +283,8 @@ std::vector<Verb> MacroVerbs() {
         {"library", CheckLibrary, nullptr,
          R"(  library [list]       the names of the PC macro library (no mouse needed)
   library new NAME | rename OLD NEW | delete NAME
-                       change the library list (names of at most 8 characters; a name in use
-                       is refused)
+                       change the library list (names of at most 8 characters; a name in use,
+                       in any case, is refused)
   library show NAME    the macro's lines: a delay-mode header ("10" record, "01"+ms default,
                        "00" none), then one event a line: "0 MS" delay, "1 KEY CODE:82UU" /
                        "2 KEY CODE:02UU" key press/release (UU = HID usage), "1 Ctrl CODE:8101"

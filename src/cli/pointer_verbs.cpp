@@ -56,41 +56,74 @@ void PrintView(Session& s, const PointerEditor& e) {
         << std::endl;
 }
 
-int Done(Session& s, const ApplyResult& r) {
+// pointer's document: each setting with whether the desktop offers it.
+Json PointerDocument(const PointerEditor& e) {
+    const host::PointerView& v = e.View();
+    const auto bar = [](const BarState& b, const char* unit) {
+        Json j{{"supported", b.enabled},
+               {"level", b.level ? Json(*b.level) : Json(nullptr)},
+               {unit, b.value ? Json(*b.value) : Json(nullptr)}};
+        if (!b.enabled) j["hint"] = b.hint;
+        return j;
+    };
+    const auto toggle = [](const host::SwitchState& t) {
+        Json j{{"supported", t.enabled}, {"on", t.enabled ? Json(t.on) : Json(nullptr)}};
+        if (!t.enabled) j["hint"] = t.hint;
+        return j;
+    };
+    Json speed{{"supported", v.speed.enabled},
+               {"level", v.speed.level ? Json(*v.speed.level) : Json(nullptr)},
+               {"value", v.speed.enabled && e.Speed() ? Json(*e.Speed()) : Json(nullptr)}};
+    if (!v.speed.enabled) speed["hint"] = v.speed.hint;
+    return {{"desktop", v.backend},
+            {"speed", speed},
+            {"acceleration", toggle(v.acceleration)},
+            {"double_click", bar(v.doubleClick, "ms")},
+            {"scroll", bar(v.scroll, "lines")},
+            {"one_screen", toggle(v.oneScreen)}};
+}
+
+int Done(Session& s, const Command& c, const ApplyResult& r) {
     if (!r.applied) {
         s.Error(r.message);
         return r.fileFailure ? kExitBadFile : kExitRuleRefused;
     }
-    PrintView(s, Editor(s));
+    if (c.AsJson()) {
+        c.Emit(PointerDocument(Editor(s)));
+    } else {
+        PrintView(s, Editor(s));
+    }
     return kExitOk;
 }
 
 int CheckPointer(Command& c, Messages& m) {
-    const auto& a = c.args;
+    auto& a = c.args;
     if (a.empty()) return kExitOk;
+    a[0] = Lower(a[0]);
     const std::string& what = a[0];
     if (what == "acceleration") {
-        if (a.size() != 2 || (a[1] != "on" && a[1] != "off"))
-            return m.Usage("pointer acceleration needs on or off");
-        c.on = a[1] == "on";
+        if (a.size() != 2) return m.Usage("pointer acceleration needs on or off");
+        const std::optional<std::size_t> on = WordArgument(m, "acceleration", a[1], {"on", "off"});
+        if (!on) return kExitUsage;
+        c.on = *on == 0;
         return kExitOk;
     }
-    if (what != "speed" && what != "double-click" && what != "scroll")
-        return m.Usage("pointer: unknown setting \"" + what + "\"");
+    const std::vector<std::string> known{"speed", "acceleration", "double-click", "scroll"};
+    if (what != "speed" && what != "double-click" && what != "scroll") {
+        return m.Usage("pointer: unknown setting \"" + what + "\"" + DidYouMean(what, known));
+    }
     if (a.size() != 2) return m.Usage("pointer " + what + " needs one number");
     if (what == "double-click") {
         // A time is set as the bar's level for it, as the window can set it.
         long ms = 0;
-        if (const int code =
-                NumberArgument(m, "pointer double-click: MS is 100..900", a[1], 100, 900, ms))
+        if (const int code = NumberArgument(m, "double-click time (ms)", a[1], 100, 900, ms))
             return code;
         c.number = *host::LevelOfDoubleClick(static_cast<int>(ms));
         return kExitOk;
     }
     long n = 0;
-    if (const int code = NumberArgument(
-            m, "pointer " + what + ": " + (what == "speed" ? "N" : "LINES") + " is 1..11", a[1], 1,
-            host::kLevelCount, n))
+    if (const int code = NumberArgument(m, what == "speed" ? "speed level" : "scroll lines", a[1],
+                                        1, host::kLevelCount, n))
         return code;
     c.number = static_cast<int>(n);
     return kExitOk;
@@ -99,14 +132,18 @@ int CheckPointer(Command& c, Messages& m) {
 int RunPointer(Session& s, const Command& c) {
     PointerEditor& e = Editor(s);
     if (c.args.empty()) {
-        PrintView(s, e);
+        if (c.AsJson()) {
+            c.Emit(PointerDocument(e));
+        } else {
+            PrintView(s, e);
+        }
         return kExitOk;
     }
     const std::string& what = c.args[0];
-    if (what == "speed") return Done(s, e.SetSpeedLevel(c.number));
-    if (what == "double-click") return Done(s, e.SetDoubleClickLevel(c.number));
-    if (what == "scroll") return Done(s, e.SetScrollLevel(c.number));
-    return Done(s, e.SetAcceleration(c.on));
+    if (what == "speed") return Done(s, c, e.SetSpeedLevel(c.number));
+    if (what == "double-click") return Done(s, c, e.SetDoubleClickLevel(c.number));
+    if (what == "scroll") return Done(s, c, e.SetScrollLevel(c.number));
+    return Done(s, c, e.SetAcceleration(c.on));
 }
 
 }  // namespace

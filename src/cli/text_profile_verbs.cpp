@@ -51,6 +51,10 @@ int RunExport(Session& s, const Command& c) {
     int code = kExitOk;
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     const std::string text = ExportTextProfile(s.image().HeldImage());
+    if (file == "-" && c.AsJson()) {
+        c.Emit({{"toml", text}});
+        return kExitOk;
+    }
     if (file == "-") {
         s.Out() << text;
         s.Out().flush();
@@ -105,6 +109,14 @@ int RunDiff(Session& s, const Command& c) {
     const std::vector<TextProfileDifference> diff = DiffTextProfiles(*images[0], *images[1]);
     const std::string& a = c.args[0];
     const std::string& b = c.args[1];
+    if (c.AsJson()) {
+        Json differences = Json::array();
+        for (const TextProfileDifference& d : diff) {
+            differences.push_back({{"key", d.key}, {"a", d.a}, {"b", d.b}});
+        }
+        c.Emit({{"a", a}, {"b", b}, {"same", diff.empty()}, {"differences", differences}});
+        return diff.empty() ? kExitOk : kExitDifferent;
+    }
     if (diff.empty()) {
         s.Out() << a << " and " << b << " hold the same configuration" << std::endl;
         return kExitOk;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "cli/cli_session.h"
 #include "cli/script.h"
 #include "cli/verbs.h"
+#include "cli/words.h"
 #include "files/host_file.h"
 
 namespace tkmv::cli {
@@ -20,6 +22,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--json") {
+            o.json = true;
         } else if (a == "--version") {
             o.version = true;
         } else if (a == "--virtual") {
@@ -63,7 +67,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
         }
     }
     if (i < args.size()) {
-        o.command = args[i];
+        o.command = Lower(args[i]);
         o.args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
     }
     return true;
@@ -72,7 +76,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, Messages& m,
 // Checks a command's words (the command, then its arguments) before the mouse is opened; returns
 // kExitOk, or the exit code after telling why.
 int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& m, Command& c) {
-    c.name = words.front();
+    c.name = Lower(words.front());
     c.args.assign(words.begin() + 1, words.end());
     if (inBatch) {
         if (c.name.rfind('-', 0) == 0) {
@@ -83,7 +87,9 @@ int CheckCommand(const std::vector<std::string>& words, bool inBatch, Messages& 
         }
     }
     const Verb* verb = FindVerb(c.name);
-    if (!verb) return m.Usage("unknown command \"" + c.name + "\"");
+    if (!verb) {
+        return m.Usage("unknown command \"" + c.name + "\"" + DidYouMean(c.name, CommandNames()));
+    }
     return verb->check(c, m);
 }
 
@@ -225,91 +231,90 @@ const Verb* FindVerb(const std::string& name) {
     return nullptr;
 }
 
-std::string HelpText() {
-    std::string commands;
-    for (const Verb& v : AllVerbs()) commands += v.help;
-    return R"(Usage: tkmvctl [--virtual[=EEPROM-FILE]] [--trace FILE] COMMAND [ARGUMENTS]
+namespace {
 
-Configures a USB gaming mouse with the TKMV745x controller over its HID feature reports.
-
-Options:
-  --virtual            talk to the built-in virtual mouse instead of /dev/hidraw*
-  --virtual=FILE       the same, with its 2048-byte EEPROM loaded from FILE (when it exists)
-                       and saved to FILE, so that its state lasts between runs
-  --library FILE       the macro library file (default: $XDG_DATA_HOME/tkmv745x/
-                       TKMV745x-Macro.bin, or ~/.local/share/tkmv745x/...)
-  --trace FILE         write every report sent and received to FILE (the environment
-                       variable TKMV_TRACE names a trace file too; --trace wins)
-  -h, --help           show this text
-  --version            print the program's name and version
-
-Commands:
-)" + commands +
-           R"(  batch SCRIPT         run the commands of SCRIPT (a file, or - for standard input), one a
-                       line, written as on the command line without the options: double
-                       quotes around texts with blanks, # begins a comment, blank lines are
-                       skipped. Every line is checked before the mouse is opened. The mouse is
-                       found and read once; the commands then work on that image and
-                       connection as the window does: it is read again only after load, reset
-                       or a report-rate change, and by read FILE after a change (a new read,
-                       as the window's save does). The first failing line ends the batch with
-                       its exit code ("tkmvctl: line 3: ..."). watch and batch cannot run in a
-                       batch
-
-Values: decimal numbers (or 0x-prefixed hexadecimal); registers, VID, PID in hexadecimal;
-key codes as 8 hexadecimal digits ("01010000" = left button); USBDesc as text.
-
-Exit codes:
-  0  success
-  1  device I/O failure: a transfer failed, the mouse vanished or did not come back
-  2  bad command line: an unknown command or option, a missing or extra argument, a value
-     that is not a number (or not the hexadecimal digits, name or word asked for), an
-     unknown FUNCTION of assign
-  3  no mouse found
-  4  identity refused (manufacturer or product number), or not a TKMV745x I2C-EEPROM mouse
-  5  bad file: a profile file that is missing, too short or without the storage mark, or an
-     EEPROM, trace, script, patch code, macro lines, macro library, gun-key list or desktop
-     settings file that cannot be read or written (or that another program keeps locked)
-  6  unknown or read-only field
-  7  value out of range: a number (or a text's length) beyond what the field or the
-     command takes, a CPI value not in the table, an effect the light type lacks; nothing
-     was sent
-  8  refused by a rule of the page: the last Left Key of profile 1, a combination option
-     without the button it needs, a CPI level not in use, a disabled effect, an LED count
-     for a light other than NT; nothing was sent
-  9  diff: the two profiles differ
-)";
-}
-
-int Run(const std::vector<std::string>& args, Environment& env) {
-    Messages m(*env.err);
+// One command line, its messages told through `m` and its output written to env.out.
+int RunLine(const std::vector<std::string>& args, Environment& env, Messages& m, Reply& reply,
+            Command& c) {
     Options o;
     int code = kExitOk;
     if (!ParseOptions(args, o, m, code)) return code;
-    if (o.help || o.command == "help") {
-        *env.out << HelpText();
+    // --json may also follow the command's words.
+    const auto json = std::remove(o.args.begin(), o.args.end(), std::string("--json"));
+    o.json = o.json || json != o.args.end();
+    o.args.erase(json, o.args.end());
+    // help [COMMAND], COMMAND --help: one command's help, or all of it.
+    const bool askedHelp = std::find(o.args.begin(), o.args.end(), "--help") != o.args.end() ||
+                           std::find(o.args.begin(), o.args.end(), "-h") != o.args.end();
+    if (o.help || o.command == "help" || askedHelp) {
+        std::string name = o.command == "help" ? "" : o.command;
+        if (o.command == "help" && !o.args.empty()) {
+            if (o.args.size() > 1) return m.Usage("help takes one COMMAND");
+            name = Lower(o.args[0]);
+        }
+        if (name.empty()) {
+            *env.out << HelpText();
+        } else if (const std::optional<std::string> help = CommandHelp(name)) {
+            *env.out << *help;
+        } else {
+            return m.Usage("no command \"" + name + "\"" + DidYouMean(name, CommandNames()));
+        }
         env.out->flush();
         return kExitOk;
     }
     if (o.version) {
-        *env.out << kName << ' ' << TKMV_VERSION << std::endl;
+        if (o.json) {
+            c.name = "version";
+            c.reply = &reply;
+            c.Emit(Json{{"program", kName}, {"program_version", TKMV_VERSION}});
+        } else {
+            *env.out << kName << ' ' << TKMV_VERSION << std::endl;
+        }
         return kExitOk;
     }
     if (o.command.empty()) return m.Usage("no command given");
+    if (o.json && (o.command == "batch" || o.command == "watch")) {
+        return m.Usage("--json does not go with " + o.command +
+                       " (it prints one document for one command)");
+    }
     if (o.command == "batch") return RunBatch(o, env, m);
 
     // Everything that can be refused without the mouse is refused before it is opened.
     std::vector<std::string> words{o.command};
     words.insert(words.end(), o.args.begin(), o.args.end());
-    Command c;
     code = CheckCommand(words, false, m, c);
     if (code != kExitOk) return code;
     c.library = o.library;
+    c.reply = &reply;
     if (RunsWithoutSession(c)) return RunWithoutSession(c, env, m);
 
     Session s(env, m);
     if (!s.Open(o, code)) return code;
     return s.Finish(RunCommand(s, c));
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, Environment& env) {
+    // Under --json the command's lines are kept: they become its document's "result" when it
+    // makes no document of its own.
+    const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+    Messages m(*env.err, json);
+    Reply reply(json);
+    Command c;
+    if (!json) return RunLine(args, env, m, reply, c);
+    std::ostringstream printed;
+    Environment quiet = env;
+    quiet.out = &printed;
+    const int code = RunLine(args, quiet, m, reply, c);
+    if (!c.name.empty()) {
+        reply.Write(*env.out, c.name, c.args, code, printed.str());
+    } else {
+        *env.out << printed.str();  // --help
+    }
+    env.out->flush();
+    m.WriteJson(code);
+    return code;
 }
 
 }  // namespace tkmv::cli

@@ -5,10 +5,12 @@
 // tkmvctl.cpp keeps the options, `batch` and the assembly of --help from these tables.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_session.h"
+#include "cli/words.h"
 
 namespace tkmv {
 class CpiEditor;
@@ -56,6 +58,10 @@ const std::vector<Verb>& PageVerbs();
 const std::vector<Verb>& AllVerbs();
 // The command of that name; nullptr when there is none.
 const Verb* FindVerb(const std::string& name);
+// Every command's name, batch and help included, in the order --help lists them.
+std::vector<std::string> CommandNames();
+// One command's --help lines under the title of its group; nothing for an unknown name.
+std::optional<std::string> CommandHelp(const std::string& name);
 
 // Checks of arguments that several commands share.
 inline int CheckNoArguments(Command& c, Messages& m) {

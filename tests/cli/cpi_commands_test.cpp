@@ -102,7 +102,9 @@ TEST_F(CpiCommandsTest, RefusalsSendNothing) {
         {{"cpi", "set", "6", "800"}, kExitRuleRefused, "level 6 is not in use"},
         {{"cpi", "set", "2", "700"}, kExitOutOfRange, "CPI is one of 200"},
         {{"cpi", "colour", "2", "12345"}, kExitUsage, "RRGGBB"},
-        {{"cpi", "count", "9"}, kExitOutOfRange, "LEVEL 1..8"},
+        {{"cpi", "colour", "2", "#12345G"}, kExitUsage, "colour \"#12345G\" is not a colour"},
+        {{"cpi", "count", "9"}, kExitOutOfRange, "count 9 is out of range (1..8)"},
+        {{"cpi", "set", "9", "3200"}, kExitOutOfRange, "level 9 is out of range (1..8)"},
         {{"rate", "300"}, kExitOutOfRange, "125, 250, 500, 1000"},
         {{"rotation", "45"}, kExitOutOfRange, "0, 90, 180, 270"},
     };

@@ -14,32 +14,7 @@
 namespace tkmv::cli {
 namespace {
 
-// Sets an environment variable for the test's lifetime.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-class ExitCodesTest : public TkmvctlTest {
-  protected:
-    ScopedEnv data_{"XDG_DATA_HOME", (dir / "data").string()};
-    ScopedEnv config_{"XDG_CONFIG_HOME", (dir / "config").string()};
-    ScopedEnv desktop_{"TKMV_POINTER_DESKTOP", "none"};
-};
+class ExitCodesTest : public TkmvctlHostTest {};
 
 TEST_F(ExitCodesTest, EveryVerbRefusesWithTheCodeOfItsReasonAndSendsNothing) {
     std::ofstream(File("script.txt")) << "cpi count 5\ncpi set 5 3000\n";

@@ -362,13 +362,13 @@ TEST_F(KeyCommandsTest, RefusedBeforeTheMouseIsOpened) {
         std::string message;
     };
     const std::vector<Case> cases{
-        {{"keys", "4"}, kExitOutOfRange, "keys: PROFILE is 1, 2 or 3"},
+        {{"keys", "4"}, kExitOutOfRange, "profile 4 is out of range (1..3)"},
         {{"keys", "1", "2"}, kExitUsage, "one PROFILE"},
         {{"assign", "1", "1"}, kExitUsage, "assign needs PROFILE BUTTON FUNCTION"},
-        {{"assign", "0", "1", "Left Key"}, kExitOutOfRange, "PROFILE is 1, 2 or 3"},
-        {{"assign", "1", "13", "Left Key"}, kExitOutOfRange, "BUTTON is 1..12"},
-        {{"assign", "1", "x", "Left Key"}, kExitUsage, "BUTTON is 1..12"},
-        {{"combo-option", "9", "on"}, kExitOutOfRange, "N is 1..8"},
+        {{"assign", "0", "1", "Left Key"}, kExitOutOfRange, "profile 0 is out of range (1..3)"},
+        {{"assign", "1", "13", "Left Key"}, kExitOutOfRange, "button 13 is out of range (1..12)"},
+        {{"assign", "1", "x", "Left Key"}, kExitUsage, "button \"x\" is not a number (1..12)"},
+        {{"combo-option", "9", "on"}, kExitOutOfRange, "option 9 is out of range (1..8)"},
         {{"combo-option", "1", "yes"}, kExitUsage, "on or off"},
         {{"combo-option", "1"}, kExitUsage, "combo-option needs"},
         {{"functions", "all"}, kExitUsage, "takes no arguments"},
@@ -384,12 +384,44 @@ TEST_F(KeyCommandsTest, RefusedBeforeTheMouseIsOpened) {
 }
 
 TEST_F(KeyCommandsTest, AnUnknownFunctionIsAUsageErrorThatSaysWhereTheListIs) {
-    for (const char* function : {"Frobnicate", "left key", "Ctrl+", "0101000"}) {
+    for (const char* function : {"Frobnicate", "Ctrl+", "0101000"}) {
         EXPECT_EQ(Ctl({"assign", "2", "3", function}), kExitUsage) << function;
         EXPECT_EQ(err.str(), "tkmvctl: unknown function \"" + std::string(function) +
                                  "\" ('tkmvctl functions' lists the function texts, 'tkmvctl "
                                  "keys' the buttons' functions)\nTry 'tkmvctl --help'.\n");
         EXPECT_TRUE(WireAfterConnect().empty()) << function;
+    }
+    // A slip of the keyboard gets the nearest texts.
+    EXPECT_EQ(Ctl({"assign", "2", "3", "Left Kye"}), kExitUsage);
+    EXPECT_NE(err.str().find("unknown function \"Left Kye\" (did you mean Left Key"),
+              std::string::npos)
+        << err.str();
+    EXPECT_TRUE(WireAfterConnect().empty());
+}
+
+// Function texts, key names and device macro names are taken in any case.
+TEST_F(KeyCommandsTest, FunctionsAreFoundWithoutRegardToCase) {
+    struct Case {
+        std::string function;
+        std::string code;
+    };
+    const std::vector<Case> cases{
+        {"left key", "01010000"},
+        {"KEY_WWWFORWARD", ""},  // a control name: the same code as its exact spelling
+        {"ctrl+shift+a", "02030400"},
+        {"f7", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        ASSERT_EQ(Ctl({"assign", "2", "3", c.function}), kExitOk) << err.str();
+        std::string exact = c.code;
+        if (exact.empty()) {
+            // The code the text's own spelling gives.
+            std::string spelled = c.function == "f7" ? "F7" : "Key_WWWForward";
+            ASSERT_EQ(Ctl({"assign", "2", "4", spelled}), kExitOk) << err.str();
+            exact = Slot(2, 4);
+        }
+        EXPECT_EQ(Slot(2, 3), exact);
     }
 }
 
@@ -497,7 +529,7 @@ TEST_F(KeyCommandsTest, BatchChecksEveryLineBeforeTheMouseIsOpened) {
         {"frobnicate", kExitUsage, "unknown command \"frobnicate\""},
         {"get NoSuchField", kExitUnknownField, "unknown field"},
         {"set StepTime 256", kExitOutOfRange, "0..255"},
-        {"assign 1 13 A", kExitOutOfRange, "BUTTON is 1..12"},
+        {"assign 1 13 A", kExitOutOfRange, "button 13 is out of range (1..12)"},
         {"assign 1 1 \"Left Key", kExitUsage, "a double quote is not closed"},
         {"watch --count 1", kExitUsage, "watch cannot run in a batch"},
         {"batch other.txt", kExitUsage, "batch cannot run in a batch"},

@@ -26,6 +26,26 @@ namespace tkmv::cli {
 // device information, the identity block, the whole image.
 constexpr std::size_t kConnectReports = 2 + 2 + 3 + 1 + 293;
 
+// Sets an environment variable for the test's lifetime.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 class TkmvctlTest : public ::testing::Test {
   protected:
     TkmvctlTest() {
@@ -90,6 +110,15 @@ class TkmvctlTest : public ::testing::Test {
 
   private:
     std::optional<std::string> oldState_;
+};
+
+// The same with the user's data and configuration folders in the test's folder (the macro
+// library, the gun-key list) and no desktop for the pointer settings.
+class TkmvctlHostTest : public TkmvctlTest {
+  protected:
+    ScopedEnv data_{"XDG_DATA_HOME", (dir / "data").string()};
+    ScopedEnv config_{"XDG_CONFIG_HOME", (dir / "config").string()};
+    ScopedEnv desktop_{"TKMV_POINTER_DESKTOP", "none"};
 };
 
 }  // namespace tkmv::cli

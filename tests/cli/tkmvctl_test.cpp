@@ -87,7 +87,7 @@ TEST_F(TkmvctlTest, RefusalsHaveTheirOwnExitCodesAndSendNothing) {
     const std::vector<Case> cases{
         {{}, kExitUsage, "no command"},
         {{"frobnicate"}, kExitUsage, "unknown command"},
-        {{"reset", "4"}, kExitOutOfRange, "1, 2 or 3"},
+        {{"reset", "4"}, kExitOutOfRange, "default image 4 is out of range (1..3)"},
         {{"watch", "--count", "x"}, kExitUsage, "--count"},
         {{"get", "NoSuchField"}, kExitUnknownField, "unknown field"},
         {{"set", "MemTypeMark", "0"}, kExitUnknownField, "read-only"},

@@ -1,0 +1,55 @@
+#pragma once
+
+// The words tkmvctl speaks in, shared by every command: names matched without regard to case
+// (a name keeps its case where it is stored), the nearest known names for one that is not
+// known, colours, and the numbers of arguments with messages that name the argument.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_session.h"
+
+namespace tkmv::cli {
+
+// ASCII letters in lower case; other bytes (UTF-8 included) as they are.
+std::string Lower(std::string_view text);
+// The same name without regard to the case of its ASCII letters.
+bool SameName(std::string_view a, std::string_view b);
+// The position of `name` in `names`: the same spelling first, else the only one that is the
+// same without regard to case; nothing when there is none (or several differ only in case).
+std::optional<std::size_t> FindName(const std::vector<std::string>& names, std::string_view name);
+
+// The known names nearest to `word` (at most three, nearest first): the ones a typing slip
+// away (letters left out, added, changed or swapped, case aside), and those it begins.
+std::vector<std::string> NearestNames(std::string_view word, const std::vector<std::string>& known);
+// " (did you mean keys?)", " (did you mean cpi or rate?)", or "" when nothing is near.
+std::string DidYouMean(std::string_view word, const std::vector<std::string>& known);
+
+// A colour as RRGGBB or #RRGGBB (hexadecimal digits of either case).
+std::optional<Colour> ParseColour(std::string_view text);
+// RRGGBB in upper case, as the commands print colours.
+std::string ColourText(Colour c);
+
+// An argument that must be a whole number in min..max, named `name` in the messages:
+//   "level 9 is out of range (1..8)"          (out of range: 7)
+//   "level \"x\" is not a number (1..8)"      (a bad command line: 2)
+// kExitOk with `value` set otherwise.
+int NumberArgument(Messages& m, const std::string& name, const std::string& text, long min,
+                   long max, long& value);
+
+// An argument of 1..maxDigits hexadecimal digits, named `name` in the messages:
+//   "address \"7G\" is not hexadecimal (1 to 4 digits)"      (a bad command line: 2)
+//   "address 12345 is out of range (1 to 4 hexadecimal digits)" (out of range: 7)
+int HexArgument(Messages& m, const std::string& name, const std::string& text,
+                std::size_t maxDigits);
+
+// One of the words `choices` (without regard to case), named `name` in the message:
+//   "hold is hold or nohold, not \"hodl\" (did you mean hold?)"   (a bad command line: 2)
+// Its position in `choices`, or nothing after telling why.
+std::optional<std::size_t> WordArgument(Messages& m, const std::string& name,
+                                        const std::string& text,
+                                        const std::vector<std::string>& choices);
+
+}  // namespace tkmv::cli
