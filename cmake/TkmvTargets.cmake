@@ -22,11 +22,11 @@ function(tkmv_core_library sub)
   set_property(GLOBAL APPEND PROPERTY TKMV_CORE_TARGETS tkmv_${sub})
 endfunction()
 
-# tkmv_test_suite(<name> [DEPENDS <targets>...] [SOURCES_DIR <dir>])
+# tkmv_test_suite(<name> [DEPENDS <targets>...] [ENV <var=value>...] [OWN_PCH])
 # Builds every .cpp in the current test folder into the executable test_<name> and registers its
 # cases with CTest.
 function(tkmv_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "DEPENDS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -36,7 +36,10 @@ function(tkmv_test_suite name)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(test_${name} PRIVATE
     TKMV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TKMV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  if(TARGET tkmv_test_pch)
+  if(ARG_OWN_PCH)
+    # Compile flags of its own (a library's -pthread, say) make the shared header unusable.
+    tkmv_precompile(test_${name} TEST)
+  elseif(TARGET tkmv_test_pch)
     # TKMV_TEST_DATA differs between the suites, but no header of the shared one names it.
     target_precompile_headers(test_${name} REUSE_FROM tkmv_test_pch)
   endif()
