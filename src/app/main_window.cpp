@@ -28,6 +28,7 @@
 #endif
 
 #include "app/loading_overlay.h"
+#include "app/no_mouse_notice.h"
 #include "app/single_instance.h"
 #include "app/window_controls.h"
 #include "device/message_text.h"
@@ -173,6 +174,7 @@ class TForm1::Screen : public SessionObserver {
     void ReadShown() override {
         form_.ShowOnlyPage(1);
         form_.noDevice_ = false;
+        form_.UpdateNoMouseNotice();
     }
     void NoMouse() override { form_.RefreshErrorAP(); }
     void MouseRemoved() override { form_.ClearDeviceViews(); }
@@ -364,21 +366,14 @@ void TForm1::FormCreate() {
     ConnectHandlers();
     ArrangeTabOrder(controls_.shell);
     InstallDragging();
+    notice_ = new NoMouseNotice(this);
     if (options_.virtualMouse) {
-        auto* badge = new QLabel(QStringLiteral("VIRTUAL MOUSE"), this);
+        auto* badge = new QLabel(this);
         badge->setObjectName(QStringLiteral("lbl_VirtualMouse"));
-        badge->setToolTip(QStringLiteral("Running on the built-in virtual mouse (--virtual)"));
-        // Its own Latin font: the language's (CJK) font family must not pull in a bold CJK face.
-        badge->setStyleSheet(
-            QStringLiteral(
-                "color: #0B0E12; background: #1EC8FF; border-radius: 4px; padding: 2px 8px;"
-                " font-family: \"%1\"; font-weight: 700; font-size: 9pt;")
-                .arg(LanguageFontFamily(QStringLiteral("Calibri"))));
-        badge->adjustSize();
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->show();
         badge_ = badge;
-        PlaceBadge();
+        StyleBadge();
     }
     // The engineer page is plain widgets, not skin pictures: it takes the dark colours of the
     // dialogs (it would otherwise show the window's see-through maroon).
@@ -406,13 +401,15 @@ void TForm1::FormCreate() {
         prime_->Start();
     }
 
-    // The poll: the first search happens on the first tick.
+    // The poll. The first search runs right after the window's first paint, not at the first
+    // tick: a mouse that is plugged in is shown at once.
     devTimer_.setObjectName(QStringLiteral("DevTimer"));
     devTimer_.setInterval(kDevTimerIntervalMs);
     connect(&devTimer_, &QTimer::timeout, this, &TForm1::DevTimerTimer);
     if (options_.startPollTimer) {
         devTimer_.start();
         if (DeviceWatch* watch = Link().Watch()) watch->SetObserver(deviceChanged);
+        firstLookPending_ = true;
     }
 
     // 23.
@@ -467,6 +464,10 @@ void TForm1::ApplyWindowShape() {
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
+    if (firstLookPending_) {
+        firstLookPending_ = false;
+        QTimer::singleShot(0, this, [this] { DevTimerTimer(); });
+    }
     // Under the pages: the see-through key colour, cut away by the window shape.
     if (testAttribute(Qt::WA_TranslucentBackground)) return;
     QPainter p(this);
@@ -669,6 +670,7 @@ void TForm1::InitNoDevice() {
 void TForm1::RefreshErrorAP() {
     InitNoDevice();
     noDevice_ = true;
+    UpdateNoMouseNotice();
     controls_.shell.pageStates[0]->setChecked(true);
     SizeToSkin();
     ApplyWindowShape();
@@ -701,8 +703,37 @@ void TForm1::DevTimerTimer() {
     // A tick that arrives while the mouse is being talked to (by the window or by a page view's
     // edit), or while a dialog is open, waits for the next one.
     if (opDepth_ > 0 || modalDepth_ > 0 || closing_ || Link().InTransfer()) return;
-    DeviceOperation op(*this);
-    Link().DevTimerTimer();
+    {
+        DeviceOperation op(*this);
+        Link().DevTimerTimer();
+    }
+    looked_ = true;
+    UpdateNoMouseNotice();
+}
+
+void TForm1::UpdateNoMouseNotice() {
+    if (!notice_) return;
+    const MouseAbsence why =
+        looked_ && noDevice_ && !closing_ ? Link().WhyNoMouse() : MouseAbsence::Other;
+    if (why == MouseAbsence::Other) {
+        notice_->hide();
+        return;
+    }
+    const bool access = why == MouseAbsence::NoAccess;
+    notice_->SetTexts(Text(access ? "Str854" : "Str852"), Text(access ? "Str855" : "Str853"));
+    const SkinValues& v = skin_->Values();
+    notice_->SetLook({v.MenuFont, v.MenuBack, v.CpiSelected, FontFamily()});
+    // Centred over the key page's labels (the page beside the navigation), at its bottom.
+    QRect keys;
+    for (SkinLabel* key : controls_.keyPage.keys) {
+        if (key && !key->isHidden()) keys |= QRect(key->mapTo(this, QPoint()), key->size());
+    }
+    if (keys.isEmpty()) keys = rect();
+    notice_->Place(keys.left(), keys.right(), height());
+    notice_->show();
+    notice_->raise();
+    if (badge_) badge_->raise();
+    if (loading_ && loading_->isVisible()) loading_->raise();
 }
 
 void TForm1::SetPollTimerEnabled(bool enabled) {
@@ -800,6 +831,26 @@ void TForm1::ShowOnlyPage(int page) {
     skin_->SyncPagePictures();
     PlaceBadge();
     if (loading_ && loading_->isVisible()) loading_->raise();
+}
+
+void TForm1::StyleBadge() {
+    auto* badge = qobject_cast<QLabel*>(badge_);
+    if (!badge) return;
+    const QString text = Text("Str850");
+    badge->setText(text);
+    badge->setToolTip(Text("Str851"));
+    badge->setAccessibleName(text);
+    // Bold only for Latin text: a bold CJK face would map a second large font file.
+    const bool latin = QString::fromLatin1(text.toLatin1()) == text;
+    const SkinValues& v = skin_->Values();
+    badge->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 8px;"
+                       " font-family: \"%3\"; font-weight: %4; font-size: 9pt;")
+            .arg(v.MenuBack.name(), v.CpiSelected.name(),
+                 latin ? LanguageFontFamily(QStringLiteral("Calibri")) : FontFamily(),
+                 latin ? QStringLiteral("700") : QStringLiteral("400")));
+    badge->adjustSize();
+    PlaceBadge();
 }
 
 void TForm1::PlaceBadge() {
@@ -1082,7 +1133,8 @@ void TForm1::Btn_Lang_0Click(int n) {
     if (controls_.shell.Page(7)->isHidden()) ApplyWindowShape();
     skin_->SyncPagePictures();
     cover->hide();
-    if (badge_) badge_->raise();
+    StyleBadge();
+    UpdateNoMouseNotice();
     ReleaseFreeMemory();
 }
 
