@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -44,6 +46,8 @@
 #include "keys/ui/combo_view.h"
 #include "keys/ui/key_page_view.h"
 #include "macros/ui/macro_page_view.h"
+#include "pages/profile_files.h"
+#include "textprofile/text_profile.h"
 #include "settings/profile_switch.h"
 #include "settings/ui/cpi_view.h"
 #include "settings/ui/light_page_view.h"
@@ -1049,8 +1053,16 @@ std::optional<QString> TForm1::AskFile(bool save) {
     QFileDialog dialog(this);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, layered_);
-    dialog.setNameFilter(save ? QStringLiteral("SaveFile(*.bin)")
-                              : QStringLiteral("LoadFile(*.bin)"));
+    // Profiles are the user's documents: the dialogs start there (or at home), not in the
+    // program's working folder.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    dialog.setDirectory(folder);
+    const QString binary = Text("Str856");
+    const QString text = Text("Str857");
+    QStringList filters{binary, text};
+    if (!save) filters.prepend(Text("Str858"));
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setWindowTitle(
@@ -1058,8 +1070,13 @@ std::optional<QString> TForm1::AskFile(bool save) {
     ApplyDialogTheme(&dialog, FontFamily());
     const int result = RunModal(&dialog, [&] { return RunDialog(&dialog, this, layered_); });
     const QStringList chosen = dialog.selectedFiles();
-    return result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first())
-                                                            : std::nullopt;
+    if (result != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
+    if (!save) return chosen.first();
+    // A name without ".bin" or ".toml" takes the form of the filter chosen.
+    return QString::fromStdString(
+        ProfileSaveName(std::filesystem::path(chosen.first().toStdString()),
+                        dialog.selectedNameFilter() == text)
+            .string());
 }
 
 void TForm1::Btn_Save_0Click() {
@@ -1072,11 +1089,13 @@ void TForm1::Btn_Save_0Click() {
     const std::optional<QString> chosen = AskFile(true);
     ReleaseFreeMemory();
     if (!chosen) return;
-    // The name gets ".bin" unless it already ends so ("profile.bin" stays "profile.bin").
-    QString path = *chosen;
-    if (!path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) path += QLatin1String(".bin");
     DeviceOperation op(*this);
-    ShowMessage(Transfer().SaveProfileFile(std::filesystem::path(path.toStdString())).Message());
+    const ImageStoreResult r = SaveProfile(Transfer(), std::filesystem::path(chosen->toStdString()));
+    if (r.ok()) {
+        RefreshFormMessagDialog(Text("Str859") + QLatin1Char('\n') + *chosen);
+    } else {
+        ShowMessage(r.Message());
+    }
 }
 
 void TForm1::Btn_Load_0Click() {
@@ -1091,8 +1110,22 @@ void TForm1::Btn_Load_0Click() {
     ReleaseFreeMemory();
     if (chosen) {
         DeviceOperation op(*this);
-        ShowMessage(
-            Transfer().LoadProfileFile(std::filesystem::path(chosen->toStdString())).Message());
+        const ImageStoreResult r = LoadProfile(Transfer(), std::filesystem::path(chosen->toStdString()));
+        if (r.outcome == ImageStoreResult::Outcome::BadFile &&
+            IsTextProfilePath(std::filesystem::path(chosen->toStdString()))) {
+            // A refused document: its first problems, each with its line and key, and that
+            // nothing was sent.
+            QStringList lines = QString::fromStdString(MessageTextOf(r.Message())).split('\n');
+            constexpr int kShown = 10;
+            if (lines.size() > kShown) {
+                const qsizetype more = lines.size() - kShown;
+                lines = lines.mid(0, kShown);
+                lines << QStringLiteral("... (%1 more)").arg(more);
+            }
+            RefreshFormMessagDialog(Text("Str860") + QLatin1Char('\n') + lines.join('\n'));
+        } else {
+            ShowMessage(r.Message());
+        }
     }
     // Cleared on every way out: a cancelled dialog, a refused or unreadable file, or the end.
     Link().SetBusyReading(false);

@@ -1,7 +1,13 @@
 // What the window says: the mouse looked for at once and the notice while there is none, the
 // language buttons, texts a language lacks, the virtual-mouse badge.
 #include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+#include "history/history_store.h"
 
 #include "app/no_mouse_notice.h"
 #include "window_fixture.h"
@@ -180,6 +186,148 @@ TEST_F(WindowTest, TheVirtualMouseBadgeTakesTheSkinsColoursAndTheLanguage) {
     EXPECT_EQ(badge->text(), QString::fromUtf8("VIRTUAL MOUSE"));
     f.Btn_Lang_0Click(2);
     EXPECT_EQ(badge->text(), QString::fromUtf8("虛擬滑鼠"));
+}
+
+// What the save and load dialogs offer, where they start, and what a save says.
+TEST_F(WindowTest, TheProfileDialogsStartInTheDocumentsAndOfferBothForms) {
+    TForm1& f = MakeForm();
+    Arrive();
+    QStringList folders;
+    std::vector<QStringList> filters;
+    QObject::connect(&f, &TForm1::modalShown, &f, [&](QWidget* dialog) {
+        auto* fd = qobject_cast<QFileDialog*>(dialog);
+        if (!fd) return;
+        folders << fd->directory().absolutePath();
+        filters.push_back(fd->nameFilters());
+    });
+    fileAnswers_ = {QString(), QString()};
+    Click(W("Btn_Save_1"));
+    Click(W("Btn_Load_1"));
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QDir(documents).exists()) documents = QDir::homePath();
+    EXPECT_EQ(folders, QStringList({QDir(documents).absolutePath(), QDir(documents).absolutePath()}));
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0], QStringList({"Mouse profile (*.bin)", "Mouse profile as text (*.toml)"}));
+    EXPECT_EQ(filters[1], QStringList({"All mouse profiles (*.bin *.toml)", "Mouse profile (*.bin)",
+                                       "Mouse profile as text (*.toml)"}));
+    EXPECT_TRUE(f.MessagesShown().isEmpty());
+}
+
+// Save Profile and Load Profile in the text form: the form follows the name (or, for a bare
+// name, the filter chosen); a saved file is confirmed with its path; a document is checked whole
+// before anything is sent, and then loaded as a binary profile is.
+TEST_F(WindowTest, TextProfilesGoThroughTheWindowsSaveAndLoad) {
+    TForm1& f = MakeForm();
+    Arrive();
+    bool chooseText = false;
+    QObject::connect(&f, &TForm1::modalShown, &f, [&](QWidget* dialog) {
+        auto* fd = qobject_cast<QFileDialog*>(dialog);
+        if (fd && chooseText) fd->selectNameFilter("Mouse profile as text (*.toml)");
+    });
+    const struct {
+        const char* chosen;
+        bool textFilter;
+        const char* saved;
+        bool text;
+    } saves[] = {
+        {"a.toml", false, "a.toml", true},
+        {"b", true, "b.toml", true},
+        {"c", false, "c.bin", false},
+        {"d.bin", true, "d.bin", false},
+    };
+    for (const auto& s : saves) {
+        chooseText = s.textFilter;
+        fileAnswers_ = {dir_.filePath(s.chosen)};
+        const int before = f.MessagesShown().size();
+        Click(W("Btn_Save_1"));
+        const QString saved = dir_.filePath(s.saved);
+        ASSERT_TRUE(QFile::exists(saved)) << s.chosen;
+        ASSERT_EQ(f.MessagesShown().size(), before + 1) << s.chosen;
+        EXPECT_EQ(f.MessagesShown().last(), "Profile saved to\n" + saved);
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(bytes.startsWith("format = 1") || bytes.contains("\nformat = 1"), s.text)
+            << s.chosen;
+        if (!s.text) {
+            EXPECT_EQ(bytes.size(), 2048);
+        }
+    }
+    chooseText = false;
+
+    // The document, edited: 500 Hz instead of 1000.
+    QFile exported(dir_.filePath("a.toml"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray document = exported.readAll();
+    exported.close();
+    ASSERT_TRUE(document.contains("report_rate = 1000"));
+    const auto write = [this](const char* name, QByteArray text) {
+        QFile out(dir_.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        return out.fileName();
+    };
+    // Refused, nothing sent: a value out of range, an unknown key, no TOML at all.
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* says;
+    } bad[] = {
+        {"range.toml", QByteArray(document).replace("report_rate = 1000", "report_rate = 1001"),
+         "rate.report_rate"},
+        {"unknown.toml", document + "\n[colour]\nhue = 3\n", "colour"},
+        {"binary.toml", QByteArray(300, '\x01'), "line"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.name);
+        fileAnswers_ = {write(b.name, b.text)};
+        const std::size_t trace = Trace().size();
+        const std::size_t snapshots = HistoryStore().List().entries.size();
+        const int before = f.MessagesShown().size();
+        Click(W("Btn_Load_1"));
+        EXPECT_TRUE(SetFeatures(Trace(), trace).empty());
+        EXPECT_EQ(HistoryStore().List().entries.size(), snapshots);
+        ASSERT_EQ(f.MessagesShown().size(), before + 1);
+        const QString message = f.MessagesShown().last();
+        EXPECT_TRUE(message.startsWith(
+            "The profile was not loaded; nothing was sent to the mouse:\n" + QString(b.name)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(b.says)) << message.toStdString();
+        EXPECT_FALSE(f.BusyReading());
+        EXPECT_TRUE(W<QRadioButton>("rb_Rep4")->isChecked());
+    }
+    const QStringList lines = f.MessagesShown().at(f.MessagesShown().size() - 3).split('\n');
+    EXPECT_TRUE(lines.size() > 2 && lines[2].startsWith("line ")) << lines.join('|').toStdString();
+
+    // A good document: a history snapshot first, then the image into the mouse, shown.
+    fileAnswers_ = {write("good.toml",
+                          QByteArray(document).replace("report_rate = 1000", "report_rate = 500"))};
+    const int before = f.MessagesShown().size();
+    Click(W("Btn_Load_2"));
+    EXPECT_EQ(f.MessagesShown().size(), before) << f.MessagesShown().join('|').toStdString();
+    EXPECT_TRUE(W<QRadioButton>("rb_Rep3")->isChecked());
+    EXPECT_FALSE(f.NoDeviceMark());
+    EXPECT_FALSE(f.BusyReading());
+    const HistoryListing history = HistoryStore().List();
+    ASSERT_FALSE(history.entries.empty());
+    EXPECT_EQ(history.entries.front().snapshot.operation, "Load profile file good.toml");
+    // The mouse now holds what the document says: saved again, it reads the same (the named
+    // part; [unnamed] keeps a wrong checksum, which the mouse's restart may have made again).
+    fileAnswers_ = {dir_.filePath("again.toml")};
+    Click(W("Btn_Save_1"));
+    QFile again(dir_.filePath("again.toml"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    const auto named = [](QByteArray text) {
+        return text.left(text.indexOf("\n[unnamed]")).split('\n');
+    };
+    const QList<QByteArray> got = named(again.readAll());
+    const QList<QByteArray> want =
+        named(QByteArray(document).replace("report_rate = 1000", "report_rate = 500"));
+    ASSERT_GT(want.size(), 100);
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i + 1;
+    }
 }
 
 }  // namespace
