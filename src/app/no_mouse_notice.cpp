@@ -8,16 +8,17 @@
 namespace tkmv {
 
 namespace {
-constexpr int kMaxWidth = 640;
-constexpr int kMargin = 22;  // from the bottom edge
+constexpr int kMaxWidth = 700;
+constexpr int kMargin = 22;    // from the bottom edge
+constexpr int kMinMargin = 4;  // ... where the controls above leave no more room
 }  // namespace
 
 NoMouseNotice::NoMouseNotice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Pnl_NoMouse"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 12);
-    layout->setSpacing(4);
+    layout->setContentsMargins(16, 7, 16, 8);
+    layout->setSpacing(2);
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("lbl_NoMouseTitle"));
     body_ = new QLabel(this);
@@ -56,10 +57,11 @@ QString NoMouseNotice::Body() const {
     return body_->text();
 }
 
-void NoMouseNotice::Place(int left, int right, int bottom) {
+void NoMouseNotice::Place(int left, int right, int top, int bottom) {
     const int w = std::min(kMaxWidth, right - left);
     const int h = layout()->totalHeightForWidth(w);
-    setGeometry(left + (right - left - w) / 2, bottom - h - kMargin, w, h);
+    const int y = std::max(top, bottom - h - kMargin);
+    setGeometry(left + (right - left - w) / 2, std::min(y, bottom - h - kMinMargin), w, h);
 }
 
 void NoMouseNotice::paintEvent(QPaintEvent*) {

@@ -27,8 +27,9 @@ class NoMouseNotice : public QWidget {
     void SetLook(const NoticeLook& look);
     QString Title() const;
     QString Body() const;
-    // Places the notice centred over the columns `left`..`right`, near the bottom `bottom`.
-    void Place(int left, int right, int bottom);
+    // Places the notice centred over the columns `left`..`right`, near the bottom `bottom`, but
+    // not above `top` (what lies above stays visible).
+    void Place(int left, int right, int top, int bottom);
 
   protected:
     void paintEvent(QPaintEvent* e) override;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "history/history_store.h"
@@ -81,19 +82,25 @@ TEST_F(WindowTest, WithoutAMouseANoticeSaysWhyOverTheDefaultsUntilItArrives) {
             EXPECT_EQ(f.Notice()->Title(), Q(f.Langs().LanguageText(lang, c.title))) << lang;
             EXPECT_EQ(f.Notice()->Body(), Q(f.Langs().LanguageText(lang, c.body))) << lang;
             EXPECT_FALSE(f.Notice()->Title().isEmpty());
+            // Inside the window, clear of the key labels and the combination options (each
+            // skin places them its own way).
+            EXPECT_TRUE(f.rect().contains(f.Notice()->geometry()));
+            QStringList covered;
+            for (QWidget* w : f.findChildren<QWidget*>()) {
+                const QString name = w->objectName();
+                if (!w->isVisible() || !QRegularExpression("^(Key\\d+|IB_ComboKey\\d)$")
+                                            .match(name)
+                                            .hasMatch()) {
+                    continue;
+                }
+                if (QRect(w->mapTo(&f, QPoint()), w->size()).intersects(f.Notice()->geometry()))
+                    covered << name;
+            }
+            EXPECT_TRUE(covered.isEmpty()) << lang << ": " << covered.join(' ').toStdString();
         }
         f.Btn_Lang_0Click(1);
         EXPECT_EQ(f.Notice()->Body().contains("udev"), c.refuseOpen);
-        // The notice sits inside the window, leaves the key labels and takes no clicks.
-        EXPECT_TRUE(f.rect().contains(f.Notice()->geometry()));
         EXPECT_TRUE(f.Notice()->testAttribute(Qt::WA_TransparentForMouseEvents));
-        for (int k = 1; k <= 12; ++k) {
-            QWidget* key = W(QStringLiteral("Key%1").arg(k).toLatin1());
-            ASSERT_NE(key, nullptr);
-            EXPECT_FALSE(QRect(key->mapTo(&f, QPoint()), key->size())
-                             .intersects(f.Notice()->geometry()))
-                << k;
-        }
         // The defaults stay shown beneath it.
         EXPECT_TRUE(f.NoDeviceMark());
         EXPECT_EQ(W<QLabel>("Key1")->text(), "Left Key");
