@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -20,7 +19,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -47,7 +45,6 @@
 #include "keys/ui/key_page_view.h"
 #include "macros/ui/macro_page_view.h"
 #include "pages/profile_files.h"
-#include "textprofile/text_profile.h"
 #include "settings/profile_switch.h"
 #include "settings/ui/cpi_view.h"
 #include "settings/ui/light_page_view.h"
@@ -58,6 +55,7 @@
 #include "skin/ui/modal_box.h"
 #include "skin/ui/skin.h"
 #include "skin/ui/skin_label.h"
+#include "textprofile/text_profile.h"
 
 namespace tkmv {
 
@@ -414,6 +412,12 @@ void TForm1::FormCreate() {
         devTimer_.start();
         if (DeviceWatch* watch = Link().Watch()) watch->SetObserver(deviceChanged);
         firstLookPending_ = true;
+        // A window that starts hidden (or is never painted) looks a moment later all the same.
+        QTimer::singleShot(kFirstLookAtLatestMs, this, [this] {
+            if (!firstLookPending_) return;
+            firstLookPending_ = false;
+            DevTimerTimer();
+        });
     }
 
     // 23.
@@ -1062,9 +1066,7 @@ std::optional<QString> TForm1::AskFile(bool save) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, layered_);
     // Profiles are the user's documents: the dialogs start there (or at home), not in the
     // program's working folder.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-    dialog.setDirectory(folder);
+    dialog.setDirectory(UserDocumentsFolder());
     const QString binary = Text("Str856");
     const QString text = Text("Str857");
     QStringList filters{binary, text};

@@ -61,6 +61,8 @@ class TForm1 : public QWidget, public WindowServices {
     Q_OBJECT
   public:
     static constexpr int kDevTimerIntervalMs = 3500;
+    // The first look for the mouse follows the first paint, or comes this long after start.
+    static constexpr int kFirstLookAtLatestMs = 300;
 
     TForm1(HidBackend& backend, Clock& clock, TForm1Options options = {},
            QWidget* parent = nullptr);
