@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -130,7 +131,11 @@ TEST_F(QtChooserDialogTest, FileDialogsStartInTheDocumentsThenWhereTheLastFileWa
                                   d->reject();
                                   return;
                               }
-                              fd->selectFile(answer);
+                              const QFileInfo info(answer);
+                              fd->setDirectory(info.absolutePath());
+                              fd->selectFile(info.fileName());
+                              if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit"))
+                                  edit->setText(info.fileName());
                               static_cast<QDialog*>(fd)->done(QDialog::Accepted);
                           }));
     EXPECT_FALSE(chooser.Open({"Load", "LoadFile(*.bin)", "OpenDialog1", {}}));
