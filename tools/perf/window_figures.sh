@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Window performance figures on the virtual mouse under Xvfb: cold start to the first painted
-# window, start to the image read from the mouse shown, resident memory after the first read, after visiting every page and after switching
-# through the three languages (and back), and processor time while idle.
+# window, start to the image read from the mouse shown, resident memory after the first read,
+# after visiting every page and after switching through the three languages (and back), and
+# processor time while idle.
 #
 #   tools/perf/window_figures.sh [BUILD_DIR] [RUNS]
 #
