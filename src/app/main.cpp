@@ -20,7 +20,9 @@ namespace {
 // TKMV_STARTUP_PROBE=1 prints, on standard error, the milliseconds from main() to the first painted
 // window and the wall-clock time of that paint (milliseconds since the epoch, so that a script can
 // add the time before main: loading the program and its libraries); "quit" also ends the program
-// then. Used by the start-up measurement (tools/perf/window_figures.sh).
+// then. "image" goes on until the first image read from the mouse is shown, prints the same two
+// figures for that moment ("image-shown-ms", "image-shown-epoch-ms") and ends the program. Used
+// by the start-up measurements (tools/perf/window_figures.sh).
 class FirstPaintProbe : public QObject {
   public:
     FirstPaintProbe(QElapsedTimer& clock, bool quit) : clock_(clock), quit_(quit) {}
@@ -103,6 +105,18 @@ int main(int argc, char** argv) {
     if (const char* p = std::getenv("TKMV_STARTUP_PROBE"); p && *p) {
         probe = std::make_unique<FirstPaintProbe>(started, std::string(p) == "quit");
         form.installEventFilter(probe.get());
+        if (std::string(p) == "image") {
+            QObject::connect(&form, &tkmv::TForm1::deviceOperationFinished, &form,
+                             [&form, &started] {
+                                 if (form.NoDeviceMark()) return;
+                                 std::fprintf(stderr, "image-shown-ms %.1f\nimage-shown-epoch-ms %lld\n",
+                                              started.nsecsElapsed() / 1e6,
+                                              static_cast<long long>(
+                                                  QDateTime::currentMSecsSinceEpoch()));
+                                 std::fflush(stderr);
+                                 QApplication::quit();
+                             });
+        }
     }
     // TKMV_PLUG_PROBE_MS=N (with --virtual): the virtual mouse is unplugged at start and plugged
     // in N ms later; the wall-clock times of the plug and of the first image read from it being

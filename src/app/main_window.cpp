@@ -28,6 +28,7 @@
 #endif
 
 #include "app/loading_overlay.h"
+#include "app/no_mouse_notice.h"
 #include "app/single_instance.h"
 #include "app/window_controls.h"
 #include "device/message_text.h"
@@ -43,6 +44,7 @@
 #include "keys/ui/combo_view.h"
 #include "keys/ui/key_page_view.h"
 #include "macros/ui/macro_page_view.h"
+#include "pages/profile_files.h"
 #include "settings/profile_switch.h"
 #include "settings/ui/cpi_view.h"
 #include "settings/ui/light_page_view.h"
@@ -53,6 +55,7 @@
 #include "skin/ui/modal_box.h"
 #include "skin/ui/skin.h"
 #include "skin/ui/skin_label.h"
+#include "textprofile/text_profile.h"
 
 namespace tkmv {
 
@@ -173,6 +176,7 @@ class TForm1::Screen : public SessionObserver {
     void ReadShown() override {
         form_.ShowOnlyPage(1);
         form_.noDevice_ = false;
+        form_.UpdateNoMouseNotice();
     }
     void NoMouse() override { form_.RefreshErrorAP(); }
     void MouseRemoved() override { form_.ClearDeviceViews(); }
@@ -364,21 +368,14 @@ void TForm1::FormCreate() {
     ConnectHandlers();
     ArrangeTabOrder(controls_.shell);
     InstallDragging();
+    notice_ = new NoMouseNotice(this);
     if (options_.virtualMouse) {
-        auto* badge = new QLabel(QStringLiteral("VIRTUAL MOUSE"), this);
+        auto* badge = new QLabel(this);
         badge->setObjectName(QStringLiteral("lbl_VirtualMouse"));
-        badge->setToolTip(QStringLiteral("Running on the built-in virtual mouse (--virtual)"));
-        // Its own Latin font: the language's (CJK) font family must not pull in a bold CJK face.
-        badge->setStyleSheet(
-            QStringLiteral(
-                "color: #0B0E12; background: #1EC8FF; border-radius: 4px; padding: 2px 8px;"
-                " font-family: \"%1\"; font-weight: 700; font-size: 9pt;")
-                .arg(LanguageFontFamily(QStringLiteral("Calibri"))));
-        badge->adjustSize();
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->show();
         badge_ = badge;
-        PlaceBadge();
+        StyleBadge();
     }
     // The engineer page is plain widgets, not skin pictures: it takes the dark colours of the
     // dialogs (it would otherwise show the window's see-through maroon).
@@ -406,13 +403,21 @@ void TForm1::FormCreate() {
         prime_->Start();
     }
 
-    // The poll: the first search happens on the first tick.
+    // The poll. The first search runs right after the window's first paint, not at the first
+    // tick: a mouse that is plugged in is shown at once.
     devTimer_.setObjectName(QStringLiteral("DevTimer"));
     devTimer_.setInterval(kDevTimerIntervalMs);
     connect(&devTimer_, &QTimer::timeout, this, &TForm1::DevTimerTimer);
     if (options_.startPollTimer) {
         devTimer_.start();
         if (DeviceWatch* watch = Link().Watch()) watch->SetObserver(deviceChanged);
+        firstLookPending_ = true;
+        // A window that starts hidden (or is never painted) looks a moment later all the same.
+        QTimer::singleShot(kFirstLookAtLatestMs, this, [this] {
+            if (!firstLookPending_) return;
+            firstLookPending_ = false;
+            DevTimerTimer();
+        });
     }
 
     // 23.
@@ -467,6 +472,10 @@ void TForm1::ApplyWindowShape() {
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
+    if (firstLookPending_) {
+        firstLookPending_ = false;
+        QTimer::singleShot(0, this, [this] { DevTimerTimer(); });
+    }
     // Under the pages: the see-through key colour, cut away by the window shape.
     if (testAttribute(Qt::WA_TranslucentBackground)) return;
     QPainter p(this);
@@ -669,6 +678,7 @@ void TForm1::InitNoDevice() {
 void TForm1::RefreshErrorAP() {
     InitNoDevice();
     noDevice_ = true;
+    UpdateNoMouseNotice();
     controls_.shell.pageStates[0]->setChecked(true);
     SizeToSkin();
     ApplyWindowShape();
@@ -701,8 +711,44 @@ void TForm1::DevTimerTimer() {
     // A tick that arrives while the mouse is being talked to (by the window or by a page view's
     // edit), or while a dialog is open, waits for the next one.
     if (opDepth_ > 0 || modalDepth_ > 0 || closing_ || Link().InTransfer()) return;
-    DeviceOperation op(*this);
-    Link().DevTimerTimer();
+    {
+        DeviceOperation op(*this);
+        Link().DevTimerTimer();
+    }
+    looked_ = true;
+    UpdateNoMouseNotice();
+}
+
+void TForm1::UpdateNoMouseNotice() {
+    if (!notice_) return;
+    const MouseAbsence why =
+        looked_ && noDevice_ && !closing_ ? Link().WhyNoMouse() : MouseAbsence::Other;
+    if (why == MouseAbsence::Other) {
+        notice_->hide();
+        return;
+    }
+    const bool access = why == MouseAbsence::NoAccess;
+    notice_->SetTexts(Text(access ? "Str854" : "Str852"), Text(access ? "Str855" : "Str853"));
+    const SkinValues& v = skin_->Values();
+    notice_->SetLook({v.MenuFont, v.MenuBack, v.CpiSelected, FontFamily()});
+    // Centred over the key page's labels (the page beside the navigation), at its bottom, below
+    // the combination options.
+    QRect keys;
+    for (SkinLabel* key : controls_.keyPage.keys) {
+        if (key && !key->isHidden()) keys |= QRect(key->mapTo(this, QPoint()), key->size());
+    }
+    if (keys.isEmpty()) keys = rect();
+    int below = keys.bottom();
+    for (SkinLabel* option : controls_.keyPage.comboOptions) {
+        if (option && !option->isHidden() && !option->text().trimmed().isEmpty()) {
+            below = std::max(below, option->mapTo(this, QPoint(0, option->height())).y());
+        }
+    }
+    notice_->Place(keys.left(), keys.right(), below + 4, height());
+    notice_->show();
+    notice_->raise();
+    if (badge_) badge_->raise();
+    if (loading_ && loading_->isVisible()) loading_->raise();
 }
 
 void TForm1::SetPollTimerEnabled(bool enabled) {
@@ -800,6 +846,26 @@ void TForm1::ShowOnlyPage(int page) {
     skin_->SyncPagePictures();
     PlaceBadge();
     if (loading_ && loading_->isVisible()) loading_->raise();
+}
+
+void TForm1::StyleBadge() {
+    auto* badge = qobject_cast<QLabel*>(badge_);
+    if (!badge) return;
+    const QString text = Text("Str850");
+    badge->setText(text);
+    badge->setToolTip(Text("Str851"));
+    badge->setAccessibleName(text);
+    // Bold only for Latin text: a bold CJK face would map a second large font file.
+    const bool latin = QString::fromLatin1(text.toLatin1()) == text;
+    const SkinValues& v = skin_->Values();
+    badge->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 8px;"
+                       " font-family: \"%3\"; font-weight: %4; font-size: 9pt;")
+            .arg(v.MenuBack.name(), v.CpiSelected.name(),
+                 latin ? LanguageFontFamily(QStringLiteral("Calibri")) : FontFamily(),
+                 latin ? QStringLiteral("700") : QStringLiteral("400")));
+    badge->adjustSize();
+    PlaceBadge();
 }
 
 void TForm1::PlaceBadge() {
@@ -998,8 +1064,14 @@ std::optional<QString> TForm1::AskFile(bool save) {
     QFileDialog dialog(this);
     dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, layered_);
-    dialog.setNameFilter(save ? QStringLiteral("SaveFile(*.bin)")
-                              : QStringLiteral("LoadFile(*.bin)"));
+    // Profiles are the user's documents: the dialogs start there (or at home), not in the
+    // program's working folder.
+    dialog.setDirectory(UserDocumentsFolder());
+    const QString binary = Text("Str856");
+    const QString text = Text("Str857");
+    QStringList filters{binary, text};
+    if (!save) filters.prepend(Text("Str858"));
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setWindowTitle(
@@ -1007,8 +1079,13 @@ std::optional<QString> TForm1::AskFile(bool save) {
     ApplyDialogTheme(&dialog, FontFamily());
     const int result = RunModal(&dialog, [&] { return RunDialog(&dialog, this, layered_); });
     const QStringList chosen = dialog.selectedFiles();
-    return result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.first())
-                                                            : std::nullopt;
+    if (result != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
+    if (!save) return chosen.first();
+    // A name without ".bin" or ".toml" takes the form of the filter chosen.
+    return QString::fromStdString(
+        ProfileSaveName(std::filesystem::path(chosen.first().toStdString()),
+                        dialog.selectedNameFilter() == text)
+            .string());
 }
 
 void TForm1::Btn_Save_0Click() {
@@ -1021,11 +1098,13 @@ void TForm1::Btn_Save_0Click() {
     const std::optional<QString> chosen = AskFile(true);
     ReleaseFreeMemory();
     if (!chosen) return;
-    // The name gets ".bin" unless it already ends so ("profile.bin" stays "profile.bin").
-    QString path = *chosen;
-    if (!path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) path += QLatin1String(".bin");
     DeviceOperation op(*this);
-    ShowMessage(Transfer().SaveProfileFile(std::filesystem::path(path.toStdString())).Message());
+    const ImageStoreResult r = SaveProfile(Transfer(), std::filesystem::path(chosen->toStdString()));
+    if (r.ok()) {
+        RefreshFormMessagDialog(Text("Str859") + QLatin1Char('\n') + *chosen);
+    } else {
+        ShowMessage(r.Message());
+    }
 }
 
 void TForm1::Btn_Load_0Click() {
@@ -1040,8 +1119,22 @@ void TForm1::Btn_Load_0Click() {
     ReleaseFreeMemory();
     if (chosen) {
         DeviceOperation op(*this);
-        ShowMessage(
-            Transfer().LoadProfileFile(std::filesystem::path(chosen->toStdString())).Message());
+        const ImageStoreResult r = LoadProfile(Transfer(), std::filesystem::path(chosen->toStdString()));
+        if (r.outcome == ImageStoreResult::Outcome::BadFile &&
+            IsTextProfilePath(std::filesystem::path(chosen->toStdString()))) {
+            // A refused document: its first problems, each with its line and key, and that
+            // nothing was sent.
+            QStringList lines = QString::fromStdString(MessageTextOf(r.Message())).split('\n');
+            constexpr int kShown = 10;
+            if (lines.size() > kShown) {
+                const qsizetype more = lines.size() - kShown;
+                lines = lines.mid(0, kShown);
+                lines << QStringLiteral("... (%1 more)").arg(more);
+            }
+            RefreshFormMessagDialog(Text("Str860") + QLatin1Char('\n') + lines.join('\n'));
+        } else {
+            ShowMessage(r.Message());
+        }
     }
     // Cleared on every way out: a cancelled dialog, a refused or unreadable file, or the end.
     Link().SetBusyReading(false);
@@ -1082,7 +1175,8 @@ void TForm1::Btn_Lang_0Click(int n) {
     if (controls_.shell.Page(7)->isHidden()) ApplyWindowShape();
     skin_->SyncPagePictures();
     cover->hide();
-    if (badge_) badge_->raise();
+    StyleBadge();
+    UpdateNoMouseNotice();
     ReleaseFreeMemory();
 }
 

@@ -37,6 +37,7 @@ class QFileDialog;
 
 namespace tkmv {
 
+class NoMouseNotice;
 class Skin;
 class TFormLoadingUI;
 
@@ -60,6 +61,8 @@ class TForm1 : public QWidget, public WindowServices {
     Q_OBJECT
   public:
     static constexpr int kDevTimerIntervalMs = 3500;
+    // The first look for the mouse follows the first paint, or comes this long after start.
+    static constexpr int kFirstLookAtLatestMs = 300;
 
     TForm1(HidBackend& backend, Clock& clock, TForm1Options options = {},
            QWidget* parent = nullptr);
@@ -103,6 +106,10 @@ class TForm1 : public QWidget, public WindowServices {
     TFormLoadingUI* LoadingUI() const { return loading_; }
     TPrimeThread* Listener() const { return prime_.get(); }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
+    // The notice over the pages while no mouse is connected (hidden otherwise).
+    NoMouseNotice* Notice() const { return notice_; }
+    // The "VIRTUAL MOUSE" badge (nullptr on a real mouse).
+    QWidget* Badge() const { return badge_; }
 
     // Every text shown with the message dialog (and the identity box) since start, in order.
     const QStringList& MessagesShown() const { return messages_; }
@@ -221,6 +228,11 @@ class TForm1 : public QWidget, public WindowServices {
     void RefreshUI();
     void ReleaseFreeMemory();
     void PlaceBadge();
+    // The badge in the skin's colours and the current language.
+    void StyleBadge();
+    // Shows the no-mouse notice (with its reason) while no mouse is connected after the first
+    // look, hides it otherwise.
+    void UpdateNoMouseNotice();
     void FlushSkinErrors();
     void OnListenerQueued();
     // The watch or the listener told of a device arriving or leaving: poll at once.
@@ -282,6 +294,11 @@ class TForm1 : public QWidget, public WindowServices {
     std::unique_ptr<FileChooser> files_;
     std::unique_ptr<ColourChooser> colours_;
     QWidget* badge_ = nullptr;
+    NoMouseNotice* notice_ = nullptr;
+    // The window has looked for the mouse at least once.
+    bool looked_ = false;
+    // The first look for the mouse runs once the window has painted.
+    bool firstLookPending_ = false;
 };
 
 }  // namespace tkmv

@@ -57,6 +57,13 @@ struct DeviceLinkConfig {
     bool ProgramIsI2c() const { return memType == "I2C"; }
 };
 
+// Why no mouse is connected, as far as the system tells.
+enum class MouseAbsence {
+    NotFound,  // no interface with the mouse's IDs is listed
+    NoAccess,  // one is listed, but the system refuses to open it (no permission)
+    Other,     // one is listed and opens: it did not answer, or it was refused
+};
+
 // The connection to the mouse: discovery, identity check and the feature-report command set.
 // Everything except the read-handle accessors runs on the owner's (UI) thread; operations are not
 // re-entrant. Device operations report success as a boolean and never throw. The link never
@@ -87,6 +94,9 @@ class DeviceLink {
     void ReadDevInfo();
     // The reaction to a lost or missing mouse.
     void InitDeviceLost();
+    // Why the mouse is not connected: the interfaces with its IDs listed and whether they open.
+    // Sends nothing to any device.
+    MouseAbsence WhyNoMouse();
 
     // The backend's announcements of interfaces arriving and leaving (nullptr when it has none).
     // Owners run the poll at once when it tells of a change.

@@ -69,7 +69,7 @@ std::string AssemblyKey::ModifierText() const {
     return text;
 }
 
-void AssemblyKey::KeyPressed(TKeyboardHookKey key, bool shiftCtrlAltHeld) {
+void AssemblyKey::KeyPressed(TKeyboardHookKey key, std::uint8_t held) {
     if (keyCount_ >= 2) {
         keyText_.clear();
         firstUsage_ = 0;
@@ -77,7 +77,7 @@ void AssemblyKey::KeyPressed(TKeyboardHookKey key, bool shiftCtrlAltHeld) {
         keyCount_ = 0;
         edit_ = ModifierText();
     }
-    if (shiftCtrlAltHeld || ModifierKey(key)) return;
+    if (ModifierKey(key)) return;
     const std::string_view name = KeyName(key);
     const std::uint8_t usage = UsageOfKey(key);
     if (keyCount_ == 0) {
@@ -87,8 +87,15 @@ void AssemblyKey::KeyPressed(TKeyboardHookKey key, bool shiftCtrlAltHeld) {
         keyText_ += "+" + std::string(name);
         secondUsage_ = usage;
     }
-    edit_ = edit_.empty() ? std::string(name) : edit_ + "+" + std::string(name);
     ++keyCount_;
+    const std::uint8_t ticked = held & 0x0F & static_cast<std::uint8_t>(~mask_);
+    if (ticked != 0) {
+        // Newly held modifiers: the edit reads as the boxes do, in their order.
+        mask_ |= ticked;
+        edit_ = Joined(ModifierText(), keyText_);
+        return;
+    }
+    edit_ = edit_.empty() ? std::string(name) : edit_ + "+" + std::string(name);
 }
 
 void AssemblyKey::ModifierClicked(AssemblyModifier modifier, bool checked) {

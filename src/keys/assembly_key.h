@@ -24,11 +24,12 @@ struct AssemblyKeyResult {
 
 class AssemblyKey {
   public:
-    // A key pressed in the edit. `shiftCtrlAltHeld`: Shift, Ctrl or Alt was held down. A third key
-    // first forgets the two before it (the edit keeps only the modifiers). Keys held with Shift,
-    // Ctrl or Alt, the Windows keys and the modifier keys themselves add nothing: modifiers are
-    // chosen with the boxes only. A key outside the key table (kh_None) shows "None", usage 0.
-    void KeyPressed(TKeyboardHookKey key, bool shiftCtrlAltHeld);
+    // A key pressed in the edit with the modifiers `held` down (AssemblyModifier bits). A third
+    // key first forgets the two before it (the edit keeps only the modifiers). The key is taken
+    // and the held modifiers' boxes are ticked, so that Ctrl+Shift+A gives "Ctrl+Shift+A"; boxes
+    // ticked before stay ticked. The Windows keys and the modifier keys themselves add nothing.
+    // A key outside the key table (kh_None) shows "None", usage 0.
+    void KeyPressed(TKeyboardHookKey key, std::uint8_t held = 0);
     // A modifier box was clicked and is now `checked`.
     void ModifierClicked(AssemblyModifier modifier, bool checked);
     // The text and code handed over on confirm.

@@ -227,7 +227,10 @@ std::optional<std::string> Languages::FindText(int index, std::string_view key) 
 }
 
 std::string Languages::LanguageText(int index, std::string_view key) const {
-    return FindText(index, key).value_or(std::string());
+    if (index < 1 || index > kCount) return {};
+    // A text the language lacks is shown as the first language has it, never as a blank.
+    if (auto text = FindText(index, key)) return *std::move(text);
+    return FindText(1, key).value_or(std::string());
 }
 
 std::string Languages::LanguageText(std::string_view key) const {

@@ -89,10 +89,12 @@ class Languages {
     // Selects language 1..3; returns false and changes nothing for another value.
     bool SetLangIndex(int index);
 
-    // Text of `key` in the current language; empty when the key is absent.
+    // Text of `key` in the current language. A key the language lacks gives the first
+    // language's text; empty only when that lacks it too.
     std::string LanguageText(std::string_view key) const;
-    // Text of `key` in language `index` (1..3); empty when absent or for another index.
+    // Text of `key` in language `index` (1..3), with the same fallback; empty for another index.
     std::string LanguageText(int index, std::string_view key) const;
+    // The language's own text of `key`, without the fallback.
     std::optional<std::string> FindText(int index, std::string_view key) const;
     // "FontName" and "Title" of the current language.
     std::string FontName() const { return LanguageText("FontName"); }

@@ -16,13 +16,16 @@ struct Step {
     enum Kind { Key, HeldKey, Check, Uncheck, Clear } kind;
     K key = K::kh_None;
     M modifier = M::Ctrl;
+    std::uint8_t held = 0;
 };
 Step Press(K k) {
     return {Step::Key, k};
 }
-Step PressHeld(K k) {
-    return {Step::HeldKey, k};
+// A key pressed with modifiers held down.
+Step PressHeld(K k, std::uint8_t held) {
+    return {Step::HeldKey, k, M::Ctrl, held};
 }
+constexpr std::uint8_t kCtrl = 0x01, kShift = 0x02, kAlt = 0x04, kWin = 0x08;
 Step Check(M m) {
     return {Step::Check, K::kh_None, m};
 }
@@ -37,10 +40,10 @@ void Act(AssemblyKey& a, const std::vector<Step>& steps) {
     for (const Step& s : steps) {
         switch (s.kind) {
             case Step::Key:
-                a.KeyPressed(s.key, false);
+                a.KeyPressed(s.key);
                 break;
             case Step::HeldKey:
-                a.KeyPressed(s.key, true);
+                a.KeyPressed(s.key, s.held);
                 break;
             case Step::Check:
                 a.ModifierClicked(s.modifier, true);
@@ -96,15 +99,30 @@ TEST(AssemblyKey, ActionsGiveEditTextAndCode) {
          {Check(M::Ctrl), Check(M::Alt), Check(M::Win), Press(K::kh_A), Uncheck(M::Alt)},
          "Ctrl+Win+A",
          "02090400"},
-        {"a key held with Shift adds nothing", {PressHeld(K::kh_A)}, "", "00000000"},
-        {"a held key after a box adds nothing",
-         {Check(M::Ctrl), PressHeld(K::kh_A)},
-         "Ctrl",
-         "02010000"},
-        {"a held third key still forgets the pair",
-         {Press(K::kh_A), Press(K::kh_B), PressHeld(K::kh_C)},
+        // Modifiers held down while a key is pressed tick their boxes.
+        {"Ctrl+Shift+A pressed", {PressHeld(K::kh_A, kCtrl | kShift)}, "Ctrl+Shift+A", "02030400"},
+        {"a key held with Shift", {PressHeld(K::kh_A, kShift)}, "Shift+A", "02020400"},
+        {"a held key after a box keeps the box",
+         {Check(M::Ctrl), PressHeld(K::kh_A, kShift)},
+         "Ctrl+Shift+A",
+         "02030400"},
+        {"a held modifier already ticked", {Check(M::Alt), PressHeld(K::kh_A, kAlt)}, "Alt+A",
+         "02040400"},
+        {"a second key held with Alt", {Press(K::kh_A), PressHeld(K::kh_B, kAlt)}, "Alt+A+B",
+         "02040405"},
+        {"a held third key forgets the pair and ticks",
+         {Press(K::kh_A), Press(K::kh_B), PressHeld(K::kh_C, kShift)},
+         "Shift+C",
+         "02020600"},
+        {"Win held", {PressHeld(K::kh_A, kWin)}, "Win+A", "02080400"},
+        {"a modifier key alone ticks nothing",
+         {PressHeld(K::kh_LControl, kCtrl), PressHeld(K::kh_LShift, kCtrl | kShift)},
          "",
          "00000000"},
+        {"the boxes still untick a held modifier",
+         {PressHeld(K::kh_A, kCtrl | kShift), Uncheck(M::Shift)},
+         "Ctrl+A",
+         "02010400"},
         {"Win only", {Check(M::Win)}, "Win", "02080000"},
         {"the Windows keys add nothing", {Press(K::kh_LWIN), Press(K::kh_RWIN)}, "", "00000000"},
         {"the modifier keys themselves add nothing",

@@ -5,6 +5,8 @@
 #include <array>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,7 +197,7 @@ TEST(Languages, TextsFollowTheCurrentIndex) {
     EXPECT_EQ(l.LanguageText("str100"), "Stop");
     EXPECT_TRUE(l.SetLangIndex(2));
     EXPECT_EQ(l.LanguageText("Str100"), "停止");
-    EXPECT_EQ(l.Title(), "");
+    EXPECT_EQ(l.Title(), "T1");  // lacking: the first language's
     EXPECT_FALSE(l.SetLangIndex(0));
     EXPECT_FALSE(l.SetLangIndex(4));
     EXPECT_EQ(l.LangIndex(), 2);
@@ -203,6 +205,29 @@ TEST(Languages, TextsFollowTheCurrentIndex) {
     EXPECT_EQ(l.LanguageText("Str250"), "");  // its file holds section [lang1], not [lang3]
     EXPECT_EQ(l.LanguageText(1, "Str271"), "Stop");
     EXPECT_EQ(l.LanguageText(7, "Str271"), "");
+}
+
+TEST(Languages, AKeyALanguageLacksShowsTheFirstLanguagesText) {
+    const Languages l = SmallLanguages();
+    const struct {
+        int index;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {2, "Str100", "停止"},    // its own text
+        {2, "Str271", "Stop"},    // lacking: the first language's
+        {2, "Title", "T1"},       //
+        {3, "Str001", "Reset"},   // the whole language is missing
+        {2, "Str101", ""},        // empty in the first language as well
+        {1, "Str200", ""},        // only the second language has it: no fallback upwards
+        {2, "Str999", ""},        // nowhere
+        {0, "Str001", ""},        // no such language
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(l.LanguageText(c.index, c.key), c.text) << c.index << " " << c.key;
+    }
+    // FindText tells what the language itself holds.
+    EXPECT_FALSE(l.FindText(2, "Str271").has_value());
 }
 
 // The source table the resources are generated from: key -> text per language (nothing = absent).
@@ -235,7 +260,7 @@ std::vector<TableRow> ReadSourceTable() {
 
 TEST(BuiltInLanguages, HoldExactlyTheKeysAndTextsOfTheTable) {
     const std::vector<TableRow> table = ReadSourceTable();
-    ASSERT_EQ(table.size(), 172u);
+    ASSERT_EQ(table.size(), 183u);
     const Languages l = Languages::LoadBuiltIn();
     EXPECT_TRUE(l.Problems().empty()) << l.Problems().front().message;
     for (int index = 1; index <= 3; ++index) {
@@ -281,13 +306,38 @@ TEST(BuiltInLanguages, ShippedFacts) {
     EXPECT_EQ(l.KeyOfText("Left Key"), "Str210");
     EXPECT_EQ(l.KeyOfText("Office Mode"), "Str251");  // "Str004" is never formed
     EXPECT_EQ(l.KeyOfText("Reset"), "");
-    EXPECT_EQ(l.KeyOfText("FireMacro_1"), "Str600");
+    EXPECT_EQ(l.KeyOfText("AKM Fire"), "Str600");
     ASSERT_TRUE(l.SetLangIndex(2));
     EXPECT_EQ(l.LanguageText(l.KeyOfText("Stop")), "停止記錄");
     EXPECT_EQ(l.LanguageText(l.KeyOfText("Left Key")), "左鍵");
     ASSERT_TRUE(l.SetLangIndex(3));
-    EXPECT_EQ(l.LanguageText("Str016"), "");
-    EXPECT_EQ(l.LanguageText("Str221"), "DPI Loop");
+    EXPECT_EQ(l.LanguageText("Str016"), "Confirm 3");  // lacking: the first language's text
+    EXPECT_EQ(l.LanguageText("Str700"), "'Back'+'Right Key' Switch LED Mode");
+    EXPECT_EQ(l.LanguageText("Str221"), "DPI Cycle");
+}
+
+// The two English sets name each function alike, and no text shows a program identifier.
+TEST(BuiltInLanguages, TheEnglishSetsNameEachFunctionAlike) {
+    const Languages l = Languages::LoadBuiltIn();
+    // The menus' group titles (Str220, Str230, Str240, Str250, Str267) may differ.
+    const std::set<int> titles = {220, 230, 240, 250, 267};
+    for (int n : {210, 211, 212, 213, 214, 221, 222, 223, 231, 232, 233, 241, 242, 243, 251, 252,
+                  253, 254, 260, 261, 262, 263, 264, 265, 266, 268, 269, 270, 271, 272, 273, 274,
+                  275, 276, 277, 280, 281, 282, 283, 284, 285, 286, 290, 291, 292, 293, 600, 601,
+                  602, 603, 604, 605, 606}) {
+        ASSERT_FALSE(titles.count(n));
+        const std::string key = "Str" + std::to_string(n);
+        ASSERT_TRUE(l.FindText(1, key).has_value()) << key;
+        EXPECT_EQ(l.LanguageText(3, key), l.LanguageText(1, key)) << key;
+    }
+    const std::regex identifier("[A-Za-z]+_[0-9]+");
+    for (int index = 1; index <= 3; ++index) {
+        for (const std::string& key : l.Language(index).Keys(LanguageResourceName(index))) {
+            EXPECT_FALSE(std::regex_search(l.LanguageText(index, key), identifier))
+                << "lang" << index << " " << key << ": " << l.LanguageText(index, key);
+            EXPECT_EQ(l.LanguageText(index, key).find("Delect"), std::string::npos) << key;
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Window performance figures on the virtual mouse under Xvfb: cold start to the first painted
-# window, resident memory after the first read, after visiting every page and after switching
-# through the three languages (and back), and processor time while idle.
+# window, start to the image read from the mouse shown, resident memory after the first read,
+# after visiting every page and after switching through the three languages (and back), and
+# processor time while idle.
 #
 #   tools/perf/window_figures.sh [BUILD_DIR] [RUNS]
 #
@@ -40,11 +41,21 @@ for _ in $(seq "$runs"); do
   echo "from exec $((painted - t0)) ms, from main() $from_main ms"
 done
 
+echo "== start to the image read from the virtual mouse shown ($runs runs): from exec, and from main()"
+for _ in $(seq "$runs"); do
+  t0=$(date +%s%3N)
+  out=$(TKMV_STARTUP_PROBE=image timeout 20 "$exe" --virtual 2>&1)
+  shown=$(awk '$1=="image-shown-epoch-ms" {print $2}' <<<"$out")
+  from_main=$(awk '$1=="image-shown-ms" {print $2}' <<<"$out")
+  if [ -z "$shown" ]; then echo "no image shown within 20 s"; continue; fi
+  echo "from exec $((shown - t0)) ms, from main() $from_main ms"
+done
+
 echo "== resident memory and idle processor time"
 "$exe" --virtual &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-sleep 8  # first poll tick (3.5 s), arrival wait (2.1 s), identity check and whole-image read
+sleep 8  # the first look at start, identity check and whole-image read; then settled
 win=$(xdotool search --sync --onlyvisible --pid "$pid" --name 'TKMV745x' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 click() {

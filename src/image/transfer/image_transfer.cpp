@@ -441,6 +441,11 @@ ImageStoreResult ImageTransfer::ResetToDefault(int n) {
 }
 
 ImageStoreResult ImageTransfer::SaveProfileFile(const std::filesystem::path& path) {
+    return SaveProfileFile(path, WriteProfileFile);
+}
+
+ImageStoreResult ImageTransfer::SaveProfileFile(const std::filesystem::path& path,
+                                                const ImageFileWriter& write) {
     Events().OperationStarted();
     if (!link_.HandlesOpen()) return NoDevice();
     ImageStoreResult result;
@@ -459,7 +464,7 @@ ImageStoreResult ImageTransfer::SaveProfileFile(const std::filesystem::path& pat
                                          "profile file was written"));
         return result;
     }
-    const ImageFileStatus status = WriteProfileFile(path, image_.TransferBuffer());
+    const ImageFileStatus status = write(path, image_.TransferBuffer());
     if (!status.ok()) {
         result.outcome = ImageStoreResult::Outcome::BadFile;
         Report(result, UserMessage::Text(status.message));

@@ -200,6 +200,11 @@ class ImageTransfer : public SettingsWriter {
     // Btn_Save_0Click without the dialog: reads the whole image (Btn_Read) and writes it
     // atomically to `path` (the caller has already applied ProfileSavePath to the dialog's name).
     ImageStoreResult SaveProfileFile(const std::filesystem::path& path);
+    // The same with the file written by `write` (another form of the same image).
+    using ImageFileWriter =
+        std::function<ImageFileStatus(const std::filesystem::path&, const ImageBytes&)>;
+    ImageStoreResult SaveProfileFile(const std::filesystem::path& path,
+                                     const ImageFileWriter& write);
     // Btn_Load_0Click without the dialog: checks the file (storage mark, full length), then
     // MemoToDataBuf_OnClick. A refused file changes nothing and sends nothing.
     ImageStoreResult LoadProfileFile(const std::filesystem::path& path);

@@ -34,6 +34,20 @@ constexpr ModifierBox kModifierBoxes[4] = {
     {AssemblyModifier::Win, "CB_Win", "MK_W"},
 };
 
+// The modifiers held down with a key, as the assembly key's box bits.
+std::uint8_t HeldModifiers(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers held = key.modifiers();
+    std::uint8_t bits = 0;
+    for (const auto& [qt, modifier] :
+         {std::pair{Qt::ControlModifier, AssemblyModifier::Ctrl},
+          std::pair{Qt::ShiftModifier, AssemblyModifier::Shift},
+          std::pair{Qt::AltModifier, AssemblyModifier::Alt},
+          std::pair{Qt::MetaModifier, AssemblyModifier::Win}}) {
+        if (held & qt) bits |= static_cast<std::uint8_t>(modifier);
+    }
+    return bits;
+}
+
 // Keys pressed in a key-taking edit reach it whole: no shortcut of the window takes them first.
 bool TakeShortcutOverride(QEvent* e) {
     if (e->type() != QEvent::ShortcutOverride) return false;
@@ -69,8 +83,8 @@ std::optional<AssemblyKeyAnswer> TForm2::Run() {
     return self ? result_ : std::nullopt;
 }
 
-void TForm2::Edt_AssemblyKeyDown(TKeyboardHookKey key, bool shiftCtrlAltHeld) {
-    state_.KeyPressed(key, shiftCtrlAltHeld);
+void TForm2::Edt_AssemblyKeyDown(TKeyboardHookKey key, std::uint8_t held) {
+    state_.KeyPressed(key, held);
     ShowState();
 }
 
@@ -105,7 +119,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* e) {
             if (KeyCaptureChord(*key)) return true;
             // A key held down counts once.
             if (!key->isAutoRepeat())
-                Edt_AssemblyKeyDown(KeyOfKeyEvent(*key), ShiftCtrlAltHeld(*key));
+                Edt_AssemblyKeyDown(KeyOfKeyEvent(*key), HeldModifiers(*key));
             return true;
         }
     }

@@ -39,7 +39,8 @@ class TForm2 : public InputDialog {
     const AssemblyKey& State() const { return state_; }
 
     // A key pressed in the edit.
-    void Edt_AssemblyKeyDown(TKeyboardHookKey key, bool shiftCtrlAltHeld);
+    // A key pressed in the edit with the modifiers `held` (AssemblyModifier bits).
+    void Edt_AssemblyKeyDown(TKeyboardHookKey key, std::uint8_t held = 0);
 
   protected:
     void OnConfirm() override;

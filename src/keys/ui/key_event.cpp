@@ -131,11 +131,4 @@ TKeyboardHookKey KeyOfKeyEvent(const QKeyEvent& event) {
     return KeyOfVirtualKey(VirtualKeyOfQtKey(event.key(), keypad));
 }
 
-bool ShiftCtrlAltHeld(const QKeyEvent& event) {
-    // AltGr counts as Ctrl and Alt held, as Windows reports it.
-    const Qt::KeyboardModifiers held =
-        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::GroupSwitchModifier;
-    return (event.modifiers() & held) != Qt::NoModifier;
-}
-
 }  // namespace tkmv

@@ -18,7 +18,4 @@ TKeyboardHookKey KeyOfKeyEvent(const QKeyEvent& event);
 // with the keypad digits and operators when `keypad`); 0 when there is none.
 int VirtualKeyOfQtKey(int qtKey, bool keypad);
 
-// Shift, Ctrl or Alt (or AltGr) was held down when the key went down.
-bool ShiftCtrlAltHeld(const QKeyEvent& event);
-
 }  // namespace tkmv

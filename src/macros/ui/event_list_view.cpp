@@ -159,6 +159,8 @@ int EventListView::SelectedRow() const {
 }
 
 void EventListView::LanguageChanged() {
+    // The skin of the new language draws its own marks: the choice stays the user's.
+    ShowDelayChoice(false, delayMode_);
     if (!c_.insertCombo) return;
     {
         const QSignalBlocker block(c_.insertCombo);
@@ -177,14 +179,9 @@ void EventListView::CloseMenu() {
 }
 
 void EventListView::Refresh() {
-    // The macro's header selects the delay choice it was made with.
-    if (const std::optional<DelayHeader> header = editor_.ShownHeader()) {
-        delayMode_ = header->mode;
-        ShowDelayChoice(false, delayMode_);
-        if (delayMode_ == DelayMode::Fixed && c_.delayEdit) {
-            c_.delayEdit->setText(QString::number(header->fixedMs));
-        }
-    }
+    // The delay choice is the one the next recording uses: the user's, kept whichever macro is
+    // shown (the macro's own spacing is in its rows). The skin may have redrawn its marks.
+    ShowDelayChoice(false, delayMode_);
     ShowRows();
 }
 

@@ -1,7 +1,10 @@
 #include "skin/ui/choosers.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include "skin/ui/modal_box.h"
 
@@ -14,6 +17,11 @@ int RunWith(const ModalRunner& runner, QDialog* dialog, QWidget* owner, bool lay
 }
 
 }  // namespace
+
+QString UserDocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
 
 QtFileChooser::QtFileChooser(QWidget* owner, bool layered, QString fontFamily, ModalRunner runner)
     : owner_(owner),
@@ -35,7 +43,9 @@ std::optional<QString> QtFileChooser::Ask(const FileRequest& request, bool save)
     // A native dialog is its own window, which a layer cannot be.
     dialog.setOption(QFileDialog::DontUseNativeDialog, layered_);
     if (!request.nameFilter.isEmpty()) dialog.setNameFilter(request.nameFilter);
-    if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
+    dialog.setDirectory(!request.directory.isEmpty() ? request.directory
+                        : !lastFolder_.isEmpty()       ? lastFolder_
+                                                       : UserDocumentsFolder());
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setWindowTitle(request.title);
@@ -43,6 +53,7 @@ std::optional<QString> QtFileChooser::Ask(const FileRequest& request, bool save)
     const int result = RunWith(runner_, &dialog, owner_, layered_);
     const QStringList chosen = dialog.selectedFiles();
     if (result != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
+    lastFolder_ = QFileInfo(chosen.first()).absolutePath();
     return chosen.first();
 }
 

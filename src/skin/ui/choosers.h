@@ -18,7 +18,8 @@ struct FileRequest {
     QString title;       // the dialog's title (a language text)
     QString nameFilter;  // e.g. "LoadFile(*.bin)"
     QString objectName;  // e.g. "OpenDialog1"
-    QString directory;   // the folder it starts in; empty: the last one used
+    QString directory;   // the folder it starts in; empty: the last one used, at first the
+                         // user's documents (UserDocumentsFolder)
 };
 
 class FileChooser {
@@ -43,6 +44,10 @@ using ModalRunner = std::function<int(QWidget* dialog, const std::function<int()
 
 // The Qt file dialog over `owner`: non-native and drawn as a layer inside the owner when
 // `layered`, in the window's dark theme and the language's font.
+// The user's documents folder, or the home folder where there is none: where file dialogs
+// start, rather than in the program's working folder.
+QString UserDocumentsFolder();
+
 class QtFileChooser : public FileChooser {
   public:
     QtFileChooser(QWidget* owner, bool layered, QString fontFamily, ModalRunner runner = {});
@@ -56,6 +61,7 @@ class QtFileChooser : public FileChooser {
     bool layered_;
     QString fontFamily_;
     ModalRunner runner_;
+    QString lastFolder_;
 };
 
 // The Qt colour dialog (ColorDialog1), likewise.

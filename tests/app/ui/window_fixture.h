@@ -111,7 +111,7 @@ class WindowTest : public ::testing::Test {
         o.pointerSettings = pointerSettings_ ? pointerSettings_ : [] {
             return host::MakeUnsupportedBackend("Not in the window tests");
         };
-        form_ = std::make_unique<TForm1>(*backend_, clock_, o);
+        form_ = std::make_unique<TForm1>(formBackend_ ? *formBackend_ : *backend_, clock_, o);
         QObject::connect(form_.get(), &TForm1::modalShown, form_.get(),
                          [this](QWidget* dialog) { AnswerDialog(dialog); });
         form_->show();
@@ -187,6 +187,8 @@ class WindowTest : public ::testing::Test {
     std::shared_ptr<TraceWriter> writer_;
     std::unique_ptr<TracingBackend> backend_;
     std::string tracePath_;
+    // The backend the window talks through instead of backend_, when set.
+    HidBackend* formBackend_ = nullptr;
     std::unique_ptr<TForm1> form_;
     std::deque<QString> fileAnswers_;
     QStringList fileDialogs_;

@@ -70,6 +70,7 @@ QString KeyTextOf(const VirtualMouseFirmware& fw, const Languages& langs, int pr
 }
 
 TEST_F(WindowTest, StartsInTheNoDeviceStateWithItsFrame) {
+    firmware_->Unplug();
     TForm1& f = MakeForm(/*pollTimer=*/true);
     EXPECT_EQ(f.objectName(), "Form1");
     EXPECT_TRUE(f.windowTitle().startsWith("TKMV745x Gaming Mouse v1.0"));

@@ -459,5 +459,61 @@ TEST_F(MacroPageTest, InsertRecordingAddsKeysAtTheRowAndNeverWipesTheMacro) {
     EXPECT_EQ(reread.Lines(0).Rows(), 6u);
 }
 
+// The delay choice is the one the next recording uses: selecting a macro (one made with another
+// spacing, or a new empty one) or switching the language leaves it, and a recording follows it.
+TEST_F(MacroPageTest, TheDelayChoiceStaysTheUsersAndTheRecordingUsesIt) {
+    TForm1& f = Open();
+    New("Spaced");
+    Fill(0, "0120\n1 A CODE:8204\n0 20\n2 A CODE:0204\n");  // made with a 20 ms default delay
+    const struct {
+        const char* option;
+        const char* led;
+        const char* delayRow;  // the row between the press and the release ("" none, "*" any delay)
+    } cases[] = {
+        {"IB_NoDelay", "LED_NoDelay", ""},
+        {"IB_DelayTime", "LED_DelayTime", "50 ms"},
+        {"IB_RecDelay", "LED_RecDelay", "*"},  // the time the test took
+    };
+    const char* leds[] = {"LED_RecDelay", "LED_DelayTime", "LED_NoDelay"};
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        Click(W(c.option));
+        const auto marked = [&] {
+            QStringList on;
+            for (const char* led : leds) {
+                if (W<SkinLabel>(led)->pictureName() == "RdS_E") on << led;
+            }
+            return on;
+        };
+        EXPECT_EQ(marked(), QStringList{c.led});
+        Select("LB_PCMacroName", 0);
+        EXPECT_EQ(marked(), QStringList{c.led}) << "a macro made with another spacing";
+        New(QStringLiteral("Fresh %1").arg(++made));
+        EXPECT_EQ(marked(), QStringList{c.led}) << "a new macro";
+        f.Btn_Lang_0Click(2);
+        f.Btn_Lang_0Click(1);
+        EXPECT_EQ(marked(), QStringList{c.led}) << "a language switch";
+        // A recording into the new macro: A pressed and released at once.
+        Select("LB_PCMacroName", made);
+        Click(W("Btn_Start"));
+        ASSERT_TRUE(View().Recording());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(&f, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(&f, &release);
+        Click(W("Btn_Start"));
+        ASSERT_FALSE(View().Recording());
+        QStringList rows = Rows(List("LB_macro"));
+        if (std::string(c.delayRow) == "*" && rows.size() == 3 && rows[1].endsWith(" ms")) {
+            rows[1] = "*";
+        }
+        QStringList expected{"A"};
+        if (*c.delayRow) expected << c.delayRow;
+        expected << "A";
+        EXPECT_EQ(rows, expected);
+    }
+}
+
 }  // namespace
 }  // namespace tkmv::testing

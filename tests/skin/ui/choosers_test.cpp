@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -112,6 +115,37 @@ TEST_F(QtChooserDialogTest, FileChooserRunsTheFileDialogAsALayer) {
 
     QtFileChooser cancelled(owner_.get(), true, {}, Runner([](QDialog* d) { d->reject(); }));
     EXPECT_FALSE(cancelled.Open({"Load", "LoadFile(*.bin)", "OpenDialog1", dir.path()}));
+}
+
+// Without a folder asked for, the first dialog starts in the user's documents (or home), not in
+// the working folder; later ones where the last file was chosen.
+TEST_F(QtChooserDialogTest, FileDialogsStartInTheDocumentsThenWhereTheLastFileWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList started;
+    QString answer;
+    QtFileChooser chooser(owner_.get(), true, {}, Runner([&](QDialog* d) {
+                              auto* fd = static_cast<QFileDialog*>(d);
+                              started << fd->directory().absolutePath();
+                              if (answer.isEmpty()) {
+                                  d->reject();
+                                  return;
+                              }
+                              const QFileInfo info(answer);
+                              fd->setDirectory(info.absolutePath());
+                              fd->selectFile(info.fileName());
+                              if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit"))
+                                  edit->setText(info.fileName());
+                              static_cast<QDialog*>(fd)->done(QDialog::Accepted);
+                          }));
+    EXPECT_FALSE(chooser.Open({"Load", "LoadFile(*.bin)", "OpenDialog1", {}}));
+    answer = dir.filePath("macro.bin");
+    QFile(answer).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(chooser.Open({"Load", "LoadFile(*.bin)", "OpenDialog1", {}}));
+    EXPECT_TRUE(chooser.Save({"Save", "SaveFile(*.bin)", "SaveDialog1", {}}));
+    const QString documents = QDir(UserDocumentsFolder()).absolutePath();
+    EXPECT_NE(documents, QDir::currentPath());
+    EXPECT_EQ(started, QStringList({documents, documents, QDir(dir.path()).absolutePath()}));
 }
 
 TEST_F(QtChooserDialogTest, ColourChooserStartsFromTheColourAndGivesTheChoice) {

@@ -171,9 +171,9 @@ TEST_F(DialogTest, AssemblyKeyFormRules) {
              Click(d, "CB_Shift");
          },
          "Ctrl+A", "02010400"},
-        {"A with Shift held",
+        {"A with Shift held: Shift ticked",
          [&](QWidget*, QLineEdit* e) { Key(e, Qt::Key_A, Native(KEY_A), Qt::ShiftModifier, "A"); },
-         "", "00000000"},
+         "Shift+A", "02020400"},
         {"the Shift key itself",
          [&](QWidget*, QLineEdit* e) { Key(e, Qt::Key_Shift, Native(KEY_LEFTSHIFT)); }, "",
          "00000000"},

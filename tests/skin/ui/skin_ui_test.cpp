@@ -464,8 +464,10 @@ TEST_F(SkinUiTest, ApplyLanguageSetsTextsAndLeavesKeyLabelsToTheirView) {
     EXPECT_EQ(KeyLabelTexts(form.get()), keys);
 
     ApplyLanguage(form.get(), langs, 3);
-    EXPECT_EQ(C<SkinLabel>("Btn_Confirm3_1")->text(), "");  // the third language lacks Str016
-    EXPECT_EQ(C<SkinLabel>("IB_ComboKey2")->text(), "      ");
+    // The third language lacks Str016 and the combination options: the first language's texts.
+    EXPECT_EQ(C<SkinLabel>("Btn_Confirm3_1")->text(), "Confirm 3");
+    EXPECT_EQ(C<SkinLabel>("IB_ComboKey2")->text(),
+              QString::fromUtf8("      Press “Middle Key” for 3S to switch Office/Gaming Mode"));
     EXPECT_EQ(C<SkinLabel>("Btn_Confirm1_1")->text(), "Default Setting");
 }
 
