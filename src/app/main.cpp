@@ -11,9 +11,13 @@
 #endif
 
 #include "app/app_options.h"
+#include "app/desktop_host.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "cli/handover.h"
+#include "desktop/command_channel.h"
 #include "device/report_trace.h"
+#include "image/transfer/report_health.h"
 
 namespace {
 
@@ -93,9 +97,30 @@ int main(int argc, char** argv) {
         return tkmv::kExitBadFile;
     }
 
+    // The failures of the window's reports are counted for the commands tkmvctl hands over.
+    tkmv::ReportHealthBackend health(*backend);
     tkmv::TForm1Options formOptions;
     formOptions.virtualMouse = options.virtualMouse;
-    tkmv::TForm1 form(*backend, clock, formOptions);
+    tkmv::TForm1 form(health, clock, formOptions);
+
+    // One owner of the mouse: tkmvctl hands its commands to this program while it runs.
+    std::error_code ec;
+    tkmv::cli::SharedSession shared{form.Session(), form.Editors(), health, options.virtualMouse,
+                                    options.eepromFile.empty()
+                                        ? std::filesystem::path()
+                                        : std::filesystem::absolute(options.eepromFile, ec)};
+    tkmv::DesktopHost desktop(form, [&shared, &clock](const tkmv::desktop::Request& request) {
+        return tkmv::cli::RunHandedCommand(request, shared, clock);
+    });
+    {
+        std::string why;
+        const std::optional<std::filesystem::path> socket = tkmv::desktop::DefaultSocketPath(&why);
+        if (socket) why = desktop.Listen(*socket);
+        if (!why.empty()) {
+            std::fprintf(stderr, "tkmv745x: tkmvctl cannot hand commands to this program: %s\n",
+                         why.c_str());
+        }
+    }
     QObject::connect(&instance, &tkmv::SingleInstance::activationRequested, &form,
                      &tkmv::TForm1::RestoreAndRaise);
 

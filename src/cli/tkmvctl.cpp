@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/cli_session.h"
+#include "cli/handover.h"
 #include "cli/script.h"
 #include "cli/verbs.h"
 #include "files/host_file.h"
@@ -296,7 +297,11 @@ int Run(const std::vector<std::string>& args, Environment& env) {
         return kExitOk;
     }
     if (o.command.empty()) return m.Usage("no command given");
-    if (o.command == "batch") return RunBatch(o, env, m);
+    if (o.command == "batch") {
+        // While the program holds the mouse, it runs the script.
+        if (const std::optional<int> handed = HandOver(args, o, env, m)) return *handed;
+        return RunBatch(o, env, m);
+    }
 
     // Everything that can be refused without the mouse is refused before it is opened.
     std::vector<std::string> words{o.command};
@@ -306,6 +311,7 @@ int Run(const std::vector<std::string>& args, Environment& env) {
     if (code != kExitOk) return code;
     c.library = o.library;
     if (RunsWithoutSession(c)) return RunWithoutSession(c, env, m);
+    if (const std::optional<int> handed = HandOver(args, o, env, m)) return *handed;
 
     Session s(env, m);
     if (!s.Open(o, code)) return code;

@@ -1,0 +1,90 @@
+#include "app/desktop_host.h"
+
+#include <QSocketNotifier>
+
+#include "app/main_window.h"
+#include "desktop/command_channel.h"
+
+namespace tkmv {
+
+namespace {
+
+// How soon a command that came while the window talked to the mouse is looked at again.
+constexpr int kBusyRetryMs = 100;
+
+}  // namespace
+
+DesktopHost::DesktopHost(TForm1& form, Runner runner, QObject* parent)
+    : QObject(parent), form_(form), runner_(std::move(runner)) {
+    server_ = std::make_unique<desktop::CommandServer>(
+        [this](const desktop::Request& request) { return Serve(request); });
+    retry_.setSingleShot(true);
+    retry_.setInterval(kBusyRetryMs);
+    connect(&retry_, &QTimer::timeout, this, [this] {
+        if (notifier_) notifier_->setEnabled(true);
+        OnReadable();
+    });
+    // The window's own operation has ended: a command that waited for it runs now.
+    connect(&form_, &TForm1::deviceOperationFinished, this, [this] {
+        if (retry_.isActive()) {
+            retry_.stop();
+            QTimer::singleShot(0, this, [this] {
+                if (notifier_) notifier_->setEnabled(true);
+                OnReadable();
+            });
+        }
+    });
+}
+
+DesktopHost::~DesktopHost() = default;
+
+std::string DesktopHost::Listen(const std::filesystem::path& socketPath, bool* alreadyRunning) {
+    const std::string error = server_->Listen(socketPath, alreadyRunning);
+    if (!error.empty()) return error;
+    notifier_ = new QSocketNotifier(server_->ListeningFd(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    // While a command runs, its transfers may run the event loop: the connections that wait
+    // stay queued until it has ended.
+    server_->SetServingChanged([this](bool serving) {
+        if (!notifier_) return;
+        notifier_->setEnabled(!serving);
+        if (!serving) QTimer::singleShot(0, this, [this] { OnReadable(); });
+    });
+    return {};
+}
+
+bool DesktopHost::Listening() const {
+    return server_->Listening();
+}
+
+bool DesktopHost::WindowBusy() const {
+    return form_.InDeviceOperation() || form_.Link().InTransfer() || form_.BusyReading();
+}
+
+void DesktopHost::OnReadable() {
+    if (!server_->Listening() || server_->Serving()) return;
+    // A command never runs inside one of the window's transfers (their waits run the event
+    // loop): it waits in the socket's queue until the window is done.
+    if (WindowBusy()) {
+        if (notifier_) notifier_->setEnabled(false);
+        retry_.start();
+        return;
+    }
+    server_->HandleReadable();
+}
+
+desktop::Answer DesktopHost::Serve(const desktop::Request& request) {
+    desktop::Answer answer;
+    form_.SetCallerTakesMessages(true);
+    // As the window's own buttons run theirs: input and the poll wait for it.
+    form_.RunDeviceOperation([&] { answer = runner_(request); });
+    form_.SetCallerTakesMessages(false);
+    if (answer.exitCode != desktop::kExitNotHeld) {
+        ++served_;
+        form_.RedrawViews();
+        emit commandServed();
+    }
+    return answer;
+}
+
+}  // namespace tkmv
