@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include "app/main_window.h"
+#include "app/notices.h"
 #include "desktop/command_channel.h"
 
 namespace tkmv {
@@ -37,6 +38,19 @@ DesktopHost::DesktopHost(TForm1& form, Runner runner, QObject* parent)
 }
 
 DesktopHost::~DesktopHost() = default;
+
+void DesktopHost::ShowNotices(std::unique_ptr<NoticeSink> sink,
+                              const std::filesystem::path& settings) {
+    notices_.reset();
+    sink_ = std::move(sink);
+    MouseNotices::Sources sources;
+    sources.windowShown = [this] { return form_.isVisible() && !form_.isMinimized(); };
+    sources.texts = [this](std::string_view key) {
+        return form_.Langs().FindText(form_.LangIndex(), key).value_or(std::string());
+    };
+    sources.settings = settings;
+    notices_ = std::make_unique<MouseNotices>(form_.Session(), *sink_, std::move(sources));
+}
 
 std::string DesktopHost::Listen(const std::filesystem::path& socketPath, bool* alreadyRunning) {
     const std::string error = server_->Listen(socketPath, alreadyRunning);

@@ -1,6 +1,6 @@
 // The program on the desktop: the command channel over which tkmvctl hands its commands to the
 // running program, served on the window's event loop and kept apart from the window's own
-// transfers.
+// transfers; and the notices of the mouse's own CPI and profile changes.
 #pragma once
 
 #include <QObject>
@@ -16,6 +16,8 @@ class QSocketNotifier;
 
 namespace tkmv {
 
+class MouseNotices;
+class NoticeSink;
 namespace desktop {
 class CommandServer;
 }
@@ -38,6 +40,11 @@ class DesktopHost : public QObject {
     // Commands run so far.
     int CommandsServed() const { return served_; }
 
+    // Notices of the mouse's own CPI level and profile changes go to `sink` when desktop.toml
+    // (`settings`) wants them.
+    void ShowNotices(std::unique_ptr<NoticeSink> sink, const std::filesystem::path& settings);
+    MouseNotices* Notices() const { return notices_.get(); }
+
   signals:
     // A command handed over has run; the pages show what it changed.
     void commandServed();
@@ -54,6 +61,8 @@ class DesktopHost : public QObject {
     // While the window talks to the mouse, waiting commands are looked at again after this.
     QTimer retry_;
     int served_ = 0;
+    std::unique_ptr<NoticeSink> sink_;
+    std::unique_ptr<MouseNotices> notices_;
 };
 
 }  // namespace tkmv

@@ -13,9 +13,11 @@
 #include "app/app_options.h"
 #include "app/desktop_host.h"
 #include "app/main_window.h"
+#include "app/notices.h"
 #include "app/single_instance.h"
 #include "cli/handover.h"
 #include "desktop/command_channel.h"
+#include "desktop/desktop_settings.h"
 #include "device/report_trace.h"
 #include "image/transfer/report_health.h"
 
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
     tkmv::DesktopHost desktop(form, [&shared, &clock](const tkmv::desktop::Request& request) {
         return tkmv::cli::RunHandedCommand(request, shared, clock);
     });
+    desktop.ShowNotices(tkmv::MakeDesktopNoticeSink(), tkmv::desktop::DesktopSettingsPath());
     {
         std::string why;
         const std::optional<std::filesystem::path> socket = tkmv::desktop::DefaultSocketPath(&why);

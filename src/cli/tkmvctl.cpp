@@ -214,6 +214,8 @@ const std::vector<Verb>& AllVerbs() {
         all.insert(all.end(), PageVerbs().begin(), PageVerbs().end());
         const std::vector<Verb> watch = WatchVerbs();
         all.insert(all.end(), watch.begin(), watch.end());
+        const std::vector<Verb> desktop = DesktopVerbs();
+        all.insert(all.end(), desktop.begin(), desktop.end());
         return all;
     }();
     return verbs;
