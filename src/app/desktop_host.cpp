@@ -1,9 +1,14 @@
 #include "app/desktop_host.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
 
 #include "app/main_window.h"
 #include "app/notices.h"
+#include "app/tray.h"
+#include "desktop/desktop_settings.h"
 #include "desktop/command_channel.h"
 
 namespace tkmv {
@@ -37,7 +42,59 @@ DesktopHost::DesktopHost(TForm1& form, Runner runner, QObject* parent)
     });
 }
 
-DesktopHost::~DesktopHost() = default;
+DesktopHost::~DesktopHost() {
+    form_.removeEventFilter(this);
+}
+
+bool DesktopHost::StartTray(bool background, const std::filesystem::path& settings) {
+    background_ = background;
+    settings_ = settings;
+    if (!tray_) {
+        Tray::Hooks hooks;
+        hooks.whenIdle = [this](std::function<void()> action) { WhenIdle(std::move(action)); };
+        hooks.settings = settings;
+        tray_ = new Tray(form_, std::move(hooks), this);
+        connect(tray_, &Tray::quitRequested, this, [this] { Quit(); });
+        connect(this, &DesktopHost::commandServed, tray_, [this] { tray_->Refresh(); });
+        form_.installEventFilter(this);
+    }
+    return tray_->Show();
+}
+
+bool DesktopHost::KeepsRunningInTray() const {
+    if (!tray_ || !tray_->Icon() || !tray_->Icon()->isVisible()) return false;
+    return background_ || desktop::ReadDesktopSettings(settings_).settings.backgroundStart;
+}
+
+void DesktopHost::Quit() {
+    quitting_ = true;
+    form_.close();
+}
+
+bool DesktopHost::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == &form_ && e->type() == QEvent::Close) {
+        if (!quitting_ && KeepsRunningInTray()) {
+            e->ignore();
+            form_.hide();
+            return true;
+        }
+        // The window closes (or, during an operation, closes itself when it has ended): the
+        // program ends with it, whether the window was shown or not.
+        QTimer::singleShot(0, this, [this] {
+            if (!form_.isVisible() && !form_.InDeviceOperation()) QApplication::quit();
+        });
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void DesktopHost::WhenIdle(std::function<void()> action) {
+    if (WindowBusy() || server_->Serving()) {
+        QTimer::singleShot(kBusyRetryMs, this,
+                           [this, action = std::move(action)]() mutable { WhenIdle(std::move(action)); });
+        return;
+    }
+    form_.RunDeviceOperation(action);
+}
 
 void DesktopHost::ShowNotices(std::unique_ptr<NoticeSink> sink,
                               const std::filesystem::path& settings) {

@@ -1,6 +1,7 @@
 // The program on the desktop: the command channel over which tkmvctl hands its commands to the
 // running program, served on the window's event loop and kept apart from the window's own
-// transfers; and the notices of the mouse's own CPI and profile changes.
+// transfers; the notices of the mouse's own CPI and profile changes; and the tray icon, with
+// which the program runs in the background.
 #pragma once
 
 #include <QObject>
@@ -18,6 +19,7 @@ namespace tkmv {
 
 class MouseNotices;
 class NoticeSink;
+class Tray;
 namespace desktop {
 class CommandServer;
 }
@@ -45,6 +47,24 @@ class DesktopHost : public QObject {
     void ShowNotices(std::unique_ptr<NoticeSink> sink, const std::filesystem::path& settings);
     MouseNotices* Notices() const { return notices_.get(); }
 
+    // Shows the tray icon; false when the desktop has no tray. `background`: the program was
+    // started without its window. While the icon shows and the program runs in the background
+    // (started so, or the background start is on), closing the window only hides it; the
+    // tray's Quit ends the program.
+    bool StartTray(bool background, const std::filesystem::path& settings);
+    Tray* TrayIcon() const { return tray_; }
+    // Whether closing the window keeps the program in the tray now.
+    bool KeepsRunningInTray() const;
+    // Ends the program as the tray's Quit does (once the window's operation has ended).
+    void Quit();
+
+    // Runs `action` (it talks to the mouse) as one of the window's device operations, once the
+    // window does not talk to the mouse and no command runs.
+    void WhenIdle(std::function<void()> action);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   signals:
     // A command handed over has run; the pages show what it changed.
     void commandServed();
@@ -63,6 +83,10 @@ class DesktopHost : public QObject {
     int served_ = 0;
     std::unique_ptr<NoticeSink> sink_;
     std::unique_ptr<MouseNotices> notices_;
+    Tray* tray_ = nullptr;
+    bool background_ = false;
+    bool quitting_ = false;
+    std::filesystem::path settings_;
 };
 
 }  // namespace tkmv

@@ -86,6 +86,13 @@ int main(int argc, char** argv) {
         return tkmv::kExitBadCommandLine;
     }
 
+    // The login's autostart entry starts the program only when the user turned that on.
+    if (options.autostart &&
+        !tkmv::desktop::ReadDesktopSettings(tkmv::desktop::DesktopSettingsPath())
+             .settings.backgroundStart) {
+        return 0;
+    }
+
     // A second start brings the first window to the front and ends.
     tkmv::SingleInstance instance;
     if (instance.ActivateRunningInstance()) return 0;
@@ -103,6 +110,8 @@ int main(int argc, char** argv) {
     tkmv::ReportHealthBackend health(*backend);
     tkmv::TForm1Options formOptions;
     formOptions.virtualMouse = options.virtualMouse;
+    // The program's tray icon is the desktop host's (with its menu).
+    formOptions.trayIcon = false;
     tkmv::TForm1 form(health, clock, formOptions);
 
     // One owner of the mouse: tkmvctl hands its commands to this program while it runs.
@@ -115,6 +124,13 @@ int main(int argc, char** argv) {
         return tkmv::cli::RunHandedCommand(request, shared, clock);
     });
     desktop.ShowNotices(tkmv::MakeDesktopNoticeSink(), tkmv::desktop::DesktopSettingsPath());
+    // The program ends when its window closes, or by the tray's Quit while it runs there.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!desktop.StartTray(options.background, tkmv::desktop::DesktopSettingsPath()) &&
+        options.background) {
+        std::fprintf(stderr, "tkmv745x: the desktop has no tray: running without an icon (start "
+                             "tkmv745x again to open the window)\n");
+    }
     {
         std::string why;
         const std::optional<std::filesystem::path> socket = tkmv::desktop::DefaultSocketPath(&why);
@@ -168,7 +184,7 @@ int main(int argc, char** argv) {
         QObject::connect(&flush, &QTimer::timeout, [&firmware] { firmware->FlushBackingFile(); });
         flush.start(500);
     }
-    form.show();
+    if (!options.background) form.show();
     int rc = app.exec();
     form.removeEventFilter(probe.get());
     flush.stop();
