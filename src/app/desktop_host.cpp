@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 
+#include "app/app_follower.h"
 #include "app/main_window.h"
 #include "app/notices.h"
 #include "app/tray.h"
@@ -44,6 +45,19 @@ DesktopHost::DesktopHost(TForm1& form, Runner runner, QObject* parent)
 
 DesktopHost::~DesktopHost() {
     form_.removeEventFilter(this);
+}
+
+std::string DesktopHost::FollowApplications(const std::filesystem::path& rules) {
+    if (!follower_) {
+        AppFollower::Hooks hooks;
+        hooks.whenIdle = [this](std::function<void()> action) { WhenIdle(std::move(action)); };
+        hooks.rules = rules;
+        follower_ = new AppFollower(form_, std::move(hooks), this);
+    }
+    std::string why;
+    activeWindow_ = ActiveWindowWatch::Start(
+        [this](const std::vector<std::string>& ids) { follower_->ActiveChanged(ids); }, &why);
+    return why;
 }
 
 bool DesktopHost::StartTray(bool background, const std::filesystem::path& settings) {

@@ -17,6 +17,8 @@ class QSocketNotifier;
 
 namespace tkmv {
 
+class ActiveWindowWatch;
+class AppFollower;
 class MouseNotices;
 class NoticeSink;
 class Tray;
@@ -62,6 +64,12 @@ class DesktopHost : public QObject {
     // window does not talk to the mouse and no command runs.
     void WhenIdle(std::function<void()> action);
 
+    // The mouse's profile follows the application in front by the rules in `rules`
+    // (applications.toml). Returns why the desktop offers no way to see the application in
+    // front (empty: followed).
+    std::string FollowApplications(const std::filesystem::path& rules);
+    AppFollower* Follower() const { return follower_; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -84,6 +92,8 @@ class DesktopHost : public QObject {
     std::unique_ptr<NoticeSink> sink_;
     std::unique_ptr<MouseNotices> notices_;
     Tray* tray_ = nullptr;
+    AppFollower* follower_ = nullptr;
+    std::unique_ptr<ActiveWindowWatch> activeWindow_;
     bool background_ = false;
     bool quitting_ = false;
     std::filesystem::path settings_;

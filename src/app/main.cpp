@@ -16,6 +16,7 @@
 #include "app/notices.h"
 #include "app/single_instance.h"
 #include "cli/handover.h"
+#include "desktop/app_rules.h"
 #include "desktop/command_channel.h"
 #include "desktop/desktop_settings.h"
 #include "device/report_trace.h"
@@ -124,6 +125,12 @@ int main(int argc, char** argv) {
         return tkmv::cli::RunHandedCommand(request, shared, clock);
     });
     desktop.ShowNotices(tkmv::MakeDesktopNoticeSink(), tkmv::desktop::DesktopSettingsPath());
+    if (const std::string why = desktop.FollowApplications(tkmv::desktop::AppRulesPath());
+        !why.empty() && !tkmv::desktop::ReadAppRules(tkmv::desktop::AppRulesPath())
+                             .rules.rules.empty()) {
+        std::fprintf(stderr, "tkmv745x: the profiles do not follow the application in front: %s\n",
+                     why.c_str());
+    }
     // The program ends when its window closes, or by the tray's Quit while it runs there.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!desktop.StartTray(options.background, tkmv::desktop::DesktopSettingsPath()) &&
