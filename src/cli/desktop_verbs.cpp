@@ -3,8 +3,10 @@
 // change files in $XDG_CONFIG_HOME/tkmv745x/, never the mouse: no mouse is opened and nothing is
 // handed to the running program (it reads the files when it needs them).
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "cli/verbs.h"
 #include "desktop/app_rules.h"
@@ -75,6 +77,15 @@ std::string NoMatchText(const std::optional<int>& profile) {
     return profile ? "profile " + std::to_string(*profile) : std::string("keep the profile");
 }
 
+// Whether the running program can see the application in front on this desktop.
+std::string FollowingText() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if (session && std::string_view(session) == "wayland")
+        return "not on this desktop: under Wayland the program cannot see the application in "
+               "front (the rules are kept for an X11 session)";
+    return "on X11, while the program runs (the active window's class, then its instance)";
+}
+
 int ListRules(std::ostream& out, Messages& m) {
     const std::filesystem::path file = desktop::AppRulesPath();
     const desktop::AppRulesRead read = desktop::ReadAppRules(file);
@@ -82,6 +93,9 @@ int ListRules(std::ostream& out, Messages& m) {
     for (const desktop::AppRule& rule : read.rules.rules)
         out << rule.app << " = " << rule.profile << "\n";
     out << "no match: " << NoMatchText(read.rules.noMatch) << "\n";
+    if (const char* session = std::getenv("XDG_SESSION_TYPE");
+        session && std::string_view(session) == "wayland")
+        m.Note("note: " + FollowingText());
     return kExitOk;
 }
 
@@ -100,6 +114,7 @@ int RunDesktop(const Command& c, Environment& env, Messages& m) {
         const desktop::AppRulesRead rules = desktop::ReadAppRules(desktop::AppRulesPath());
         out << "applications   " << rules.rules.rules.size() << " rules, no match: "
             << NoMatchText(rules.rules.noMatch) << "\n";
+        out << "following      " << FollowingText() << "\n";
         return kExitOk;
     }
     if (a[0] == "notices") {
