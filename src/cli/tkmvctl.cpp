@@ -234,6 +234,8 @@ std::string HelpText() {
     return R"(Usage: tkmvctl [--virtual[=EEPROM-FILE]] [--trace FILE] COMMAND [ARGUMENTS]
 
 Configures a USB gaming mouse with the TKMV745x controller over its HID feature reports.
+While the window or the background program (tkmv745x) runs and holds the mouse, a command is
+handed to it and runs on its session; tkmvctl prints its answer and exits with its exit code.
 
 Options:
   --virtual            talk to the built-in virtual mouse instead of /dev/hidraw*
