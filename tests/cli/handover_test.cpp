@@ -85,7 +85,7 @@ TEST_F(HandOverTest, CommandsThatNeedNoProgramsMouseAreNeverHandedOver) {
     bool handed = false;
     desktop::CommandServer program([&](const desktop::Request&) {
         handed = true;
-        return desktop::Answer{"handed\n", "", kExitOk};
+        return desktop::Answer{"answered by the program\n", "", kExitOk};
     });
     ASSERT_EQ(program.Listen(socket), "");
     // Its own virtual mouse, the help, a bad command line.
@@ -97,7 +97,7 @@ TEST_F(HandOverTest, CommandsThatNeedNoProgramsMouseAreNeverHandedOver) {
         cli::Run(args, env);
         serve.join();
         EXPECT_FALSE(handed);
-        EXPECT_EQ(out.str().find("handed"), std::string::npos);
+        EXPECT_EQ(out.str().find("answered by the program"), std::string::npos);
     }
 }
 
