@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/app_follower.h"
+#include "app/bus_service.h"
 #include "app/main_window.h"
 #include "app/notices.h"
 #include "app/tray.h"
@@ -45,6 +46,11 @@ DesktopHost::DesktopHost(TForm1& form, Runner runner, QObject* parent)
 
 DesktopHost::~DesktopHost() {
     form_.removeEventFilter(this);
+}
+
+QString DesktopHost::StartBusService() {
+    if (!bus_) bus_ = new MouseBusService(form_, *this, this);
+    return bus_->Register();
 }
 
 std::string DesktopHost::FollowApplications(const std::filesystem::path& rules) {

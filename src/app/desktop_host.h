@@ -19,6 +19,7 @@ namespace tkmv {
 
 class ActiveWindowWatch;
 class AppFollower;
+class MouseBusService;
 class MouseNotices;
 class NoticeSink;
 class Tray;
@@ -70,6 +71,13 @@ class DesktopHost : public QObject {
     std::string FollowApplications(const std::filesystem::path& rules);
     AppFollower* Follower() const { return follower_; }
 
+    // The program's interface on the session bus (bus_service.h); an error text (empty: there).
+    QString StartBusService();
+
+    // Runs a command line on the window's session as a handed-over command runs (the caller
+    // made sure the window does not talk to the mouse).
+    desktop::Answer Serve(const desktop::Request& request);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -80,7 +88,6 @@ class DesktopHost : public QObject {
   private:
     void OnReadable();
     bool WindowBusy() const;
-    desktop::Answer Serve(const desktop::Request& request);
 
     TForm1& form_;
     Runner runner_;
@@ -93,6 +100,7 @@ class DesktopHost : public QObject {
     std::unique_ptr<MouseNotices> notices_;
     Tray* tray_ = nullptr;
     AppFollower* follower_ = nullptr;
+    MouseBusService* bus_ = nullptr;
     std::unique_ptr<ActiveWindowWatch> activeWindow_;
     bool background_ = false;
     bool quitting_ = false;

@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tkmv745x: the profiles do not follow the application in front: %s\n",
                      why.c_str());
     }
+    if (const QString why = desktop.StartBusService(); !why.isEmpty()) {
+        std::fprintf(stderr, "tkmv745x: not on the session bus: %s\n", why.toLocal8Bit().constData());
+    }
     // The program ends when its window closes, or by the tray's Quit while it runs there.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!desktop.StartTray(options.background, tkmv::desktop::DesktopSettingsPath()) &&
