@@ -282,7 +282,9 @@ function(tkmv_check_layers)
           _tkmv_ui_folder_of(${path} other)
           if(other STREQUAL "")
             _tkmv_library_of_include(${path} lib)
-            if(lib STREQUAL "tkmv_cli")
+            # The program's entry (app/main.cpp, not part of tkmv_ui) composes the window with
+            # tkmvctl's runner of handed-over commands.
+            if(lib STREQUAL "tkmv_cli" AND NOT "${folder}/${name}" STREQUAL "app/main.cpp")
               string(APPEND errors "\n  src/${folder} includes ${path}, which is the command "
                      "line: the window uses the core libraries only ${where}")
             endif()

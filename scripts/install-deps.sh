@@ -10,7 +10,7 @@ packages=(
   libpng-dev zlib1g-dev libudev-dev libtomlplusplus-dev nlohmann-json3-dev
   libglib2.0-dev gsettings-desktop-schemas
   qt6-base-dev libgl-dev libxcb-xinput-dev
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth fonts-noto-cjk x11-utils xdotool
   at-spi2-core python3-pyatspi dbus-daemon
   help2man appstream desktop-file-utils bash-completion man-db lintian
 )

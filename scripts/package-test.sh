@@ -22,6 +22,7 @@ grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks the Qt libraries: 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
 for path in /usr/bin/tkmvctl /usr/bin/tkmv745x /usr/lib/udev/rules.d/70-tkmv745x.rules \
             /usr/share/applications/tkmv745x.desktop \
+            /usr/share/dbus-1/interfaces/org.tkmv745x.Mouse.xml \
             /usr/share/icons/hicolor/16x16/apps/tkmv745x.png \
             /usr/share/icons/hicolor/48x48/apps/tkmv745x.png \
             /usr/share/icons/hicolor/256x256/apps/tkmv745x.png \

@@ -8,10 +8,15 @@
 namespace tkmv {
 
 const char* AppUsage() {
-    return "Usage: tkmv745x [--virtual[=EEPROM-FILE]] [--trace FILE] [--help] [--version]\n"
+    return "Usage: tkmv745x [--virtual[=EEPROM-FILE]] [--trace FILE] [--background] [--help]\n"
+           "                [--version]\n"
            "  --virtual[=FILE]  run on the built-in virtual mouse; with FILE it keeps its\n"
            "                    EEPROM there (loaded when present, saved after every change)\n"
            "  --trace FILE      write every HID report to FILE (also: TKMV_TRACE=FILE)\n"
+           "  --background      run without the window, in the desktop's tray (closing the\n"
+           "                    window then keeps the program there; Quit in its menu ends it)\n"
+           "  --autostart       (the login's autostart entry) end at once unless the background\n"
+           "                    start is on (tkmvctl desktop autostart on)\n"
            "  -h, --help        show this text\n"
            "  --version         print the program's name and version\n";
 }
@@ -36,6 +41,10 @@ AppOptions ParseAppOptions(const QStringList& args) {
         } else if (a.startsWith(QLatin1String("--trace="))) {
             o.trace = a.mid(8).toStdString();
             if (o.trace->empty()) o.error = "--trace= needs a file name";
+        } else if (a == QLatin1String("--background")) {
+            o.background = true;
+        } else if (a == QLatin1String("--autostart")) {
+            o.autostart = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o.help = true;
         } else if (a == QLatin1String("--version")) {

@@ -16,6 +16,8 @@ struct AppOptions {
     bool virtualMouse = false;         // --virtual[=EEPROM-FILE]
     std::string eepromFile;            // the virtual mouse keeps its EEPROM in this file
     std::optional<std::string> trace;  // --trace FILE (else TKMV_TRACE)
+    bool background = false;           // --background: no window at start, the tray icon
+    bool autostart = false;            // --autostart: end at once unless background start is on
     bool help = false;
     bool version = false;  // --version
     std::string error;     // a bad command line: what is wrong

@@ -11,9 +11,16 @@
 #endif
 
 #include "app/app_options.h"
+#include "app/desktop_host.h"
 #include "app/main_window.h"
+#include "app/notices.h"
 #include "app/single_instance.h"
+#include "cli/handover.h"
+#include "desktop/app_rules.h"
+#include "desktop/command_channel.h"
+#include "desktop/desktop_settings.h"
 #include "device/report_trace.h"
+#include "image/transfer/report_health.h"
 
 namespace {
 
@@ -82,6 +89,13 @@ int main(int argc, char** argv) {
         return tkmv::kExitBadCommandLine;
     }
 
+    // The login's autostart entry starts the program only when the user turned that on.
+    if (options.autostart &&
+        !tkmv::desktop::ReadDesktopSettings(tkmv::desktop::DesktopSettingsPath())
+             .settings.backgroundStart) {
+        return 0;
+    }
+
     // A second start brings the first window to the front and ends.
     tkmv::SingleInstance instance;
     if (instance.ActivateRunningInstance()) return 0;
@@ -95,9 +109,49 @@ int main(int argc, char** argv) {
         return tkmv::kExitBadFile;
     }
 
+    // The failures of the window's reports are counted for the commands tkmvctl hands over.
+    tkmv::ReportHealthBackend health(*backend);
     tkmv::TForm1Options formOptions;
     formOptions.virtualMouse = options.virtualMouse;
-    tkmv::TForm1 form(*backend, clock, formOptions);
+    // The program's tray icon is the desktop host's (with its menu).
+    formOptions.trayIcon = false;
+    tkmv::TForm1 form(health, clock, formOptions);
+
+    // One owner of the mouse: tkmvctl hands its commands to this program while it runs.
+    std::error_code ec;
+    tkmv::cli::SharedSession shared{form.Session(), form.Editors(), health, options.virtualMouse,
+                                    options.eepromFile.empty()
+                                        ? std::filesystem::path()
+                                        : std::filesystem::absolute(options.eepromFile, ec)};
+    tkmv::DesktopHost desktop(form, [&shared, &clock](const tkmv::desktop::Request& request) {
+        return tkmv::cli::RunHandedCommand(request, shared, clock);
+    });
+    desktop.ShowNotices(tkmv::MakeDesktopNoticeSink(), tkmv::desktop::DesktopSettingsPath());
+    if (const std::string why = desktop.FollowApplications(tkmv::desktop::AppRulesPath());
+        !why.empty() && !tkmv::desktop::ReadAppRules(tkmv::desktop::AppRulesPath())
+                             .rules.rules.empty()) {
+        std::fprintf(stderr, "tkmv745x: the profiles do not follow the application in front: %s\n",
+                     why.c_str());
+    }
+    if (const QString why = desktop.StartBusService(); !why.isEmpty()) {
+        std::fprintf(stderr, "tkmv745x: not on the session bus: %s\n", why.toLocal8Bit().constData());
+    }
+    // The program ends when its window closes, or by the tray's Quit while it runs there.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!desktop.StartTray(options.background, tkmv::desktop::DesktopSettingsPath()) &&
+        options.background) {
+        std::fprintf(stderr, "tkmv745x: the desktop has no tray: running without an icon (start "
+                             "tkmv745x again to open the window)\n");
+    }
+    {
+        std::string why;
+        const std::optional<std::filesystem::path> socket = tkmv::desktop::DefaultSocketPath(&why);
+        if (socket) why = desktop.Listen(*socket);
+        if (!why.empty()) {
+            std::fprintf(stderr, "tkmv745x: tkmvctl cannot hand commands to this program: %s\n",
+                         why.c_str());
+        }
+    }
     QObject::connect(&instance, &tkmv::SingleInstance::activationRequested, &form,
                      &tkmv::TForm1::RestoreAndRaise);
 
@@ -154,7 +208,7 @@ int main(int argc, char** argv) {
         QObject::connect(&flush, &QTimer::timeout, [&firmware] { firmware->FlushBackingFile(); });
         flush.start(500);
     }
-    form.show();
+    if (!options.background) form.show();
     int rc = app.exec();
     form.removeEventFilter(probe.get());
     flush.stop();

@@ -208,9 +208,11 @@ class TForm1::Screen : public SessionObserver {
                 break;
         }
     }
-    void Message(const UserMessage& message) override { form_.ShowMessage(message); }
+    void Message(const UserMessage& message) override {
+        if (!form_.callerTakesMessages_) form_.ShowMessage(message);
+    }
     void MouseRefused(const UserMessage& message) override {
-        form_.ShowIdentityRefusedBox(form_.MessageTextOf(message));
+        if (!form_.callerTakesMessages_) form_.ShowIdentityRefusedBox(form_.MessageTextOf(message));
     }
     void OperationStarted() override { form_.HideAllMenus(); }
     void PagesCovered(bool covered) override {

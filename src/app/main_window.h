@@ -134,6 +134,9 @@ class TForm1 : public QWidget, public WindowServices {
     void ShowHint(const QString& hint);
     // Restores a minimised window and brings it to the front (a second start asks for it).
     void RestoreAndRaise();
+    // While a command handed over by tkmvctl runs, its messages go to tkmvctl, which prints
+    // them, and no message box waits for a click.
+    void SetCallerTakesMessages(bool on) { callerTakesMessages_ = on; }
 
     // ---- Handlers ----
     void Btn_Main_0Click();
@@ -275,6 +278,7 @@ class TForm1 : public QWidget, public WindowServices {
     bool pendingDeviceChange_ = false;
     bool closeRequested_ = false;
     bool closing_ = false;
+    bool callerTakesMessages_ = false;
 
     QBitmap shape_;
     QString shapeOf_;

@@ -216,10 +216,10 @@ class Session {
         keys_ = nullptr;
         macros_ = nullptr;
         engineer_ = nullptr;
-        pages_.reset();
+        ownedPages_.reset();
         viewRegistration_.Cancel();
         hostRegistration_.Cancel();
-        session_.reset();
+        ownedSession_.reset();
     }
 
     // Ends the run: the EEPROM file of the virtual mouse gets the last changes, and the trace is
@@ -243,8 +243,10 @@ class Session {
         return code;
     }
 
-    // Builds the backend chain; false (with the exit code) when a file is unusable.
+    // Builds the backend chain; false (with the exit code) when a file is unusable. A command
+    // handed to the running program takes the program's session instead.
     bool Open(const Options& o, int& code) {
+        if (env_.shared) return OpenShared(o, code);
         std::unique_ptr<HidBackend> base;
         if (o.useVirtual) {
             mouse_ = env_.virtualMouse;
@@ -285,11 +287,14 @@ class Session {
         }
         if (auto* traced = dynamic_cast<TracingBackend*>(backend_.get()))
             trace_ = &traced->Writer();
-        health_ = std::make_unique<ReportHealthBackend>(*backend_);
-        session_ = std::make_unique<DeviceSession>(*health_, *env_.clock);
-        pages_ = std::make_unique<PageEditors>(
+        ownedHealth_ = std::make_unique<ReportHealthBackend>(*backend_);
+        health_ = ownedHealth_.get();
+        ownedSession_ = std::make_unique<DeviceSession>(*health_, *env_.clock);
+        session_ = ownedSession_.get();
+        ownedPages_ = std::make_unique<PageEditors>(
             *session_, [this](std::string_view key) { return host_.FirstLanguageText(key); },
             LoadOrgOptions().options);
+        pages_ = ownedPages_.get();
         session_->Transfer().Sources().reportFailures = [this] { return health_->Failures(); };
         hostRegistration_ = session_->Observe(host_);
         views_ = std::make_unique<SessionView>(*this);
@@ -315,7 +320,8 @@ class Session {
     // The first call opens and checks the mouse as the window's poll does, and an accepted mouse
     // is read; later calls give that outcome (and `code`) again without talking to the mouse.
     Connection Connect(int& code) {
-        if (!connection_) connection_ = ConnectNow(connectCode_);
+        if (!connection_) connection_ = env_.shared ? ConnectShared(connectCode_)
+                                                    : ConnectNow(connectCode_);
         if (*connection_ != Connection::Accepted) code = connectCode_;
         return *connection_;
     }
@@ -442,7 +448,8 @@ class Session {
         }
         void BeforeOverwrite(const std::string& operation, const ImageBytes& before,
                              bool) override {
-            s_.KeepSnapshot(operation, before);
+            // The running program keeps the history of the mouse it lends (its window does).
+            if (!s_.env_.shared) s_.KeepSnapshot(operation, before);
         }
 
       private:
@@ -489,11 +496,62 @@ class Session {
         return Connection::RefusedButOpen;
     }
 
+    // A command handed to the running program works on the program's session, the pages'
+    // editors its window shows, and the mouse as the program found it: the program's poll opens
+    // and reads the mouse, the command does not.
+    bool OpenShared(const Options& o, int& code) {
+        SharedSession& shared = *env_.shared;
+        if (!shared.Holds(o.useVirtual, o.virtualFile)) {
+            code = kExitNotHeld;
+            return false;
+        }
+        if (o.trace) {
+            Error("--trace cannot be used while the program holds the mouse: its reports are "
+                  "traced only when the program itself is started with --trace");
+            code = kExitUsage;
+            return false;
+        }
+        health_ = &shared.health;
+        session_ = &shared.session;
+        pages_ = &shared.editors;
+        config_ = session_->Link().Config();
+        hostRegistration_ = session_->Observe(host_);
+        views_ = std::make_unique<SessionView>(*this);
+        viewRegistration_ = session_->Observe(*views_);
+        return true;
+    }
+
+    Connection ConnectShared(int& code) {
+        DeviceLink& link = session_->Link();
+        if (!link.HandlesOpen()) {
+            Error("the running program has found no mouse (no HID interface " +
+                  Hex4(config_.vendorId) + ":" + Hex4(config_.productId) +
+                  " with 8-byte feature reports)");
+            code = kExitNoMouse;
+            return Connection::Failed;
+        }
+        if (link.Accepted()) {
+            const std::optional<ReadResult>& read = session_->LastRead();
+            if (!read || !read->complete) {
+                Error("the mouse's image could not be read completely (device I/O failure)");
+                code = kExitDeviceIo;
+                return Connection::Failed;
+            }
+            return Connection::Accepted;
+        }
+        code = kExitRefused;
+        if (MemoryKindOf(link) != MemoryKind::I2c) {
+            Error("the mouse did not answer as a TKMV745x mouse with I2C EEPROM");
+            return Connection::Failed;
+        }
+        return Connection::RefusedButOpen;
+    }
+
   public:
     // The path of the interface the link opened: the last one with the IDs and 8-byte features.
     std::string InterfacePath() {
         std::string path;
-        for (const HidInterfaceInfo& i : backend_->Enumerate()) {
+        for (const HidInterfaceInfo& i : backend().Enumerate()) {
             if (i.vendorId == config_.vendorId && i.productId == config_.productId &&
                 i.featureReportLength == kFeatureReportLength) {
                 path = i.path;
@@ -507,7 +565,7 @@ class Session {
 
     Environment& env() { return env_; }
     Messages& messages() { return messages_; }
-    HidBackend& backend() { return *backend_; }
+    HidBackend& backend() { return backend_ ? *backend_ : *health_; }
     ReportHealthBackend& health() { return *health_; }
     CliHost& host() { return host_; }
     DeviceSession& session() { return *session_; }
@@ -524,16 +582,19 @@ class Session {
     std::string virtualFile_;
     std::unique_ptr<HidBackend> backend_;
     TraceWriter* trace_ = nullptr;  // owned by backend_
-    std::unique_ptr<ReportHealthBackend> health_;
+    std::unique_ptr<ReportHealthBackend> ownedHealth_;
+    ReportHealthBackend* health_ = nullptr;  // ownedHealth_, or the running program's
     CliHost host_;
-    std::unique_ptr<DeviceSession> session_;
+    std::unique_ptr<DeviceSession> ownedSession_;
+    DeviceSession* session_ = nullptr;  // ownedSession_, or the running program's
     ObserverRegistration hostRegistration_;
     std::unique_ptr<SessionView> views_;
     ObserverRegistration viewRegistration_;
     DeviceLinkConfig config_;
     std::optional<Connection> connection_;
     int connectCode_ = kExitOk;
-    std::unique_ptr<PageEditors> pages_;
+    std::unique_ptr<PageEditors> ownedPages_;
+    PageEditors* pages_ = nullptr;  // ownedPages_, or the running program's
     KeyEditor* keys_ = nullptr;
     DeviceMacroEditor* macros_ = nullptr;
     EngineerEditor* engineer_ = nullptr;

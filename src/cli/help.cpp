@@ -45,7 +45,7 @@ const std::vector<Group>& Groups() {
         {"Rapid fire and recoil", {"fire", "recoil", "gunkeys"}},
         {"Profiles and history",
          {"read", "load", "reset", "export", "import", "diff", "history", "undo"}},
-        {"Desktop pointer", {"pointer"}},
+        {"Desktop (pointer, background, notices, applications)", {"pointer", "desktop"}},
         {"Factory commands (these can make the mouse unusable)",
          {"xdata", "identity", "usb-id", "usb-string", "patch", "factory-reset"}},
     };
@@ -88,6 +88,8 @@ std::string HelpText() {
   or:  tkmvctl help [COMMAND]
 
 Configures a USB gaming mouse with the TKMV745x controller over its HID feature reports.
+While the window or the background program (tkmv745x) runs and holds the mouse, a command is
+handed to it and runs on its session; tkmvctl prints its answer and exits with its exit code.
 Commands and names (functions, effects, fields, presets, macros) are taken in any case.
 
 Options:

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "cli/tkmvctl.h"
+#include "desktop/command_channel.h"
 #include "device/hidraw_backend.h"
 
 namespace {
@@ -44,5 +45,8 @@ int main(int argc, char** argv) {
     env.systemBackend = [] { return std::make_unique<tkmv::HidrawBackend>(); };
     env.stop = &gStop;
     env.stopFd = gStopPipe[0];
+    // While the program runs and holds the mouse, commands go to it.
+    std::string why;
+    env.channel = tkmv::desktop::DefaultSocketPath(&why);
     return tkmv::cli::Run(std::vector<std::string>(argv + 1, argv + argc), env);
 }

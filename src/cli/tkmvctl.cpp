@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/cli_session.h"
+#include "cli/handover.h"
 #include "cli/script.h"
 #include "cli/verbs.h"
 #include "cli/words.h"
@@ -219,6 +220,8 @@ const std::vector<Verb>& AllVerbs() {
         all.insert(all.end(), PageVerbs().begin(), PageVerbs().end());
         const std::vector<Verb> watch = WatchVerbs();
         all.insert(all.end(), watch.begin(), watch.end());
+        const std::vector<Verb> desktop = DesktopVerbs();
+        all.insert(all.end(), desktop.begin(), desktop.end());
         return all;
     }();
     return verbs;
@@ -277,7 +280,11 @@ int RunLine(const std::vector<std::string>& args, Environment& env, Messages& m,
         return m.Usage("--json does not go with " + o.command +
                        " (it prints one document for one command)");
     }
-    if (o.command == "batch") return RunBatch(o, env, m);
+    if (o.command == "batch") {
+        // While the program holds the mouse, it runs the script.
+        if (const std::optional<int> handed = HandOver(args, o, env, m)) return *handed;
+        return RunBatch(o, env, m);
+    }
 
     // Everything that can be refused without the mouse is refused before it is opened.
     std::vector<std::string> words{o.command};
@@ -287,6 +294,7 @@ int RunLine(const std::vector<std::string>& args, Environment& env, Messages& m,
     c.library = o.library;
     c.reply = &reply;
     if (RunsWithoutSession(c)) return RunWithoutSession(c, env, m);
+    if (const std::optional<int> handed = HandOver(args, o, env, m)) return *handed;
 
     Session s(env, m);
     if (!s.Open(o, code)) return code;

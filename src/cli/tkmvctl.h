@@ -6,16 +6,25 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "device/clock.h"
 #include "device/hid_backend.h"
+#include "desktop/channel_message.h"
 #include "device/virtual_mouse.h"
+
+namespace tkmv {
+class DeviceSession;
+class PageEditors;
+class ReportHealthBackend;
+}  // namespace tkmv
 
 namespace tkmv::cli {
 
@@ -31,6 +40,25 @@ enum ExitCode : int {
     kExitOutOfRange = 7,    // a value that the field does not take
     kExitRuleRefused = 8,   // a rule refused the change (the last Left Key...); nothing sent
     kExitDifferent = 9,     // diff: the two profiles differ (1 stays a failed mouse read)
+};
+// Not an exit code: a command handed to the running program names a mouse the program does not
+// hold, so tkmvctl runs it itself.
+inline constexpr int kExitNotHeld = desktop::kExitNotHeld;
+
+// What the running program lends a command handed to it: its session (the mouse as its poll
+// found and read it), the pages' editors its window shows, the failure count of its reports,
+// and which mouse it holds.
+struct SharedSession {
+    DeviceSession& session;
+    PageEditors& editors;
+    ReportHealthBackend& health;
+    bool virtualMouse = false;
+    // The virtual mouse's EEPROM file (absolute); empty: the program's virtual mouse is its own.
+    std::filesystem::path eepromFile;
+
+    // Whether the mouse named by tkmvctl's options (--virtual[=FILE]) is this one. A file named
+    // relatively is taken from the current folder.
+    bool Holds(bool useVirtual, const std::string& virtualFile) const;
 };
 
 struct Environment {
@@ -51,6 +79,11 @@ struct Environment {
     // Turns readable once `stop` is set (the signal handler writes to it), so that `watch` can
     // sleep until then; -1: `watch` looks at `stop` every 50 ms.
     int stopFd = -1;
+    // The command channel of a running program (window or background): while one holds the
+    // mouse a command names, the command is handed to it. Unset: tkmvctl always works alone.
+    std::optional<std::filesystem::path> channel;
+    // Set while a command handed over runs inside the program, on the program's session.
+    SharedSession* shared = nullptr;
 };
 
 // Runs one command line (without the program name); returns the exit code.

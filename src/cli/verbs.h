@@ -43,6 +43,8 @@ std::vector<Verb> MacroVerbs();     // library, macros, macro
 std::vector<Verb> EngineerVerbs();  // xdata, identity, usb-id, usb-string, patch, factory-reset
 // watch, the mouse's status events (in device_verbs.cpp); --help lists it after the pages'.
 std::vector<Verb> WatchVerbs();
+// desktop, the program's settings on the desktop (in desktop_verbs.cpp); --help lists it last.
+std::vector<Verb> DesktopVerbs();
 
 // The pages' tables, each in its own file.
 std::vector<Verb> CpiVerbs();      // cpi, rate, rotation

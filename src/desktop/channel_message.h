@@ -57,6 +57,9 @@ struct Answer {
 // a malformed, oversize or foreign-version request, and a peer that is not the user.
 inline constexpr int kExitBadRequest = 2;
 inline constexpr int kExitPeerRefused = 4;
+// An answer that is no exit code: the command names a mouse the program does not hold (another
+// virtual mouse), so the client runs it itself. Nothing of it was run.
+inline constexpr int kExitNotHeld = -1;
 
 // The header of a frame: refused (with `why`) when the magic, version, kind or length is wrong.
 struct FrameHeader {

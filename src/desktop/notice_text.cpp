@@ -45,6 +45,19 @@ std::string ProfileName(int profile, const NoticeTexts& texts) {
 
 }  // namespace
 
+MouseNoticeState NoticeStateOf(const ConfigImage& image) {
+    MouseNoticeState state;
+    state.levelCount = CpiLevelCountOf(image.CPISteps());
+    const int level = image.CurrentCPI() + 1;
+    if (level >= 1 && level <= kCpiLevelCount) {
+        state.level = level;
+        state.cpi = CpiValueOfIndex(image.CpiLevelIndex(level));
+        state.colour = image.CpiColour(level);
+    }
+    if (image.Profile() <= 2) state.profile = image.Profile() + 1;
+    return state;
+}
+
 NoticeText FormNotice(NoticeCause cause, const MouseNoticeState& state, const NoticeTexts& texts) {
     NoticeText notice;
     notice.colour = state.colour;

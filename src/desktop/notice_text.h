@@ -31,6 +31,10 @@ struct MouseNoticeState {
     int profile = 0;     // 1..3; 0: not known
 };
 
+// What the image holds: the current level (the level the mouse reported), its value and colour,
+// the levels in use and the profile.
+MouseNoticeState NoticeStateOf(const ConfigImage& image);
+
 enum class NoticeCause { CpiLevel, Profile };
 
 struct NoticeText {

@@ -208,7 +208,8 @@ TEST_F(WordsTest, HelpGroupsTheCommandsFactoryLastAndEndsWithExamples) {
     std::size_t last = 0;
     for (const char* group :
          {"\nDevice:\n", "\nButtons:\n", "\nCPI and rate:\n", "\nLight:\n", "\nMacros:\n",
-          "\nRapid fire and recoil:\n", "\nProfiles and history:\n", "\nDesktop pointer:\n",
+          "\nRapid fire and recoil:\n", "\nProfiles and history:\n",
+          "\nDesktop (pointer, background, notices, applications):\n",
           "\nFactory commands (these can make the mouse unusable):\n", "\nExamples:\n"}) {
         const std::size_t at = help.find(group);
         ASSERT_NE(at, std::string::npos) << group;

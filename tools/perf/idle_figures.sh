@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Wake-ups of an idle window and of an idle `tkmvctl watch`: the voluntary context switches of
+# Wake-ups of an idle window, of the background program and of an idle `tkmvctl watch`: the voluntary context switches of
 # all their threads (from /proc/PID/task/*/status) over a stretch of idle time, per second. An
 # idle program should wake only for events (device arrivals, the mouse's status reports) and for
 # the 3.5 s device poll, about 0.3 a second. Counts of wake-ups hardly depend on how busy the
@@ -9,7 +9,8 @@
 #
 # BUILD_DIR defaults to build; SECONDS (default 60) is the idle stretch measured in each case.
 # Cases: the window on the virtual mouse and on hidraw (no mouse needed: with none plugged in it
-# waits for one), `tkmvctl watch` on the virtual mouse and on hidraw (which needs a mouse: without
+# waits for one), the background program (--background: no window; Xvfb has no tray, so it runs
+# without its icon), `tkmvctl watch` on the virtual mouse and on hidraw (which needs a mouse: without
 # one it ends at once and is reported so). Each program runs in a scratch home, so that its files
 # and its single-instance lock meet no other copy. Set TKMV_IDLE_THREADS=1 to see the wake-ups of
 # each thread. Needs xvfb-run for the window.
@@ -67,15 +68,18 @@ measure() {
   before=$(threads "$pid")
   sleep "$seconds"
   after=$(threads "$pid")
+  local rss
+  rss=$(awk '$1 == "VmRSS:" {printf "%.1f", $2 / 1024}' /proc/"$pid"/status 2>/dev/null || true)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
   # Threads that ended in between count with what they had done before; new ones from zero.
-  awk -v label="$label" -v seconds="$seconds" -v each="${TKMV_IDLE_THREADS:-}" '
+  awk -v label="$label" -v seconds="$seconds" -v each="${TKMV_IDLE_THREADS:-}" -v rss="$rss" '
     NR == FNR {start[$1] = $3; next}
     {d = $3 - start[$1]; total += d; if (d > 0) per[$1 " " $2] = d}
     END {
-      printf "%-34s %6d wake-ups in %d s: %.2f a second\n", label, total, seconds, total / seconds
+      printf "%-34s %6d wake-ups in %d s: %.2f a second, resident %s MB\n", label, total,
+             seconds, total / seconds, rss
       if (each != "") for (t in per) printf "    thread %-28s %6d\n", t, per[t]
     }' <(echo "$before") <(echo "$after")
 }
@@ -83,5 +87,7 @@ measure() {
 echo "== wake-ups while idle ($seconds s each; voluntary context switches of all threads)"
 measure "window --virtual" 8 "$window" --virtual
 measure "window, hidraw, no mouse" 8 "$window"
+measure "background --virtual" 8 "$window" --virtual --background
+measure "background, hidraw, no mouse" 8 "$window" --background
 measure "tkmvctl --virtual watch" 5 "$ctl" --virtual watch
 measure "tkmvctl watch (hidraw)" 5 "$ctl" watch

@@ -1,0 +1,68 @@
+// Profiles that follow the application in front: when another application's window becomes the
+// active one, the mouse takes the profile its rule in applications.toml names (or the "no match"
+// profile), with the profile buttons' own switch, only when the profile really changes, and never
+// while the window talks to the mouse. On X11 the active window is followed by the root window's
+// _NET_ACTIVE_WINDOW property events; other desktops (Wayland) offer this program no way to see
+// the application in front, and nothing is followed there.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tkmv {
+
+class TForm1;
+
+class AppFollower : public QObject {
+    Q_OBJECT
+  public:
+    struct Hooks {
+        // Runs the switch once the window does not talk to the mouse.
+        std::function<void(std::function<void()>)> whenIdle;
+        // applications.toml; read at each change of the application in front.
+        std::filesystem::path rules;
+    };
+    AppFollower(TForm1& form, Hooks hooks, QObject* parent = nullptr);
+
+    // The application in front changed: `appIds` are its X11 class and instance (or its Wayland
+    // app id); empty when no window is in front.
+    void ActiveChanged(const std::vector<std::string>& appIds);
+    // Profile switches made so far.
+    int Switches() const { return switches_; }
+
+  private:
+    TForm1& form_;
+    Hooks hooks_;
+    int switches_ = 0;
+};
+
+// Tells the class and instance of the active window each time another one becomes active
+// (X11: PropertyNotify of _NET_ACTIVE_WINDOW on the root window; no polling).
+class ActiveWindowWatch : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+  public:
+    using Changed = std::function<void(const std::vector<std::string>& appIds)>;
+    // Starts watching; null with `why` set where the desktop offers no way (not X11).
+    static std::unique_ptr<ActiveWindowWatch> Start(Changed changed, std::string* why);
+    ~ActiveWindowWatch() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+  private:
+    explicit ActiveWindowWatch(Changed changed);
+    void ReadActive();
+
+    Changed changed_;
+    struct X11;
+    std::unique_ptr<X11> x11_;
+    std::vector<std::string> last_;
+    bool readQueued_ = false;
+    bool read_ = false;
+};
+
+}  // namespace tkmv

@@ -1,0 +1,181 @@
+#include "app/desktop_host.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+
+#include "app/app_follower.h"
+#include "app/bus_service.h"
+#include "app/main_window.h"
+#include "app/notices.h"
+#include "app/tray.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/command_channel.h"
+
+namespace tkmv {
+
+namespace {
+
+// How soon a command that came while the window talked to the mouse is looked at again.
+constexpr int kBusyRetryMs = 100;
+
+}  // namespace
+
+DesktopHost::DesktopHost(TForm1& form, Runner runner, QObject* parent)
+    : QObject(parent), form_(form), runner_(std::move(runner)) {
+    server_ = std::make_unique<desktop::CommandServer>(
+        [this](const desktop::Request& request) { return Serve(request); });
+    retry_.setSingleShot(true);
+    retry_.setInterval(kBusyRetryMs);
+    connect(&retry_, &QTimer::timeout, this, [this] {
+        if (notifier_) notifier_->setEnabled(true);
+        OnReadable();
+    });
+    // The window's own operation has ended: a command that waited for it runs now.
+    connect(&form_, &TForm1::deviceOperationFinished, this, [this] {
+        if (retry_.isActive()) {
+            retry_.stop();
+            QTimer::singleShot(0, this, [this] {
+                if (notifier_) notifier_->setEnabled(true);
+                OnReadable();
+            });
+        }
+    });
+}
+
+DesktopHost::~DesktopHost() {
+    form_.removeEventFilter(this);
+}
+
+QString DesktopHost::StartBusService() {
+    if (!bus_) bus_ = new MouseBusService(form_, *this, this);
+    return bus_->Register();
+}
+
+std::string DesktopHost::FollowApplications(const std::filesystem::path& rules) {
+    if (!follower_) {
+        AppFollower::Hooks hooks;
+        hooks.whenIdle = [this](std::function<void()> action) { WhenIdle(std::move(action)); };
+        hooks.rules = rules;
+        follower_ = new AppFollower(form_, std::move(hooks), this);
+    }
+    std::string why;
+    activeWindow_ = ActiveWindowWatch::Start(
+        [this](const std::vector<std::string>& ids) { follower_->ActiveChanged(ids); }, &why);
+    return why;
+}
+
+bool DesktopHost::StartTray(bool background, const std::filesystem::path& settings) {
+    background_ = background;
+    settings_ = settings;
+    if (!tray_) {
+        Tray::Hooks hooks;
+        hooks.whenIdle = [this](std::function<void()> action) { WhenIdle(std::move(action)); };
+        hooks.settings = settings;
+        tray_ = new Tray(form_, std::move(hooks), this);
+        connect(tray_, &Tray::quitRequested, this, [this] { Quit(); });
+        connect(this, &DesktopHost::commandServed, tray_, [this] { tray_->Refresh(); });
+        form_.installEventFilter(this);
+    }
+    return tray_->Show();
+}
+
+bool DesktopHost::KeepsRunningInTray() const {
+    if (!tray_ || !tray_->Icon() || !tray_->Icon()->isVisible()) return false;
+    return background_ || desktop::ReadDesktopSettings(settings_).settings.backgroundStart;
+}
+
+void DesktopHost::Quit() {
+    quitting_ = true;
+    form_.close();
+}
+
+bool DesktopHost::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == &form_ && e->type() == QEvent::Close) {
+        if (!quitting_ && KeepsRunningInTray()) {
+            e->ignore();
+            form_.hide();
+            return true;
+        }
+        // The window closes (or, during an operation, closes itself when it has ended): the
+        // program ends with it, whether the window was shown or not.
+        QTimer::singleShot(0, this, [this] {
+            if (!form_.isVisible() && !form_.InDeviceOperation()) QApplication::quit();
+        });
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void DesktopHost::WhenIdle(std::function<void()> action) {
+    if (WindowBusy() || server_->Serving()) {
+        QTimer::singleShot(kBusyRetryMs, this,
+                           [this, action = std::move(action)]() mutable { WhenIdle(std::move(action)); });
+        return;
+    }
+    form_.RunDeviceOperation(action);
+}
+
+void DesktopHost::ShowNotices(std::unique_ptr<NoticeSink> sink,
+                              const std::filesystem::path& settings) {
+    notices_.reset();
+    sink_ = std::move(sink);
+    MouseNotices::Sources sources;
+    sources.windowShown = [this] { return form_.isVisible() && !form_.isMinimized(); };
+    sources.texts = [this](std::string_view key) {
+        return form_.Langs().FindText(form_.LangIndex(), key).value_or(std::string());
+    };
+    sources.settings = settings;
+    notices_ = std::make_unique<MouseNotices>(form_.Session(), *sink_, std::move(sources));
+}
+
+std::string DesktopHost::Listen(const std::filesystem::path& socketPath, bool* alreadyRunning) {
+    const std::string error = server_->Listen(socketPath, alreadyRunning);
+    if (!error.empty()) return error;
+    notifier_ = new QSocketNotifier(server_->ListeningFd(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    // While a command runs, its transfers may run the event loop: the connections that wait
+    // stay queued until it has ended.
+    server_->SetServingChanged([this](bool serving) {
+        if (!notifier_) return;
+        notifier_->setEnabled(!serving);
+        if (!serving) QTimer::singleShot(0, this, [this] { OnReadable(); });
+    });
+    return {};
+}
+
+bool DesktopHost::Listening() const {
+    return server_->Listening();
+}
+
+bool DesktopHost::WindowBusy() const {
+    return form_.InDeviceOperation() || form_.Link().InTransfer() || form_.BusyReading();
+}
+
+void DesktopHost::OnReadable() {
+    if (!server_->Listening() || server_->Serving()) return;
+    // A command never runs inside one of the window's transfers (their waits run the event
+    // loop): it waits in the socket's queue until the window is done.
+    if (WindowBusy()) {
+        if (notifier_) notifier_->setEnabled(false);
+        retry_.start();
+        return;
+    }
+    server_->HandleReadable();
+}
+
+desktop::Answer DesktopHost::Serve(const desktop::Request& request) {
+    desktop::Answer answer;
+    form_.SetCallerTakesMessages(true);
+    // As the window's own buttons run theirs: input and the poll wait for it.
+    form_.RunDeviceOperation([&] { answer = runner_(request); });
+    form_.SetCallerTakesMessages(false);
+    if (answer.exitCode != desktop::kExitNotHeld) {
+        ++served_;
+        form_.RedrawViews();
+        emit commandServed();
+    }
+    return answer;
+}
+
+}  // namespace tkmv

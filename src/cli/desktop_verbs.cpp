@@ -1,0 +1,161 @@
+// tkmvctl's commands for the program on the desktop: the notices of the mouse's own changes,
+// starting in the background, and the profiles that follow the application in front. They
+// change files in $XDG_CONFIG_HOME/tkmv745x/, never the mouse: no mouse is opened and nothing is
+// handed to the running program (it reads the files when it needs them).
+
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "cli/verbs.h"
+#include "desktop/app_rules.h"
+#include "desktop/desktop_settings.h"
+
+namespace tkmv::cli {
+
+namespace {
+
+std::optional<bool> OnOff(const std::string& word) {
+    if (word == "on") return true;
+    if (word == "off") return false;
+    return std::nullopt;
+}
+
+// "keep" (0), or a profile 1..3; -1 for another word.
+int NoMatchWord(const std::string& word) {
+    if (word == "keep") return 0;
+    if (word == "1" || word == "2" || word == "3") return word[0] - '0';
+    return -1;
+}
+
+int CheckDesktop(Command& c, Messages& m) {
+    const auto& a = c.args;
+    if (a.empty()) return kExitOk;
+    if (a[0] == "notices") {
+        if (a.size() == 2 && (OnOff(a[1]) || a[1] == "default")) return kExitOk;
+        return m.Usage("desktop notices takes on, off or default");
+    }
+    if (a[0] == "autostart") {
+        if (a.size() == 2 && OnOff(a[1])) return kExitOk;
+        return m.Usage("desktop autostart takes on or off");
+    }
+    if (a[0] == "app") {
+        const std::string what = a.size() > 1 ? a[1] : std::string();
+        if (what == "list" && a.size() == 2) return kExitOk;
+        if (what == "no-match" && a.size() == 3) {
+            if (NoMatchWord(a[2]) >= 0) return kExitOk;
+            return m.Usage("desktop app no-match takes keep, 1, 2 or 3");
+        }
+        if ((what == "add" && a.size() == 4) || (what == "remove" && a.size() == 3)) {
+            if (const std::string why = desktop::CheckAppId(a[2]); !why.empty())
+                return m.Usage("desktop app " + what + ": " + why);
+            if (what == "remove") return kExitOk;
+            long profile = 0;
+            return NumberArgument(m, "desktop app add: PROFILE is 1..3", a[3], 1, 3, profile);
+        }
+        return m.Usage("desktop app takes list, add APP PROFILE, remove APP or no-match "
+                       "keep|1|2|3");
+    }
+    return m.Usage("unknown desktop setting \"" + a[0] + "\"");
+}
+
+// A settings file's problems, as notes: they never stop the command.
+void Report(Messages& m, const std::filesystem::path& file,
+            const std::vector<desktop::ConfigProblem>& problems) {
+    for (const desktop::ConfigProblem& p : problems) m.Note("warning: " + p.Text(file));
+}
+
+int Saved(Messages& m, const desktop::ConfigEdit& edit) {
+    if (!edit.note.empty()) m.Note(edit.note);
+    if (edit.ok()) return kExitOk;
+    m.Error(edit.error);
+    return kExitBadFile;
+}
+
+std::string NoMatchText(const std::optional<int>& profile) {
+    return profile ? "profile " + std::to_string(*profile) : std::string("keep the profile");
+}
+
+// Whether the running program can see the application in front on this desktop.
+std::string FollowingText() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if (session && std::string_view(session) == "wayland")
+        return "not on this desktop: under Wayland the program cannot see the application in "
+               "front (the rules are kept for an X11 session)";
+    return "on X11, while the program runs (the active window's class, then its instance)";
+}
+
+int ListRules(std::ostream& out, Messages& m) {
+    const std::filesystem::path file = desktop::AppRulesPath();
+    const desktop::AppRulesRead read = desktop::ReadAppRules(file);
+    Report(m, file, read.problems);
+    for (const desktop::AppRule& rule : read.rules.rules)
+        out << rule.app << " = " << rule.profile << "\n";
+    out << "no match: " << NoMatchText(read.rules.noMatch) << "\n";
+    if (const char* session = std::getenv("XDG_SESSION_TYPE");
+        session && std::string_view(session) == "wayland")
+        m.Note("note: " + FollowingText());
+    return kExitOk;
+}
+
+int RunDesktop(const Command& c, Environment& env, Messages& m) {
+    std::ostream& out = *env.out;
+    const auto& a = c.args;
+    const std::filesystem::path settings = desktop::DesktopSettingsPath();
+    if (a.empty()) {
+        const desktop::DesktopSettingsRead read = desktop::ReadDesktopSettings(settings);
+        Report(m, settings, read.problems);
+        const desktop::DesktopSettings& s = read.settings;
+        out << "notices        "
+            << (s.notices ? (*s.notices ? "on" : "off") : "default (on in the background only)")
+            << "\n";
+        out << "autostart      " << (s.backgroundStart ? "on" : "off") << "\n";
+        const desktop::AppRulesRead rules = desktop::ReadAppRules(desktop::AppRulesPath());
+        out << "applications   " << rules.rules.rules.size() << " rules, no match: "
+            << NoMatchText(rules.rules.noMatch) << "\n";
+        out << "following      " << FollowingText() << "\n";
+        return kExitOk;
+    }
+    if (a[0] == "notices") {
+        const std::optional<bool> on = a[1] == "default" ? std::nullopt : OnOff(a[1]);
+        return Saved(m, desktop::SetNotices(settings, on));
+    }
+    if (a[0] == "autostart") return Saved(m, desktop::SetBackgroundStart(settings, *OnOff(a[1])));
+    const std::filesystem::path rulesFile = desktop::AppRulesPath();
+    if (a[1] == "list") return ListRules(out, m);
+    if (a[1] == "no-match") {
+        const int profile = NoMatchWord(a[2]);
+        return Saved(m, desktop::SetNoMatch(rulesFile, profile > 0 ? std::optional<int>(profile)
+                                                                   : std::nullopt));
+    }
+    if (a[1] == "add") return Saved(m, desktop::AddAppRule(rulesFile, a[2], a[3][0] - '0'));
+    const desktop::AppRulesRead read = desktop::ReadAppRules(rulesFile);
+    if (!read.rules.Find(a[2])) {
+        m.Error("no rule for the application \"" + a[2] + "\"");
+        return kExitUnknownField;
+    }
+    return Saved(m, desktop::RemoveAppRule(rulesFile, a[2]));
+}
+
+}  // namespace
+
+std::vector<Verb> DesktopVerbs() {
+    return {{"desktop", CheckDesktop, nullptr,
+             "  desktop              print the program's desktop settings\n"
+             "  desktop notices on|off|default\n"
+             "                       notices of the CPI level and profile the mouse's own buttons\n"
+             "                       choose (default: on while the program runs in the background)\n"
+             "  desktop autostart on|off\n"
+             "                       start the program in the background when the session starts\n"
+             "  desktop app list     the applications whose window in front chooses a profile\n"
+             "  desktop app add APP PROFILE\n"
+             "                       APP (X11 WM_CLASS or Wayland app id) chooses PROFILE (1..3)\n"
+             "  desktop app remove APP\n"
+             "                       forget APP's rule (6 when it has none)\n"
+             "  desktop app no-match keep|1|2|3\n"
+             "                       the profile for applications without a rule\n",
+             RunDesktop}};
+}
+
+}  // namespace tkmv::cli
