@@ -41,19 +41,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && Lower(a) == Lower(b);
 }
 
-std::optional<std::size_t> FindName(const std::vector<std::string>& names, std::string_view name) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) return i;
-    }
-    std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!SameName(names[i], name)) continue;
-        if (found) return std::nullopt;
-        found = i;
-    }
-    return found;
-}
-
 std::vector<std::string> NearestNames(std::string_view word,
                                       const std::vector<std::string>& known) {
     const std::string wanted = Lower(word);

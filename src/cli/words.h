@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_session.h"
+#include "resources/names.h"
 
 namespace tkmv::cli {
 
@@ -17,9 +18,6 @@ namespace tkmv::cli {
 std::string Lower(std::string_view text);
 // The same name without regard to the case of its ASCII letters.
 bool SameName(std::string_view a, std::string_view b);
-// The position of `name` in `names`: the same spelling first, else the only one that is the
-// same without regard to case; nothing when there is none (or several differ only in case).
-std::optional<std::size_t> FindName(const std::vector<std::string>& names, std::string_view name);
 
 // The known names nearest to `word` (at most three, nearest first): the ones a typing slip
 // away (letters left out, added, changed or swapped, case aside), and those it begins.

@@ -32,7 +32,9 @@ struct NamedFunction {
 // 3. a keyboard combination as KeyboardCodeText writes it (KeyboardCodeOfText);
 // 4. a device macro by its name, when `context.devMemI2C` (as CodeText names them); the first
 //    macro of the directory with that name wins.
-// Texts are compared exactly. Nothing when no function has that text.
+// A text of the same spelling wins; else the same text without regard to case is tried in the
+// same order (see FindName: a text two different spellings share names neither). Nothing when
+// no function has that text.
 std::optional<NamedFunction> FunctionOfText(std::string_view text, const CodeTextContext& context);
 
 // The keyboard code of a combination such as "Ctrl+Shift+A": the modifiers Ctrl, Shift, Alt, Win

@@ -20,6 +20,7 @@
 #include "macros/macro_lines.h"
 #include "macros/name_field.h"
 #include "resources/resources.h"
+#include "resources/names.h"
 #include "settings/light_editor.h"
 #include "settings/rate_editor.h"
 #include "skin/language.h"
@@ -226,14 +227,16 @@ CodeTextContext ContextOf(const ConfigImage& image) {
 
 // The code a function text gives in this image (its macros, its rapid-fire settings), as
 // `assign` reads it; "macro:NAME" names a device macro whatever other function has that name.
+// Texts and names are matched without regard to case, as assign matches them.
 std::optional<KeyCode> CodeOfFunctionText(std::string_view text, const ConfigImage& image,
                                           const ComboMaskChoices& masks) {
     const CodeTextContext context = ContextOf(image);
-    if (text.rfind("macro:", 0) == 0) {
-        for (const DeviceMacroName& m : context.deviceMacros) {
-            if (m.name == text.substr(6)) return MacroKeyCode(m.address);
-        }
-        return std::nullopt;
+    if (text.size() >= 6 && SameNameIgnoringCase(text.substr(0, 6), "macro:")) {
+        std::vector<std::string> names;
+        for (const DeviceMacroName& m : context.deviceMacros) names.push_back(m.name);
+        const std::optional<std::size_t> i = FindName(names, text.substr(6));
+        if (!i) return std::nullopt;
+        return MacroKeyCode(context.deviceMacros[*i].address);
     }
     const std::optional<NamedFunction> f = FunctionOfText(text, context);
     if (!f) return std::nullopt;
