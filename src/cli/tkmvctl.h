@@ -36,7 +36,7 @@ enum ExitCode : int {
 struct Environment {
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
-    // `batch -` reads its script from here.
+    // `batch -` reads its script from here, `import -` its document.
     std::istream* in = nullptr;
     Clock* clock = nullptr;
     // The system's HID interfaces (hidraw); used without --virtual.
