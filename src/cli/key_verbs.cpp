@@ -82,22 +82,6 @@ int CheckAssign(Command& c, Messages& m) {
     return kExitOk;
 }
 
-// The texts a function is named by: the menu entries' texts and control names, the key names
-// and the device macros' names.
-std::vector<std::string> FunctionNames(const CodeTextContext& context) {
-    std::vector<std::string> names;
-    for (const MenuEntry& e : MenuEntries()) {
-        if (context.text) names.push_back(context.text(e.textKey));
-        names.emplace_back(e.name);
-    }
-    for (int usage = 1; usage <= 0xFF; ++usage) {
-        const std::string_view name = UsageName(static_cast<std::uint8_t>(usage));
-        if (!name.empty()) names.emplace_back(name);
-    }
-    for (const DeviceMacroName& m : context.deviceMacros) names.push_back(m.name);
-    return names;
-}
-
 int RunAssign(Session& s, const Command& c) {
     const int profile = static_cast<int>(c.values[0]);
     const int button = static_cast<int>(c.values[1]);

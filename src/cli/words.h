@@ -19,12 +19,6 @@ std::string Lower(std::string_view text);
 // The same name without regard to the case of its ASCII letters.
 bool SameName(std::string_view a, std::string_view b);
 
-// The known names nearest to `word` (at most three, nearest first): the ones a typing slip
-// away (letters left out, added, changed or swapped, case aside), and those it begins.
-std::vector<std::string> NearestNames(std::string_view word, const std::vector<std::string>& known);
-// " (did you mean keys?)", " (did you mean cpi or rate?)", or "" when nothing is near.
-std::string DidYouMean(std::string_view word, const std::vector<std::string>& known);
-
 // A colour as RRGGBB or #RRGGBB (hexadecimal digits of either case).
 std::optional<Colour> ParseColour(std::string_view text);
 // RRGGBB in upper case, as the commands print colours.

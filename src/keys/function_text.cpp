@@ -153,4 +153,18 @@ std::optional<NamedFunction> FunctionOfText(std::string_view text, const CodeTex
     return std::nullopt;
 }
 
+std::vector<std::string> FunctionNames(const CodeTextContext& context) {
+    std::vector<std::string> names;
+    for (const MenuEntry& e : MenuEntries()) {
+        if (context.text) names.push_back(context.text(e.textKey));
+        names.emplace_back(e.name);
+    }
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const std::string_view name = UsageName(static_cast<std::uint8_t>(usage));
+        if (!name.empty()) names.emplace_back(name);
+    }
+    for (const DeviceMacroName& m : context.deviceMacros) names.push_back(m.name);
+    return names;
+}
+
 }  // namespace tkmv

@@ -4,7 +4,9 @@
 // texts that name one function. `tkmvctl assign` takes a button's new function so.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "keys/code_text.h"
 #include "keys/key_code.h"
@@ -36,6 +38,10 @@ struct NamedFunction {
 // same order (see FindName: a text two different spellings share names neither). Nothing when
 // no function has that text.
 std::optional<NamedFunction> FunctionOfText(std::string_view text, const CodeTextContext& context);
+
+// The texts a function is named by, for the nearest names to an unknown one: the menu entries'
+// texts and control names, the key names and the device macros' names.
+std::vector<std::string> FunctionNames(const CodeTextContext& context);
 
 // The keyboard code of a combination such as "Ctrl+Shift+A": the modifiers Ctrl, Shift, Alt, Win
 // (each once, in any order, before the keys), then up to two keys by their usage names

@@ -22,4 +22,10 @@ std::optional<std::size_t> FindName(const std::vector<std::string>& names, std::
 std::optional<std::size_t> FindName(const std::vector<std::u16string>& names,
                                     std::u16string_view name);
 
+// The known names nearest to `word` (at most three, nearest first): the ones a typing slip
+// away (letters left out, added, changed or swapped, case aside), and those it begins.
+std::vector<std::string> NearestNames(std::string_view word, const std::vector<std::string>& known);
+// " (did you mean keys?)", " (did you mean cpi or rate?)", or "" when nothing is near.
+std::string DidYouMean(std::string_view word, const std::vector<std::string>& known);
+
 }  // namespace tkmv
