@@ -1,8 +1,9 @@
 #pragma once
 
 // The words tkmvctl speaks in, shared by every command: names matched without regard to case
-// (a name keeps its case where it is stored), the nearest known names for one that is not
-// known, colours, and the numbers of arguments with messages that name the argument.
+// (a name keeps its case where it is stored; FindName and the nearest known names for one that
+// is not known come from resources/names.h), colours, and the numbers of arguments with
+// messages that name the argument.
 
 #include <optional>
 #include <string>

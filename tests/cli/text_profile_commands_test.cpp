@@ -84,6 +84,8 @@ TEST_F(TextProfileCommandsTest, ImportRefusesABadDocumentAndSendsNothing) {
     EXPECT_EQ(Ctl({"import", File("missing.toml")}), kExitBadFile);
     EXPECT_EQ(Ctl({"import", dir.string()}), kExitBadFile);  // a folder
     EXPECT_EQ(Ctl({"import"}), kExitUsage);
+    EXPECT_EQ(Ctl({"import", File("a.toml"), File("b.toml")}), kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("import takes one FILE, not 2 arguments"));
 }
 
 // import - reads the document from standard input with the same checks as a file: names and
