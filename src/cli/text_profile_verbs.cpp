@@ -49,6 +49,12 @@ std::optional<ImageBytes> ReadTextProfile(const std::string& file, Environment& 
             code = kExitBadFile;
             return std::nullopt;
         }
+        if (read->empty()) {
+            // Also what a batch read from standard input leaves for its commands.
+            m.Error("standard input is empty: no text profile to import");
+            code = kExitBadFile;
+            return std::nullopt;
+        }
         text = std::move(*read);
     } else {
         std::vector<std::uint8_t> bytes;

@@ -134,7 +134,8 @@ TEST_F(TextProfileCommandsTest, ImportReadsStandardInput) {
          kExitBadFile, "rate.report_rat: unknown key (did you mean report_rate?)"},
         {"too large", text + std::string(kMaxTextProfileSize, '#'), kExitBadFile,
          "standard input: larger than 524288 bytes"},
-        {"empty", "", kExitBadFile, "standard input: format: missing"},
+        {"empty", "", kExitBadFile, "standard input is empty: no text profile to import"},
+        {"only a comment", "# nothing\n", kExitBadFile, "standard input: format: missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
