@@ -82,87 +82,6 @@ int CheckAssign(Command& c, Messages& m) {
     return kExitOk;
 }
 
-// The texts a function is named by: the menu entries' texts and control names, the key names
-// and the device macros' names.
-std::vector<std::string> FunctionNames(const CodeTextContext& context) {
-    std::vector<std::string> names;
-    for (const MenuEntry& e : MenuEntries()) {
-        if (context.text) names.push_back(context.text(e.textKey));
-        names.emplace_back(e.name);
-    }
-    for (int usage = 1; usage <= 0xFF; ++usage) {
-        const std::string_view name = UsageName(static_cast<std::uint8_t>(usage));
-        if (!name.empty()) names.emplace_back(name);
-    }
-    for (const DeviceMacroName& m : context.deviceMacros) names.push_back(m.name);
-    return names;
-}
-
-// A keyboard combination written in any case, in the case the key page writes it
-// ("ctrl+shift+a" is "Ctrl+Shift+A"); nothing when a part is no modifier or key name.
-std::optional<std::string> CombinationAsWritten(const std::string& text) {
-    static const std::vector<std::string> kModifierNames{"Ctrl", "Shift", "Alt", "Win"};
-    std::vector<std::string> keyNames;
-    for (int usage = 1; usage <= 0xFF; ++usage) {
-        const std::string_view name = UsageName(static_cast<std::uint8_t>(usage));
-        if (!name.empty()) keyNames.emplace_back(name);
-    }
-    std::string written;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t plus = text.find('+', start);
-        const std::string part =
-            text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-        std::optional<std::size_t> i = FindName(kModifierNames, part);
-        if (i) {
-            written += kModifierNames[*i];
-        } else if ((i = FindName(keyNames, part))) {
-            written += keyNames[*i];
-        } else {
-            return std::nullopt;
-        }
-        if (plus == std::string::npos) return written;
-        written += '+';
-        start = plus + 1;
-    }
-}
-
-// A function by its text as assign takes it: the exact text first, then the same text
-// without regard to case (menu entries, then key combinations, then device macros).
-std::optional<NamedFunction> FunctionOfWords(const std::string& text,
-                                             const CodeTextContext& context) {
-    if (auto f = FunctionOfText(text, context)) return f;
-    std::vector<std::string> entries;
-    for (const MenuEntry& e : MenuEntries()) {
-        if (context.text) entries.push_back(context.text(e.textKey));
-        entries.emplace_back(e.name);
-    }
-    if (const std::optional<std::size_t> i = FindName(entries, text)) {
-        return FunctionOfText(entries[*i], context);
-    }
-    if (const std::optional<std::string> combination = CombinationAsWritten(text)) {
-        if (auto f = FunctionOfText(*combination, context)) return f;
-    }
-    std::vector<std::string> macros;
-    for (const DeviceMacroName& m : context.deviceMacros) macros.push_back(m.name);
-    if (const std::optional<std::size_t> i = FindName(macros, text)) {
-        return FunctionOfText(macros[*i], context);
-    }
-    return std::nullopt;
-}
-
-// The slot of the device macro named `name` (without regard to case), or -1.
-int FindDeviceMacro(Session& s, const std::string& name) {
-    std::vector<std::string> names;
-    std::vector<int> slots;
-    for (const DeviceMacro& m : s.DeviceMacros().List()) {
-        names.push_back(Utf16ToUtf8(m.Name()));
-        slots.push_back(static_cast<int>(m.slot));
-    }
-    const std::optional<std::size_t> i = FindName(names, name);
-    return i ? slots[*i] : -1;
-}
-
 int RunAssign(Session& s, const Command& c) {
     const int profile = static_cast<int>(c.values[0]);
     const int button = static_cast<int>(c.values[1]);
@@ -171,7 +90,7 @@ int RunAssign(Session& s, const Command& c) {
     if (s.Connect(code) != Session::Connection::Accepted) return code;
     std::optional<NamedFunction> f;
     if (Lower(function).rfind("macro:", 0) == 0) {
-        const int slot = FindDeviceMacro(s, function.substr(6));
+        const int slot = s.DeviceMacros().Find(Utf8ToUtf16(function.substr(6)));
         if (slot < 0) {
             std::vector<std::string> names;
             for (const DeviceMacro& m : s.DeviceMacros().List())
@@ -185,7 +104,7 @@ int RunAssign(Session& s, const Command& c) {
         named.code = *s.DeviceMacros().CodeOf(slot);
         f = named;
     } else {
-        f = FunctionOfWords(function, s.KeyTextContext());
+        f = FunctionOfText(function, s.KeyTextContext());
     }
     if (!f) {
         return s.messages().Usage("unknown function \"" + function + "\"" +

@@ -55,12 +55,6 @@ std::vector<std::string> NamesOf(const std::vector<std::u16string>& names) {
     return out;
 }
 
-// The slot of the library macro named `name` (without regard to case), or -1.
-int FindLibraryMacro(const MacroLibraryEditor& lib, const std::string& name) {
-    const std::optional<std::size_t> i = FindName(NamesOf(lib.Names()), name);
-    return i ? static_cast<int>(*i) : -1;
-}
-
 // library [OPERATION ARGUMENTS...]: list when no operation is given.
 int CheckLibrary(Command& c, Messages& m) {
     static const std::map<std::string, std::size_t> kArgs{
@@ -88,7 +82,7 @@ int RunLibrary(const Command& c, Environment& env, Messages& m) {
     std::ostream& out = *env.out;
     const std::string verb = args.empty() ? "list" : args[0];
     const auto slotOf = [&](const std::string& name) {
-        const int slot = FindLibraryMacro(*lib, name);
+        const int slot = lib->Find(Utf8ToUtf16(name));
         if (slot < 0) {
             m.Error("no macro named \"" + name + "\" in the library" +
                     DidYouMean(name, NamesOf(lib->Names())));
@@ -227,7 +221,7 @@ int RunMacro(Session& s, const Command& c) {
     std::optional<LibraryRecord> record;
     if (verb == "add") {
         if (!OpenLibrary(c.library, s.messages(), lib, code)) return code;
-        const int slot = FindLibraryMacro(*lib, args[1]);
+        const int slot = lib->Find(Utf8ToUtf16(args[1]));
         if (slot < 0) {
             s.Error("no macro named \"" + args[1] + "\" in the library" +
                     DidYouMean(args[1], NamesOf(lib->Names())));
@@ -244,20 +238,20 @@ int RunMacro(Session& s, const Command& c) {
         r = macros.Add(*record);
         line = "added the library macro \"" + Utf16ToUtf8(record->Name()) + "\" to the mouse";
     } else if (verb == "delete") {
+        const int slot = macros.Find(Utf8ToUtf16(args[1]));
         std::vector<std::string> names;
-        std::vector<int> slots;
+        std::string name;
         for (const DeviceMacro& mac : macros.List()) {
             names.push_back(Utf16ToUtf8(mac.Name()));
-            slots.push_back(static_cast<int>(mac.slot));
+            if (static_cast<int>(mac.slot) == slot) name = names.back();
         }
-        const std::optional<std::size_t> i = FindName(names, args[1]);
-        if (!i) {
+        if (slot < 0) {
             s.Error("the mouse holds no macro named \"" + args[1] + "\"" +
                     DidYouMean(args[1], names));
             return kExitUsage;
         }
-        r = macros.Delete(slots[*i]);
-        line = "deleted the device macro \"" + names[*i] + "\"";
+        r = macros.Delete(slot);
+        line = "deleted the device macro \"" + name + "\"";
     } else if (verb == "export") {
         code = MacroExit(s.messages(), macros.ExportArea(args[1]), kExitBadFile);
         if (code == kExitOk) s.Out() << "wrote the mouse's macro memory to " << args[1] << std::endl;

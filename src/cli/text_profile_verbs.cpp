@@ -2,6 +2,7 @@
 // (export), such a document written into the mouse (import), and the differences between two
 // profiles, text or binary or the mouse itself, in the document's words (diff).
 
+#include <istream>
 #include <optional>
 
 #include "cli/verbs.h"
@@ -13,20 +14,62 @@ namespace tkmv::cli {
 
 namespace {
 
-// A text profile, read whole through the host-file library and checked; nothing on any
-// problem (told, with the exit code in `code`).
-std::optional<ImageBytes> ReadTextProfile(const std::string& file, Messages& m, int& code) {
-    std::vector<std::uint8_t> bytes;
-    const HostFileStatus read = ReadHostFile(file, kMaxTextProfileSize, bytes);
-    if (!read.ok()) {
-        m.Error(read.message);
-        code = kExitBadFile;
+// Standard input whole, at most `limit` bytes; nothing, with `error` set, past that or when it
+// cannot be read.
+std::optional<std::string> ReadBoundedStream(std::istream* in, std::size_t limit,
+                                             std::string& error) {
+    std::string text;
+    char buffer[4096];
+    while (in && *in) {
+        in->read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<std::size_t>(in->gcount()));
+        if (text.size() > limit) {
+            error = "standard input: larger than " + std::to_string(limit) +
+                    " bytes, too large for a text profile";
+            return std::nullopt;
+        }
+    }
+    if (!in || in->bad()) {
+        error = "standard input cannot be read";
         return std::nullopt;
     }
-    const TextProfileImport r =
-        ImportTextProfile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return text;
+}
+
+// A text profile, read whole (FILE through the host-file library, - from standard input) and
+// checked; nothing on any problem (told, with the exit code in `code`).
+std::optional<ImageBytes> ReadTextProfile(const std::string& file, Environment& env, Messages& m,
+                                          int& code) {
+    std::string text;
+    if (file == "-") {
+        std::string error;
+        std::optional<std::string> read = ReadBoundedStream(env.in, kMaxTextProfileSize, error);
+        if (!read) {
+            m.Error(error);
+            code = kExitBadFile;
+            return std::nullopt;
+        }
+        if (read->empty()) {
+            // Also what a batch read from standard input leaves for its commands.
+            m.Error("standard input is empty: no text profile to import");
+            code = kExitBadFile;
+            return std::nullopt;
+        }
+        text = std::move(*read);
+    } else {
+        std::vector<std::uint8_t> bytes;
+        const HostFileStatus read = ReadHostFile(file, kMaxTextProfileSize, bytes);
+        if (!read.ok()) {
+            m.Error(read.message);
+            code = kExitBadFile;
+            return std::nullopt;
+        }
+        text.assign(bytes.begin(), bytes.end());
+    }
+    const TextProfileImport r = ImportTextProfile(text);
     if (!r.ok()) {
-        for (const TextProfileProblem& p : r.problems) m.Error(file + ": " + p.Text());
+        const std::string where = file == "-" ? "standard input" : file;
+        for (const TextProfileProblem& p : r.problems) m.Error(where + ": " + p.Text());
         code = kExitBadFile;
         return std::nullopt;
     }
@@ -34,8 +77,9 @@ std::optional<ImageBytes> ReadTextProfile(const std::string& file, Messages& m, 
 }
 
 // A profile file of either form: text for a ".toml" name, else the binary image.
-std::optional<ImageBytes> ReadAnyProfile(const std::string& file, Messages& m, int& code) {
-    if (IsTextProfilePath(file)) return ReadTextProfile(file, m, code);
+std::optional<ImageBytes> ReadAnyProfile(const std::string& file, Environment& env, Messages& m,
+                                         int& code) {
+    if (IsTextProfilePath(file)) return ReadTextProfile(file, env, m, code);
     ImageBytes bytes{};
     const ImageFileStatus status = ReadProfileFile(file, bytes);
     if (!status.ok()) {
@@ -75,14 +119,16 @@ int RunImport(Session& s, const Command& c) {
     const std::string& file = c.args[0];
     int code = kExitOk;
     // The whole document is checked before the mouse is opened: nothing is sent on a problem.
-    const std::optional<ImageBytes> image = ReadTextProfile(file, s.messages(), code);
+    const std::optional<ImageBytes> image = ReadTextProfile(file, s.env(), s.messages(), code);
     if (!image) return code;
     if (!ConnectForStore(s, code)) return code;
-    const ImageStoreResult r = s.Shown(s.transfer().RestoreImage(*image, "Import text profile " + file));
+    const std::string source = file == "-" ? "standard input" : file;
+    const ImageStoreResult r =
+        s.Shown(s.transfer().RestoreImage(*image, "Import text profile " + source));
     if (r.outcome == ImageStoreResult::Outcome::NoDevice) return kExitNoMouse;
     code = CheckStored(s, r, *image, {0, 0});
     if (code == kExitOk) {
-        s.Out() << "imported " << file << " into the mouse; it restarted and was read back"
+        s.Out() << "imported " << source << " into the mouse; it restarted and was read back"
                 << std::endl;
     }
     return code;
@@ -102,7 +148,7 @@ int RunDiff(Session& s, const Command& c) {
             if (s.Connect(code) != Session::Connection::Accepted) return code;
             images[i] = s.image().HeldImage();
         } else {
-            images[i] = ReadAnyProfile(what, s.messages(), code);
+            images[i] = ReadAnyProfile(what, s.env(), s.messages(), code);
             if (!images[i]) return code;
         }
     }
@@ -145,7 +191,8 @@ std::vector<Verb> TextProfileVerbs() {
          R"(  import FILE          check a text profile whole (a problem names its line and key;
                        nothing is sent then), then write it into the mouse as load does:
                        history snapshot, whole image, restart, read back. The restart changes
-                       no byte of the image: the mouse holds the file's image, byte for byte
+                       no byte of the image: the mouse holds the file's image, byte for byte.
+                       FILE - reads standard input (at most 512 KiB)
 )"},
         {"diff", CheckDiff, RunDiff,
          R"(  diff A B             the differences between two profiles (.toml text, .bin binary, or

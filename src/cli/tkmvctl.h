@@ -64,7 +64,7 @@ struct SharedSession {
 struct Environment {
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
-    // `batch -` reads its script from here.
+    // `batch -` reads its script from here, `import -` its document.
     std::istream* in = nullptr;
     Clock* clock = nullptr;
     // The system's HID interfaces (hidraw); used without --virtual.

@@ -70,7 +70,12 @@ inline int CheckNoArguments(Command& c, Messages& m) {
     return c.args.empty() ? kExitOk : m.Usage(c.name + " takes no arguments");
 }
 inline int CheckOneFile(Command& c, Messages& m) {
-    return c.args.size() == 1 ? kExitOk : m.Usage(c.name + " needs a FILE");
+    if (c.args.empty()) return m.Usage(c.name + " needs a FILE");
+    if (c.args.size() > 1) {
+        return m.Usage(c.name + " takes one FILE, not " + std::to_string(c.args.size()) +
+                       " arguments");
+    }
+    return kExitOk;
 }
 
 // Connection for the whole-image stores (load, reset, factory-reset, restores of the history),

@@ -11,24 +11,6 @@ char LowerChar(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Letters left out, added, changed or two next to each other swapped, between a and b.
-std::size_t Slips(const std::string& a, const std::string& b) {
-    const std::size_t n = a.size(), m = b.size();
-    std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
-    for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= n; ++i) {
-        for (std::size_t j = 1; j <= m; ++j) {
-            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[n][m];
-}
-
 }  // namespace
 
 std::string Lower(std::string_view text) {
@@ -39,53 +21,6 @@ std::string Lower(std::string_view text) {
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && Lower(a) == Lower(b);
-}
-
-std::optional<std::size_t> FindName(const std::vector<std::string>& names, std::string_view name) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) return i;
-    }
-    std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!SameName(names[i], name)) continue;
-        if (found) return std::nullopt;
-        found = i;
-    }
-    return found;
-}
-
-std::vector<std::string> NearestNames(std::string_view word,
-                                      const std::vector<std::string>& known) {
-    const std::string wanted = Lower(word);
-    if (wanted.empty()) return {};
-    // A slip for every four letters, one at least; a name the word begins is near as well.
-    const std::size_t allowed = std::max<std::size_t>(1, wanted.size() / 4);
-    std::vector<std::pair<std::size_t, std::string>> near;
-    for (const std::string& name : known) {
-        const std::string lower = Lower(name);
-        std::size_t slips = Slips(wanted, lower);
-        if (slips > allowed && wanted.size() >= 3 && lower.rfind(wanted, 0) == 0) slips = allowed;
-        if (slips > allowed) continue;
-        const bool seen = std::any_of(near.begin(), near.end(),
-                                      [&](const auto& n) { return n.second == name; });
-        if (!seen) near.emplace_back(slips, name);
-    }
-    std::stable_sort(near.begin(), near.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < near.size() && i < 3; ++i) names.push_back(near[i].second);
-    return names;
-}
-
-std::string DidYouMean(std::string_view word, const std::vector<std::string>& known) {
-    const std::vector<std::string> names = NearestNames(word, known);
-    if (names.empty()) return "";
-    std::string text = " (did you mean ";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-        text += names[i];
-    }
-    return text + "?)";
 }
 
 std::optional<Colour> ParseColour(std::string_view text) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The words tkmvctl speaks in, shared by every command: names matched without regard to case
-// (a name keeps its case where it is stored), the nearest known names for one that is not
-// known, colours, and the numbers of arguments with messages that name the argument.
+// (a name keeps its case where it is stored; FindName and the nearest known names for one that
+// is not known come from resources/names.h), colours, and the numbers of arguments with
+// messages that name the argument.
 
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_session.h"
+#include "resources/names.h"
 
 namespace tkmv::cli {
 
@@ -17,15 +19,6 @@ namespace tkmv::cli {
 std::string Lower(std::string_view text);
 // The same name without regard to the case of its ASCII letters.
 bool SameName(std::string_view a, std::string_view b);
-// The position of `name` in `names`: the same spelling first, else the only one that is the
-// same without regard to case; nothing when there is none (or several differ only in case).
-std::optional<std::size_t> FindName(const std::vector<std::string>& names, std::string_view name);
-
-// The known names nearest to `word` (at most three, nearest first): the ones a typing slip
-// away (letters left out, added, changed or swapped, case aside), and those it begins.
-std::vector<std::string> NearestNames(std::string_view word, const std::vector<std::string>& known);
-// " (did you mean keys?)", " (did you mean cpi or rate?)", or "" when nothing is near.
-std::string DidYouMean(std::string_view word, const std::vector<std::string>& known);
 
 // A colour as RRGGBB or #RRGGBB (hexadecimal digits of either case).
 std::optional<Colour> ParseColour(std::string_view text);

@@ -7,6 +7,7 @@
 #include "image/image.h"
 #include "keys/keyboard_keys.h"
 #include "keys/menu_codes.h"
+#include "resources/names.h"
 
 namespace tkmv {
 namespace {
@@ -65,8 +66,11 @@ std::optional<KeyCode> KeyboardCodeOfText(std::string_view text) {
     return code;
 }
 
-std::optional<NamedFunction> FunctionOfText(std::string_view text, const CodeTextContext& context) {
-    if (text.empty()) return std::nullopt;
+namespace {
+
+// The function of exactly this text (see FunctionOfText).
+std::optional<NamedFunction> FunctionOfExactText(std::string_view text,
+                                                 const CodeTextContext& context) {
     NamedFunction f;
     if (ParseKeyCodeText(text, f.code)) return f;
 
@@ -92,6 +96,75 @@ std::optional<NamedFunction> FunctionOfText(std::string_view text, const CodeTex
         }
     }
     return std::nullopt;
+}
+
+// A keyboard combination written in any case, in the case KeyboardCodeText writes it
+// ("ctrl+shift+a" is "Ctrl+Shift+A"); nothing when a part is no modifier or key name.
+std::optional<std::string> CombinationAsWritten(std::string_view text) {
+    static const std::vector<std::string> kModifierNames{"Ctrl", "Shift", "Alt", "Win"};
+    static const std::vector<std::string> kKeyNames = [] {
+        std::vector<std::string> names;
+        for (int usage = 1; usage <= 0xFF; ++usage) {
+            const std::string_view name = UsageName(static_cast<std::uint8_t>(usage));
+            if (!name.empty()) names.emplace_back(name);
+        }
+        return names;
+    }();
+    std::string written;
+    for (std::string_view part : SplitAtPlus(text)) {
+        if (!written.empty()) written += '+';
+        std::optional<std::size_t> i = FindName(kModifierNames, part);
+        if (i) {
+            written += kModifierNames[*i];
+        } else if ((i = FindName(kKeyNames, part))) {
+            written += kKeyNames[*i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return written;
+}
+
+}  // namespace
+
+std::optional<NamedFunction> FunctionOfText(std::string_view text, const CodeTextContext& context) {
+    if (text.empty()) return std::nullopt;
+    if (auto f = FunctionOfExactText(text, context)) return f;
+
+    // The same text without regard to case: menu entries, then key combinations, then macros.
+    std::vector<std::string> entries;
+    for (const MenuEntry& e : MenuEntries()) {
+        if (context.text) entries.push_back(context.text(e.textKey));
+        entries.emplace_back(e.name);
+    }
+    if (const std::optional<std::size_t> i = FindName(entries, text)) {
+        return FunctionOfExactText(entries[*i], context);
+    }
+    if (const std::optional<std::string> combination = CombinationAsWritten(text)) {
+        if (auto f = FunctionOfExactText(*combination, context)) return f;
+    }
+    if (context.devMemI2C) {
+        std::vector<std::string> macros;
+        for (const DeviceMacroName& m : context.deviceMacros) macros.push_back(m.name);
+        if (const std::optional<std::size_t> i = FindName(macros, text)) {
+            if (!macros[*i].empty()) return FunctionOfExactText(macros[*i], context);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> FunctionNames(const CodeTextContext& context) {
+    std::vector<std::string> names;
+    for (const MenuEntry& e : MenuEntries()) {
+        if (context.text) names.push_back(context.text(e.textKey));
+        names.emplace_back(e.name);
+    }
+    for (int usage = 1; usage <= 0xFF; ++usage) {
+        const std::string_view name = UsageName(static_cast<std::uint8_t>(usage));
+        if (!name.empty()) names.emplace_back(name);
+    }
+    for (const DeviceMacroName& m : context.deviceMacros) names.push_back(m.name);
+    return names;
 }
 
 }  // namespace tkmv

@@ -4,7 +4,9 @@
 // texts that name one function. `tkmvctl assign` takes a button's new function so.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "keys/code_text.h"
 #include "keys/key_code.h"
@@ -32,8 +34,14 @@ struct NamedFunction {
 // 3. a keyboard combination as KeyboardCodeText writes it (KeyboardCodeOfText);
 // 4. a device macro by its name, when `context.devMemI2C` (as CodeText names them); the first
 //    macro of the directory with that name wins.
-// Texts are compared exactly. Nothing when no function has that text.
+// A text of the same spelling wins; else the same text without regard to case is tried in the
+// same order (see FindName: a text two different spellings share names neither). Nothing when
+// no function has that text.
 std::optional<NamedFunction> FunctionOfText(std::string_view text, const CodeTextContext& context);
+
+// The texts a function is named by, for the nearest names to an unknown one: the menu entries'
+// texts and control names, the key names and the device macros' names.
+std::vector<std::string> FunctionNames(const CodeTextContext& context);
 
 // The keyboard code of a combination such as "Ctrl+Shift+A": the modifiers Ctrl, Shift, Alt, Win
 // (each once, in any order, before the keys), then up to two keys by their usage names

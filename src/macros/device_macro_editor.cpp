@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "resources/names.h"
+
 namespace tkmv {
 
 namespace {
@@ -29,10 +31,10 @@ std::vector<DeviceMacro> DeviceMacroEditor::List() const {
 
 int DeviceMacroEditor::Find(std::u16string_view name) const {
     const std::vector<DeviceMacro> macros = List();
-    for (const DeviceMacro& m : macros) {
-        if (m.Name() == name) return static_cast<int>(m.slot);
-    }
-    return -1;
+    std::vector<std::u16string> names;
+    for (const DeviceMacro& m : macros) names.push_back(m.Name());
+    const std::optional<std::size_t> i = FindName(names, name);
+    return i ? static_cast<int>(macros[*i].slot) : -1;
 }
 
 std::optional<KeyCode> DeviceMacroEditor::CodeOf(int slot) const {

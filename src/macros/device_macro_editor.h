@@ -35,7 +35,8 @@ class DeviceMacroEditor {
 
     // The device macro list as the area holds it now.
     std::vector<DeviceMacro> List() const;
-    // The slot of the device macro named `name`, or -1.
+    // The slot of the device macro named `name` (the same spelling first, else without regard
+    // to case, see FindName), or -1.
     int Find(std::u16string_view name) const;
     // The key function code that runs device macro `slot` (nothing for no such slot).
     std::optional<KeyCode> CodeOf(int slot) const;

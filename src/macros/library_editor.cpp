@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "files/host_file.h"
+#include "resources/names.h"
 
 namespace tkmv {
 
@@ -32,11 +33,8 @@ std::filesystem::path DefaultLibraryPath() {
 MacroLibraryEditor::MacroLibraryEditor(std::filesystem::path path) : path_(std::move(path)) {}
 
 int MacroLibraryEditor::Find(std::u16string_view name) const {
-    const std::vector<std::u16string> names = Names();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) return static_cast<int>(i);
-    }
-    return -1;
+    const std::optional<std::size_t> i = FindName(Names(), name);
+    return i ? static_cast<int>(*i) : -1;
 }
 
 std::string MacroLibraryEditor::Load() {

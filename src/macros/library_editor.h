@@ -60,7 +60,8 @@ class MacroLibraryEditor {
     const MacroLibrary& Library() const { return library_; }
     std::size_t Count() const { return library_.Count(); }
     std::vector<std::u16string> Names() const { return library_.Names(); }
-    // The slot of the macro named `name` (by text), or -1.
+    // The slot of the macro named `name` (the same spelling first, else without regard to case,
+    // see FindName), or -1.
     int Find(std::u16string_view name) const;
     // Whether changes can be saved (false after a library file that could not be loaded).
     bool Writable() const { return writable_; }

@@ -20,6 +20,7 @@
 #include "macros/macro_lines.h"
 #include "macros/name_field.h"
 #include "resources/resources.h"
+#include "resources/names.h"
 #include "settings/light_editor.h"
 #include "settings/rate_editor.h"
 #include "skin/language.h"
@@ -226,14 +227,16 @@ CodeTextContext ContextOf(const ConfigImage& image) {
 
 // The code a function text gives in this image (its macros, its rapid-fire settings), as
 // `assign` reads it; "macro:NAME" names a device macro whatever other function has that name.
+// Texts and names are matched without regard to case, as assign matches them.
 std::optional<KeyCode> CodeOfFunctionText(std::string_view text, const ConfigImage& image,
                                           const ComboMaskChoices& masks) {
     const CodeTextContext context = ContextOf(image);
-    if (text.rfind("macro:", 0) == 0) {
-        for (const DeviceMacroName& m : context.deviceMacros) {
-            if (m.name == text.substr(6)) return MacroKeyCode(m.address);
-        }
-        return std::nullopt;
+    if (text.size() >= 6 && SameNameIgnoringCase(text.substr(0, 6), "macro:")) {
+        std::vector<std::string> names;
+        for (const DeviceMacroName& m : context.deviceMacros) names.push_back(m.name);
+        const std::optional<std::size_t> i = FindName(names, text.substr(6));
+        if (!i) return std::nullopt;
+        return MacroKeyCode(context.deviceMacros[*i].address);
     }
     const std::optional<NamedFunction> f = FunctionOfText(text, context);
     if (!f) return std::nullopt;
@@ -281,8 +284,9 @@ Item ButtonItem(std::string section, std::string key, std::size_t offset) {
         if (!text) return why;
         const std::optional<KeyCode> code = CodeOfFunctionText(*text, image, context.masks);
         if (!code) {
-            return "\"" + *text +
-                   "\" names no function (a function text as assign takes it, a device macro's "
+            return "\"" + *text + "\" names no function" +
+                   DidYouMean(*text, FunctionNames(ContextOf(image))) +
+                   " (a function text as assign takes it, \"macro:\" and a device macro's "
                    "name, or 8 hexadecimal digits)";
         }
         for (std::size_t i = 0; i < 4; ++i) image.SetByte(offset + i, (*code)[i]);
@@ -383,7 +387,7 @@ Item ColoursItem(std::string section, std::string key, std::size_t offset, std::
             const std::string* s = Text(*a->get(i), why);
             if (!s) return Entry(i, why);
             const std::optional<Colour> c = ParseColour(*s);
-            if (!c) return Entry(i, "\"" + *s + "\" is no colour (#RRGGBB)");
+            if (!c) return Entry(i, "\"" + *s + "\" is no colour (RRGGBB or #RRGGBB)");
             const std::size_t o = offset + 3 * i;
             image.SetByte(o, c->r);
             image.SetByte(o + 1, c->g);
@@ -1167,7 +1171,19 @@ TextProfileImport ImportTextProfile(std::string_view text) {
                     }
                     continue;
                 }
-                problem(LineOf(v), path, "unknown key");
+                // The keys this table may hold, for the nearest to a mistyped one.
+                std::vector<std::string> known;
+                const std::string head = prefix.empty() ? "" : prefix + ".";
+                for (const std::set<std::string>* paths : {&itemPaths, &sections}) {
+                    for (const std::string& p : *paths) {
+                        if (p.size() <= head.size() || p.compare(0, head.size(), head) != 0)
+                            continue;
+                        const std::string next = p.substr(head.size(), p.find('.', head.size()) - head.size());
+                        if (std::find(known.begin(), known.end(), next) == known.end())
+                            known.push_back(next);
+                    }
+                }
+                problem(LineOf(v), path, "unknown key" + DidYouMean(key, known));
             }
         };
     walk(doc, "");

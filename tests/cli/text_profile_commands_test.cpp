@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "cli/tkmvctl_fixture.h"
 #include "files/host_file.h"
 #include "history/history_store.h"
 #include "image/profile_file.h"
+#include "textprofile/text_profile.h"
 
 namespace tkmv::cli {
 namespace {
@@ -81,6 +84,76 @@ TEST_F(TextProfileCommandsTest, ImportRefusesABadDocumentAndSendsNothing) {
     EXPECT_EQ(Ctl({"import", File("missing.toml")}), kExitBadFile);
     EXPECT_EQ(Ctl({"import", dir.string()}), kExitBadFile);  // a folder
     EXPECT_EQ(Ctl({"import"}), kExitUsage);
+    EXPECT_EQ(Ctl({"import", File("a.toml"), File("b.toml")}), kExitUsage);
+    EXPECT_THAT(err.str(), HasSubstr("import takes one FILE, not 2 arguments"));
+}
+
+// import - reads the document from standard input with the same checks as a file: names and
+// colours in any case and form give the exported image; a bad document or one too large is
+// refused and nothing is sent.
+TEST_F(TextProfileCommandsTest, ImportReadsStandardInput) {
+    ASSERT_EQ(Ctl({"--library", File("lib.bin"), "library", "new", "Sniper"}), kExitOk) << err.str();
+    ASSERT_EQ(Ctl({"--library", File("lib.bin"), "macro", "add", "Sniper"}), kExitOk) << err.str();
+    ASSERT_EQ(Ctl({"assign", "1", "5", "macro:Sniper"}), kExitOk) << err.str();
+    ASSERT_EQ(Ctl({"export", File("a.toml")}), kExitOk) << err.str();
+    const std::string text = ReadText(File("a.toml"));
+    const ImageBytes exported = MouseImage();
+    // Each edit in turn: {from, to} within the export.
+    const auto edited = [&](std::initializer_list<std::pair<std::string, std::string>> edits) {
+        std::string t = text;
+        for (const auto& [from, to] : edits) {
+            const std::size_t at = t.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) t.replace(at, from.size(), to);
+        }
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::string document;
+        int exit;
+        std::string message;  // part of the error
+    };
+    const Case cases[] = {
+        {"as exported", text, kExitOk, ""},
+        {"names and colours in other cases and forms",
+         edited({{"1 = \"Left Key\"", "1 = \"left KEY\""},
+                 {"5 = \"Sniper\"", "5 = \"SNIPER\""},
+                 {"\"#FF0000\"", "\"ff0000\""},
+                 {"type = \"RGB\"", "type = \"rgb\""}}),
+         kExitOk, ""},
+        {"macro: in another case",
+         edited({{"5 = \"Sniper\"", "5 = \"MACRO:sniper\""}}), kExitOk, ""},
+        {"a mistyped function",
+         edited({{"1 = \"Left Key\"", "1 = \"Left Kee\""}}), kExitBadFile,
+         "standard input: line 18: buttons.profile1.1: \"Left Kee\" names no function (did "
+         "you mean Left Key"},
+        {"a bad colour", edited({{"\"#FF0000\"", "\"#FF00\""}}), kExitBadFile,
+         "cpi.colours: entry 4: \"#FF00\" is no colour (RRGGBB or #RRGGBB)"},
+        {"an unknown key", edited({{"report_rate = ", "report_rat = 1\nreport_rate = "}}),
+         kExitBadFile, "rate.report_rat: unknown key (did you mean report_rate?)"},
+        {"too large", text + std::string(kMaxTextProfileSize, '#'), kExitBadFile,
+         "standard input: larger than 524288 bytes"},
+        {"empty", "", kExitBadFile, "standard input is empty: no text profile to import"},
+        {"only a comment", "# nothing\n", kExitBadFile, "standard input: format: missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Ctl({"reset", "1"}), kExitOk) << err.str();
+        const ImageBytes before = MouseImage();
+        std::istringstream in(c.document);
+        env.in = &in;
+        EXPECT_EQ(Ctl({"import", "-"}), c.exit) << err.str();
+        env.in = nullptr;
+        if (c.exit == kExitOk) {
+            EXPECT_THAT(out.str(), HasSubstr("imported standard input into the mouse"));
+            EXPECT_EQ(MouseImage(), exported);
+        } else {
+            EXPECT_THAT(err.str(), HasSubstr(c.message));
+            EXPECT_TRUE(mouse.Reports().empty());
+            EXPECT_EQ(MouseImage(), before);
+        }
+    }
 }
 
 TEST_F(TextProfileCommandsTest, DiffComparesTextBinaryAndTheMouse) {

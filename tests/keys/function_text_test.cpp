@@ -80,7 +80,6 @@ TEST(FunctionOfText, EachKindOfText) {
         {"Sniper", Coded(Kind::DeviceMacro, "1002A000")},
         // Nothing.
         {"", std::nullopt},
-        {"left key", std::nullopt},
         {"0101000", std::nullopt},
         {"010100000", std::nullopt},
         {"Ctrl+", std::nullopt},
@@ -103,6 +102,40 @@ TEST(FunctionOfText, EachKindOfText) {
     EXPECT_EQ(FunctionOfText("A", ctx), Coded(Kind::Keyboard, "02000400"));
     // Macro names are shown, and so taken, only on an I2C mouse.
     EXPECT_EQ(FunctionOfText("Reload", ContextWithMacros(false)), std::nullopt);
+}
+
+// Texts in another case name what the same text names; the same spelling wins where two
+// names differ only in case, and a text that two such names share names neither.
+TEST(FunctionOfText, TextsInAnyCase) {
+    const FunctionCase cases[] = {
+        {"left key", Entry(Key_Left)},
+        {"FORWARD", Entry(Key_B5)},
+        {"volume +", Entry(Key_VolumePlus)},
+        {"key_wwwforward", Entry(Key_WWWForward)},
+        {"HOME", Entry(Key_WWWHome)},
+        {"ctrl+shift+a", Coded(Kind::Keyboard, "02030400")},
+        {"SHIFT+ctrl+a", Coded(Kind::Keyboard, "02030400")},
+        {"a", Coded(Kind::Keyboard, "02000400")},
+        {"win+win", Coded(Kind::Keyboard, "0208E300")},
+        {"space BAR", Coded(Kind::Keyboard, "02002C00")},
+        {"alt+f13", Coded(Kind::Keyboard, "02046800")},
+        {"reload", Coded(Kind::DeviceMacro, "10020000")},
+        {"SNIPER", Coded(Kind::DeviceMacro, "1002A000")},
+        {"ctrl+ctrl+a", std::nullopt},
+        {"ctrl+", std::nullopt},
+        {"nothing", std::nullopt},
+    };
+    const CodeTextContext ctx = ContextWithMacros(true);
+    for (const FunctionCase& c : cases) {
+        EXPECT_EQ(FunctionOfText(c.text, ctx), c.function) << c.text;
+    }
+
+    CodeTextContext twins = ContextWithMacros(true);
+    twins.deviceMacros = {{0x0200, "Sniper"}, {0x0240, "SNIPER"}, {0x0260, "Sniper"}};
+    EXPECT_EQ(FunctionOfText("Sniper", twins), Coded(Kind::DeviceMacro, "10020000"));
+    EXPECT_EQ(FunctionOfText("SNIPER", twins), Coded(Kind::DeviceMacro, "10024000"));
+    EXPECT_EQ(FunctionOfText("sniper", twins), std::nullopt);
+    EXPECT_EQ(FunctionOfText("reload", ContextWithMacros(false)), std::nullopt);
 }
 
 TEST(FunctionOfText, EveryMenuEntryIsReachable) {

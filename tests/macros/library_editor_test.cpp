@@ -145,6 +145,23 @@ TEST_F(LibraryEditorTest, ALibraryWhoseLockCannotBeMadeIsReadButNotChanged) {
     EXPECT_NE(r.message.find("lock file"), std::string::npos) << r.message;
 }
 
+// A name in another case finds the macro; the same spelling wins over a twin in case, and a
+// name two twins share finds neither. Only ASCII letters have a case here.
+TEST_F(LibraryEditorTest, FindMatchesNamesWithoutRegardToCase) {
+    const MacroLibraryEditor e = Loaded({u"Reload", u"Sniper", u"SNIPER", u"\u00dcber"});
+    const struct {
+        std::u16string_view name;
+        int slot;
+    } cases[] = {
+        {u"Reload", 0},  {u"reload", 0},          {u"RELOAD", 0},         {u"Sniper", 1},
+        {u"SNIPER", 2},  {u"sniper", -1},         {u"\u00dcBER", 3},      {u"\u00fcber", -1},
+        {u"Jump", -1},   {u"", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(e.Find(c.name), c.slot) << "case " << (&c - cases);
+    }
+}
+
 TEST_F(LibraryEditorTest, TheHundredthMacroIsTheLast) {
     MacroLibraryEditor e;
     ASSERT_EQ(e.Load(), "");

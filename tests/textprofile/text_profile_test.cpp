@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,49 @@ TEST(TextProfileTest, EditsAreTakenByName) {
     EXPECT_EQ(c.SlotCode(2, 3), (KeyCode{0x01, 0x04, 0x00, 0x01}));
 }
 
+// Names in another case and colours with or without # read as the exported ones: the image is
+// the exported image, and exporting it again gives the exported text.
+TEST(TextProfileTest, NamesInAnyCaseAndColoursInEitherForm) {
+    const ImageBytes image = EditedImage();
+    const std::string text = ExportTextProfile(image);
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"1 = \"Left Key\"", "1 = \"LEFT key\""},          // a menu entry's text
+        {"1 = \"Left Key\"", "1 = \"key_left\""},          // its control name
+        {"7 = \"Ctrl+Shift+A+B\"", "7 = \"ctrl+SHIFT+a+b\""},  // a combination
+        {"5 = \"10020000\"  # Forward", "5 = \"macro:FORWARD\""},  // a device macro
+        {"5 = \"10020000\"  # Forward", "5 = \"Macro:forward\""},
+        {"\"#123456\"", "\"123456\""},                     // colours
+        {"\"#ABCDEF\"", "\"#abcdef\""},
+        {"\"#ABCDEF\"", "\"abcdef\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const TextProfileImport r = ImportTextProfile(Edited(image, c.from, c.to));
+        ASSERT_TRUE(r.ok()) << r.Message();
+        EXPECT_EQ(*r.image, image);
+        EXPECT_EQ(ExportTextProfile(*r.image), text);
+    }
+    // The light's type and effect (named by that type) in upper and lower case.
+    for (const std::string key : {"type = \"", "effect = \""}) {
+        for (const auto change : {::toupper, ::tolower}) {
+            SCOPED_TRACE(key);
+            const std::size_t at = text.find(key);
+            ASSERT_NE(at, std::string::npos);
+            const std::size_t end = text.find('"', at + key.size());
+            std::string value = text.substr(at + key.size(), end - at - key.size());
+            for (char& ch : value) ch = static_cast<char>(change(static_cast<unsigned char>(ch)));
+            const TextProfileImport r = ImportTextProfile(
+                Edited(image, text.substr(at, end - at + 1), key + value + "\""));
+            ASSERT_TRUE(r.ok()) << r.Message();
+            EXPECT_EQ(*r.image, image);
+        }
+    }
+}
+
 // `count` macros of the document's form, each without events.
 std::string SmallMacros(int count) {
     std::string s;
@@ -194,6 +238,8 @@ TEST(TextProfileTest, RefusesABadDocumentNamingLineAndKey) {
     };
     const std::vector<Case> cases = {
         {"unknown key", "[cpi]\n", "[cpi]\nspeed = 3\n", "cpi.speed", "unknown key"},
+        {"mistyped key", "[cpi]\n", "[cpi]\nvalue = 3\n", "cpi.value",
+         "unknown key (did you mean values?)"},
         {"unknown section", "[rate]\n", "[turbo]\nx = 1\n[rate]\n", "turbo", "unknown key"},
         {"wrong type", "report_rate = 1000", "report_rate = \"fast\"", "rate.report_rate",
          "must be a whole number, not a text"},
@@ -204,9 +250,13 @@ TEST(TextProfileTest, RefusesABadDocumentNamingLineAndKey) {
          "entry 1: 7000 is no CPI value"},
         {"too many levels", "values = [800, 6400", "values = [800, 6400, 0, 0, 0, 0, 0, 0, 0",
          "cpi.values", "needs 1 to 8 entries"},
-        {"bad colour", "\"#123456\"", "\"#12345G\"", "cpi.colours", "is no colour"},
+        {"bad colour", "\"#123456\"", "\"#12345G\"", "cpi.colours",
+         "\"#12345G\" is no colour (RRGGBB or #RRGGBB)"},
+        {"short colour", "\"#123456\"", "\"12345\"", "cpi.colours", "\"12345\" is no colour"},
         {"unknown function", "1 = \"Left Key\"", "1 = \"Left Kee\"", "buttons.profile1.1",
-         "\"Left Kee\" names no function"},
+         "\"Left Kee\" names no function (did you mean Left Key?)"},
+        {"unknown macro", "5 = \"10020000\"", "5 = \"macro:Fwd\"", "buttons.profile1.5",
+         "\"macro:Fwd\" names no function"},
         {"field limit", "key2_interval = 95", "key2_interval = 5000", "rapid_fire.key2_interval",
          ""},
         {"light effect", "effect = \"", "effect = \"Disco\" #\"", "light.effect",
