@@ -16,6 +16,8 @@ if [ -z "${TKMV_FOLLOW_IN_XVFB:-}" ]; then
   export TKMV_FOLLOW_IN_XVFB=1
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
+# The window follows X11's active window, whatever platform the other tests run on.
+export QT_QPA_PLATFORM=xcb
 
 home=$(mktemp -d)
 pids=()
