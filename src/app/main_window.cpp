@@ -344,6 +344,9 @@ void TForm1::FormCreate() {
     editors_ = std::make_unique<PageEditors>(
         *session_, [this](std::string_view key) { return languages_.LanguageText(key); }, org_);
     RegisterPageViews();
+    SetSkinNameTexts([self = QPointer<TForm1>(this)](std::string_view key) {
+        return self ? self->Text(key) : QString();
+    });
 
     Link().Configure(config);
     // 16. The no-device state with the built-in defaults.
@@ -769,11 +772,12 @@ void TForm1::RefreshUI() {
 // button).
 void TForm1::ShowProfilePage(int profile) {
     skin_->SetPicture(controls_.keyPage.pagePicture, QStringLiteral("L%1_Back1").arg(langIndex_));
-    SetFamily("Main", profile == 1 ? "SetS_03" : "SetS_01");
-    SetFamily("Switch", profile == 2 ? "SetS_03" : "SetS_01");
-    SetFamily("Fixed", profile == 3 ? "SetS_03" : "SetS_01");
+    // The key page is the page shown: only its profile's button looks selected (a read after a
+    // report-rate change or a restore may come while another page was open).
+    ResetNavigationPictures();
+    SetFamily(profile == 1 ? "Main" : profile == 2 ? "Switch" : "Fixed", "SetS_03");
     controls_.shell.pageStates[profile - 1]->setChecked(true);
-    controls_.shell.Page(7)->hide();
+    ShowOnlyPage(1);
     NotifyProfileShown(profile);
 }
 
@@ -795,6 +799,16 @@ void TForm1::ResetNavigationPictures() {
 
 void TForm1::ShowOnlyPage(int page) {
     for (int k = 1; k <= kPageCount; ++k) controls_.shell.Page(k)->setVisible(k == page);
+    // The window takes the size of the page at once, whoever shows it (a read after the factory
+    // restore leaves the engineer page for the key page).
+    if (page == 7) {
+        clearMask();
+        shapeApplied_ = false;
+        setFixedSize(kEngineerPageWidth, kEngineerPageHeight);
+    } else {
+        SizeToSkin();
+        ApplyWindowShape();
+    }
     // Only the shown page holds its page picture (page shows and hides do this as well while the
     // window is on screen).
     skin_->SyncPagePictures();
@@ -933,9 +947,6 @@ void TForm1::Btn_Engineer_0Click() {
     controls_.shell.pageStates[7]->setChecked(true);
     for (auto& view : views_) view->EngineerShown();
     ShowOnlyPage(7);
-    clearMask();
-    shapeApplied_ = false;
-    setFixedSize(kEngineerPageWidth, kEngineerPageHeight);
     SetFamily("Engineer", "SetS_03");
     engineerView_ = false;
 }
@@ -1013,6 +1024,8 @@ std::optional<QString> TForm1::AskFile(bool save) {
 
 void TForm1::Btn_Save_0Click() {
     SetFamily("Save", "SetS_03");
+    // Pressed while its dialog runs; afterwards only the page's own button looks selected.
+    const std::shared_ptr<void> release(nullptr, [this](void*) { SetFamily("Save", "SetS_01"); });
     HideAllMenus();
     if (!Link().HandlesOpen()) {
         RefreshFormMessagDialog(LanguageQText("Str022"));
@@ -1030,6 +1043,8 @@ void TForm1::Btn_Save_0Click() {
 
 void TForm1::Btn_Load_0Click() {
     SetFamily("Load", "SetS_03");
+    // Pressed while its dialog runs; afterwards only the page's own button looks selected.
+    const std::shared_ptr<void> release(nullptr, [this](void*) { SetFamily("Load", "SetS_01"); });
     HideAllMenus();
     if (!Link().HandlesOpen()) {
         RefreshFormMessagDialog(LanguageQText("Str022"));

@@ -192,6 +192,10 @@ void CpiView::Draw() {
         // The engineer's row: level 1 always, the others while in use.
         const bool shown = n == 1 || l.active;
         if (op.cpiLabels[i]) op.cpiLabels[i]->setVisible(shown);
+        if (QWidget* group = op.cpiColorGroup) {
+            if (auto* caption = group->findChild<QWidget*>(QStringLiteral("lbl_CPIColor%1").arg(n)))
+                caption->setVisible(shown);
+        }
         if (QComboBox* combo = op.cpis[i]) {
             const QSignalBlocker block(combo);
             combo->setCurrentIndex(l.valueIndex);

@@ -9,6 +9,7 @@
 // states it here only where that cannot be known otherwise.
 #pragma once
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,9 @@ bool SkinLabelTakesFocus(const SkinLabel& label);
 bool SkinLabelArrow(SkinLabel& label, int key);
 // Paints the keyboard focus mark over the label.
 void PaintSkinFocusMark(SkinLabel& label);
+// Whether the last key or button the user pressed in the program was a key (the focus mark is
+// drawn only then).
+bool SkinKeyboardInUse();
 
 class SkinLabel : public QLabel {
     Q_OBJECT
@@ -81,6 +85,15 @@ class SkinLabel : public QLabel {
                isSignalConnected(QMetaMethod::fromSignal(&SkinLabel::doubleClicked));
     }
 
+    // Whether the focus mark is drawn: only while the keyboard brought the focus here (or is used
+    // here), never after the pointer was used.
+    bool focusRingShown() const { return ringShown_ && hasFocus(); }
+    void hideFocusRing() {
+        if (!ringShown_) return;
+        ringShown_ = false;
+        update();
+    }
+
     // Does what a left click does: pressed, released, clicked.
     void activate() {
         emit pressed();
@@ -98,6 +111,10 @@ class SkinLabel : public QLabel {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override {
+        if (!ringShown_) {
+            ringShown_ = true;
+            update();
+        }
         switch (e->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
@@ -125,17 +142,25 @@ class SkinLabel : public QLabel {
     }
     void focusInEvent(QFocusEvent* e) override {
         QLabel::focusInEvent(e);
+        const Qt::FocusReason r = e->reason();
+        ringShown_ = SkinKeyboardInUse() &&
+                     (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+                      r == Qt::ShortcutFocusReason || r == Qt::OtherFocusReason);
         update();
     }
     void focusOutEvent(QFocusEvent* e) override {
         QLabel::focusOutEvent(e);
+        ringShown_ = false;
         update();
     }
     void paintEvent(QPaintEvent* e) override {
         QLabel::paintEvent(e);
-        if (hasFocus()) PaintSkinFocusMark(*this);
+        if (focusRingShown()) PaintSkinFocusMark(*this);
     }
     void mousePressEvent(QMouseEvent* e) override {
+        // The pointer is in use: the keyboard focus keeps its place but is no longer marked.
+        if (auto* focused = qobject_cast<SkinLabel*>(QApplication::focusWidget()))
+            focused->hideFocusRing();
         if (e->button() == Qt::LeftButton) {
             pressedDown_ = true;
             emit pressed();
@@ -181,6 +206,7 @@ class SkinLabel : public QLabel {
     bool cover_ = false;
     bool pressedDown_ = false;
     bool hovered_ = false;
+    bool ringShown_ = false;
 };
 
 }  // namespace tkmv
