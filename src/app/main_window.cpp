@@ -520,10 +520,20 @@ void TForm1::InstallDragging() {
     for (QWidget* w : handles) {
         if (w) w->installEventFilter(this);
     }
+    for (QObject* o : controls_.shell.Page(6)->children()) {
+        if (o->isWidgetType() && o != controls_.shell.backgrounds[5]) o->installEventFilter(this);
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     if (!watched->isWidgetType()) return QWidget::eventFilter(watched, e);
+    if (watched != controls_.shell.backgrounds[5] &&
+        static_cast<QWidget*>(watched)->parentWidget() == controls_.shell.Page(6)) {
+        // A part of the recoil page (not a handle to drag the window by).
+        if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+            MaskRecoilPage();
+        return QWidget::eventFilter(watched, e);
+    }
     switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);
@@ -798,7 +808,14 @@ void TForm1::ResetNavigationPictures() {
 }
 
 void TForm1::ShowOnlyPage(int page) {
-    for (int k = 1; k <= kPageCount; ++k) controls_.shell.Page(k)->setVisible(k == page);
+    // The recoil page lies on the key page's content: the navigation, the title strip and the
+    // close button of the key page stay in sight and in use around it.
+    for (int k = 1; k <= kPageCount; ++k)
+        controls_.shell.Page(k)->setVisible(k == page || (page == 6 && k == 1));
+    if (page == 6) {
+        controls_.shell.Page(6)->raise();
+        MaskRecoilPage();
+    }
     // The window takes the size of the page at once, whoever shows it (a read after the factory
     // restore leaves the engineer page for the key page).
     if (page == 7) {
@@ -814,6 +831,19 @@ void TForm1::ShowOnlyPage(int page) {
     skin_->SyncPagePictures();
     PlaceBadge();
     if (loading_ && loading_->isVisible()) loading_->raise();
+}
+
+// The recoil page shows (and takes the pointer on) only where its own parts lie, not its
+// background.
+void TForm1::MaskRecoilPage() {
+    QWidget* page = controls_.shell.Page(6);
+    QRegion shown;
+    for (QObject* o : page->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || w == controls_.shell.backgrounds[5]) continue;
+        shown += w->geometry();
+    }
+    page->setMask(shown);
 }
 
 void TForm1::PlaceBadge() {

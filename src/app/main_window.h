@@ -221,6 +221,7 @@ class TForm1 : public QWidget, public WindowServices {
     void RefreshUI();
     void ReleaseFreeMemory();
     void PlaceBadge();
+    void MaskRecoilPage();
     void FlushSkinErrors();
     void OnListenerQueued();
     // The watch or the listener told of a device arriving or leaving: poll at once.

@@ -253,6 +253,27 @@ TEST_F(WindowLookTest, ControlsLieInsideTheWindowAndOffTheNavigation) {
         }
         EXPECT_THAT(outside, IsEmpty()) << page.what;
         EXPECT_THAT(onNavigation, IsEmpty()) << page.what;
+        // The way out is in sight and takes the click: the navigation and the close button.
+        std::vector<std::string> unreachable;
+        int ways = 0;
+        for (QWidget* n : nav) {
+            if (!QRegularExpression("^Btn_(Main|Adv|Exit1)_\\d$").match(n->objectName()).hasMatch())
+                continue;
+            ++ways;
+            if (f.childAt(n->mapTo(&f, n->rect().center())) != n)
+                unreachable.push_back(n->objectName().toStdString());
+        }
+        EXPECT_EQ(ways, 3) << page.what;
+        EXPECT_THAT(unreachable, IsEmpty()) << page.what;
+        // The virtual mouse badge lies on no page picture.
+        if (QWidget* badge = W("lbl_VirtualMouse")) {
+            for (const char* picture : {"Img_P1", "Img_P6"}) {
+                QWidget* p = W(picture);
+                if (!p || !p->isVisible()) continue;
+                EXPECT_FALSE(QRect(p->mapTo(&f, QPoint()), p->size()).intersects(badge->geometry()))
+                    << page.what << " " << picture;
+            }
+        }
     }
 }
 
