@@ -352,3 +352,60 @@ TEST_F(WindowLookTest, TheEngineerPageFitsWithWholeCaptionsAndLeavesNoBand) {
 
 }  // namespace
 }  // namespace tkmv::testing
+
+namespace tkmv::testing {
+namespace {
+
+// Controls whose meaning is not written on them say it in a tooltip, in the current language:
+// the CPI bar cells their value, the level names whether they add or remove a level, the key
+// labels of rapid-fire keys their shots and interval.
+TEST_F(WindowLookTest, ControlsWhoseMeaningIsNotWrittenOnThemSayItInATooltip) {
+    TForm1& f = Read();
+    Click(W("Btn_Adv_1"));
+    const int levels = f.Image().CPISteps() + 1;  // stored as the count less one
+    ASSERT_GE(levels, 2);
+    ASSERT_LT(levels, 8);
+    struct Tip {
+        QString control;
+        QString tip;
+    };
+    const std::vector<Tip> tips = {
+        {"Img_DPI1_1", "200 CPI"},
+        {"Img_DPI1_4", "800 CPI"},
+        {"Img_DPI2_12", "6400 CPI"},
+        {QStringLiteral("lbl_DPI%1").arg(levels), "Click to remove this CPI level"},
+        {QStringLiteral("lbl_DPI%1").arg(levels + 1), "Click to add this CPI level"},
+        {"lbl_DPI1", ""},
+        {QStringLiteral("lbl_DPI%1").arg(levels + 2), ""},
+    };
+    for (const Tip& t : tips) {
+        QWidget* w = W(qPrintable(t.control));
+        ASSERT_NE(w, nullptr) << t.control.toStdString();
+        EXPECT_EQ(w->toolTip(), t.tip) << t.control.toStdString();
+    }
+
+    Click(W("Btn_Main_2"));
+    int fireKeys = 0;
+    for (int k = 1; k <= 12; ++k) {
+        auto* key = W<SkinLabel>(qPrintable(QStringLiteral("Key%1").arg(k)));
+        if (key->text().startsWith("Fire Key")) {
+            ++fireKeys;
+            EXPECT_TRUE(QRegularExpression("^Fire Key\\d: \\d+ shots, \\d+ ms$")
+                            .match(key->toolTip())
+                            .hasMatch())
+                << key->toolTip().toStdString();
+        } else {
+            EXPECT_EQ(key->toolTip(), "") << key->text().toStdString();
+        }
+    }
+    EXPECT_GE(fireKeys, 1);
+    Click(W("Btn_Lang2_1"));
+    for (int k = 1; k <= 12; ++k) {
+        auto* key = W<SkinLabel>(qPrintable(QStringLiteral("Key%1").arg(k)));
+        if (key->toolTip().isEmpty()) continue;
+        EXPECT_TRUE(key->toolTip().contains(QString::fromUtf8("發"))) << key->toolTip().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace tkmv::testing
