@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QString>
+#include <QStyle>
 
 namespace tkmv {
 
@@ -154,7 +156,21 @@ class SkinLabel : public QLabel {
         update();
     }
     void paintEvent(QPaintEvent* e) override {
-        QLabel::paintEvent(e);
+        if (!isEnabled() && !pixmap().isNull()) {
+            // A control that cannot be used now: its own picture, faded (the style's disabled
+            // picture would take the see-through key colour of the window).
+            QPainter p(this);
+            p.setOpacity(0.35);
+            const QPixmap picture = pixmap();
+            const QRect r = hasScaledContents()
+                                ? contentsRect()
+                                : QStyle::alignedRect(layoutDirection(), alignment(),
+                                                      picture.deviceIndependentSize().toSize(),
+                                                      contentsRect());
+            p.drawPixmap(r, picture);
+        } else {
+            QLabel::paintEvent(e);
+        }
         if (focusRingShown()) PaintSkinFocusMark(*this);
     }
     void mousePressEvent(QMouseEvent* e) override {

@@ -20,6 +20,7 @@
 #include <set>
 
 #include "app/ui/window_fixture.h"
+#include "macros/library_editor.h"
 #include "skin/ui/shell_controls.h"
 #include "skin/ui/skin_label.h"
 
@@ -405,6 +406,47 @@ TEST_F(WindowLookTest, ControlsWhoseMeaningIsNotWrittenOnThemSayItInATooltip) {
         if (key->toolTip().isEmpty()) continue;
         EXPECT_TRUE(key->toolTip().contains(QString::fromUtf8("發"))) << key->toolTip().toStdString();
     }
+}
+
+}  // namespace
+}  // namespace tkmv::testing
+
+namespace tkmv::testing {
+namespace {
+
+// A control that cannot be used now looks so (disabled, its picture faded) and says why: New
+// Macro with a full library, the pointer bars where the desktop has no such setting.
+TEST_F(WindowLookTest, DisabledControlsLookSoAndSayWhy) {
+    {
+        MacroLibraryEditor full;
+        ASSERT_EQ(full.Load(), "");
+        for (int i = 0; i < 100; ++i) {
+            const std::u16string name = u"M" + QString::number(i).toStdU16String();
+            ASSERT_TRUE(full.New(name).ok()) << i;
+        }
+    }
+    Read();
+    Click(W("Btn_Macro_1"));
+    for (const char* name : {"Btn_New", "Img_New", "Btn_NewMacro"}) {
+        QWidget* w = W(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->isEnabled()) << name;
+        EXPECT_TRUE(w->toolTip().contains("100")) << name << ": " << w->toolTip().toStdString();
+    }
+    Click(W("Btn_Adv_2"));
+    for (const char* name : {"Img_Spd1", "Img_DbSpd5", "Img_ScrSpd11", "Img_IsControl"}) {
+        QWidget* w = W(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->isEnabled()) << name;
+        EXPECT_FALSE(w->toolTip().isEmpty()) << name;
+    }
+    // Faded, not tinted: the middle of a disabled bar cell is darker than the lit picture and
+    // holds none of the window's see-through red.
+    QWidget* cell = W("Img_Spd1");
+    const QImage shown = cell->grab().toImage();
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_FALSE(middle.red() > 100 && middle.green() < 40 && middle.blue() < 40)
+        << middle.name().toStdString();
 }
 
 }  // namespace
