@@ -87,6 +87,13 @@ class SkinLabel : public QLabel {
                isSignalConnected(QMetaMethod::fromSignal(&SkinLabel::doubleClicked));
     }
 
+    // A caption longer than the label is drawn in a smaller size (down to 6 points) so that it
+    // stays inside the label's picture.
+    void setShrinkToFit(bool shrink) {
+        shrinkToFit_ = shrink;
+        update();
+    }
+
     // Whether the focus mark is drawn: only while the keyboard brought the focus here (or is used
     // here), never after the pointer was used.
     bool focusRingShown() const { return ringShown_ && hasFocus(); }
@@ -168,7 +175,7 @@ class SkinLabel : public QLabel {
                                                       picture.deviceIndependentSize().toSize(),
                                                       contentsRect());
             p.drawPixmap(r, picture);
-        } else {
+        } else if (!PaintShrunkText()) {
             QLabel::paintEvent(e);
         }
         if (focusRingShown()) PaintSkinFocusMark(*this);
@@ -215,6 +222,22 @@ class SkinLabel : public QLabel {
     }
 
   private:
+    bool PaintShrunkText() {
+        if (!shrinkToFit_ || text().isEmpty() || !pixmap().isNull() || textFormat() == Qt::RichText)
+            return false;
+        const QRect room = contentsRect().adjusted(margin() + 4, 0, -margin() - 4, 0);
+        QFont f = font();
+        if (QFontMetrics(f).horizontalAdvance(text()) <= room.width()) return false;
+        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(text()) > room.width())
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        QPainter p(this);
+        p.setFont(f);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 foregroundRole()));
+        p.drawText(room, static_cast<int>(alignment()), text());
+        return true;
+    }
+
     QString pictureName_;
     QString barText_;
     int barCell_ = -1;
@@ -223,6 +246,7 @@ class SkinLabel : public QLabel {
     bool pressedDown_ = false;
     bool hovered_ = false;
     bool ringShown_ = false;
+    bool shrinkToFit_ = false;
 };
 
 }  // namespace tkmv
