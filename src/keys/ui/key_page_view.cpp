@@ -40,6 +40,10 @@ KeyPageView::KeyPageView(WindowServices& window, const Controls& controls)
       c_(controls),
       editor_(window.Editors().Keys()) {
     FunctionMenuView::Handlers handlers;
+    handlers.holds = [this](const KeyTarget& t, int id) {
+        const std::optional<KeyCode> code = editor_.MenuCode(id, t);
+        return code && *code == editor_.Code(t);
+    };
     handlers.chosen = [this](const KeyTarget& t, int id) {
         ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(t));
         Choose(t, id);

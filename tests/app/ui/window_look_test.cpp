@@ -451,3 +451,27 @@ TEST_F(WindowLookTest, DisabledControlsLookSoAndSayWhy) {
 
 }  // namespace
 }  // namespace tkmv::testing
+
+namespace tkmv::testing {
+namespace {
+
+// The function menu marks the function the button holds now, and only that one.
+TEST_F(WindowLookTest, TheFunctionMenuMarksTheHeldFunction) {
+    Read();
+    for (const char* key : {"Key1", "Key3"}) {
+        Click(W(key));
+        QStringList marked;
+        for (SkinLabel* l : form_->findChildren<SkinLabel*>()) {
+            const QWidget* panel = l->parentWidget();
+            if (panel && panel->objectName().startsWith("Pnl_") && l->font().bold())
+                marked << l->text();
+        }
+        ASSERT_EQ(marked.size(), 1) << key;
+        // The entries read " * Left Key".
+        EXPECT_TRUE(marked.front().endsWith(W<SkinLabel>(key)->text())) << key;
+        form_->HideAllMenus();
+    }
+}
+
+}  // namespace
+}  // namespace tkmv::testing
