@@ -350,6 +350,9 @@ void TForm1::FormCreate() {
     editors_ = std::make_unique<PageEditors>(
         *session_, [this](std::string_view key) { return languages_.LanguageText(key); }, org_);
     RegisterPageViews();
+    SetSkinNameTexts([self = QPointer<TForm1>(this)](std::string_view key) {
+        return self ? self->Text(key) : QString();
+    });
 
     Link().Configure(config);
     // 16. The no-device state with the built-in defaults.
@@ -528,10 +531,20 @@ void TForm1::InstallDragging() {
     for (QWidget* w : handles) {
         if (w) w->installEventFilter(this);
     }
+    for (QObject* o : controls_.shell.Page(6)->children()) {
+        if (o->isWidgetType() && o != controls_.shell.backgrounds[5]) o->installEventFilter(this);
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     if (!watched->isWidgetType()) return QWidget::eventFilter(watched, e);
+    if (watched != controls_.shell.backgrounds[5] &&
+        static_cast<QWidget*>(watched)->parentWidget() == controls_.shell.Page(6)) {
+        // A part of the recoil page (not a handle to drag the window by).
+        if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+            MaskRecoilPage();
+        return QWidget::eventFilter(watched, e);
+    }
     switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);
@@ -817,11 +830,12 @@ void TForm1::RefreshUI() {
 // button).
 void TForm1::ShowProfilePage(int profile) {
     skin_->SetPicture(controls_.keyPage.pagePicture, QStringLiteral("L%1_Back1").arg(langIndex_));
-    SetFamily("Main", profile == 1 ? "SetS_03" : "SetS_01");
-    SetFamily("Switch", profile == 2 ? "SetS_03" : "SetS_01");
-    SetFamily("Fixed", profile == 3 ? "SetS_03" : "SetS_01");
+    // The key page is the page shown: only its profile's button looks selected (a read after a
+    // report-rate change or a restore may come while another page was open).
+    ResetNavigationPictures();
+    SetFamily(profile == 1 ? "Main" : profile == 2 ? "Switch" : "Fixed", "SetS_03");
     controls_.shell.pageStates[profile - 1]->setChecked(true);
-    controls_.shell.Page(7)->hide();
+    ShowOnlyPage(1);
     NotifyProfileShown(profile);
 }
 
@@ -842,7 +856,24 @@ void TForm1::ResetNavigationPictures() {
 }
 
 void TForm1::ShowOnlyPage(int page) {
-    for (int k = 1; k <= kPageCount; ++k) controls_.shell.Page(k)->setVisible(k == page);
+    // The recoil page lies on the key page's content: the navigation, the title strip and the
+    // close button of the key page stay in sight and in use around it.
+    for (int k = 1; k <= kPageCount; ++k)
+        controls_.shell.Page(k)->setVisible(k == page || (page == 6 && k == 1));
+    if (page == 6) {
+        controls_.shell.Page(6)->raise();
+        MaskRecoilPage();
+    }
+    // The window takes the size of the page at once, whoever shows it (a read after the factory
+    // restore leaves the engineer page for the key page).
+    if (page == 7) {
+        clearMask();
+        shapeApplied_ = false;
+        setFixedSize(kEngineerPageWidth, kEngineerPageHeight);
+    } else {
+        SizeToSkin();
+        ApplyWindowShape();
+    }
     // Only the shown page holds its page picture (page shows and hides do this as well while the
     // window is on screen).
     skin_->SyncPagePictures();
@@ -868,6 +899,19 @@ void TForm1::StyleBadge() {
                  latin ? QStringLiteral("700") : QStringLiteral("400")));
     badge->adjustSize();
     PlaceBadge();
+}
+
+// The recoil page shows (and takes the pointer on) only where its own parts lie, not its
+// background.
+void TForm1::MaskRecoilPage() {
+    QWidget* page = controls_.shell.Page(6);
+    QRegion shown;
+    for (QObject* o : page->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || w == controls_.shell.backgrounds[5]) continue;
+        shown += w->geometry();
+    }
+    page->setMask(shown);
 }
 
 void TForm1::PlaceBadge() {
@@ -1001,9 +1045,6 @@ void TForm1::Btn_Engineer_0Click() {
     controls_.shell.pageStates[7]->setChecked(true);
     for (auto& view : views_) view->EngineerShown();
     ShowOnlyPage(7);
-    clearMask();
-    shapeApplied_ = false;
-    setFixedSize(kEngineerPageWidth, kEngineerPageHeight);
     SetFamily("Engineer", "SetS_03");
     engineerView_ = false;
 }
@@ -1092,6 +1133,8 @@ std::optional<QString> TForm1::AskFile(bool save) {
 
 void TForm1::Btn_Save_0Click() {
     SetFamily("Save", "SetS_03");
+    // Pressed while its dialog runs; afterwards only the page's own button looks selected.
+    const std::shared_ptr<void> release(nullptr, [this](void*) { SetFamily("Save", "SetS_01"); });
     HideAllMenus();
     if (!Link().HandlesOpen()) {
         RefreshFormMessagDialog(LanguageQText("Str022"));
@@ -1111,6 +1154,8 @@ void TForm1::Btn_Save_0Click() {
 
 void TForm1::Btn_Load_0Click() {
     SetFamily("Load", "SetS_03");
+    // Pressed while its dialog runs; afterwards only the page's own button looks selected.
+    const std::shared_ptr<void> release(nullptr, [this](void*) { SetFamily("Load", "SetS_01"); });
     HideAllMenus();
     if (!Link().HandlesOpen()) {
         RefreshFormMessagDialog(LanguageQText("Str022"));

@@ -236,6 +236,7 @@ class TForm1 : public QWidget, public WindowServices {
     // Shows the no-mouse notice (with its reason) while no mouse is connected after the first
     // look, hides it otherwise.
     void UpdateNoMouseNotice();
+    void MaskRecoilPage();
     void FlushSkinErrors();
     void OnListenerQueued();
     // The watch or the listener told of a device arriving or leaving: poll at once.

@@ -133,6 +133,19 @@ std::array<std::string, kSlotsPerProfile> KeyEditor::KeyTexts(int profile) const
     return out;
 }
 
+KeyEditor::FireKeyOfCode KeyEditor::FireKeyOf(const KeyCode& code) const {
+    const CodeTextContext ctx = TextContext();
+    for (std::size_t k = 0; k < ctx.rapidFire.size(); ++k) {
+        const RapidFireSetting& setting = ctx.rapidFire[k];
+        const std::optional<KeyCode> made = RapidFireCode(setting);
+        if (!made || (*made)[0] != code[0]) continue;
+        // The continuous flag (bit 7) does not tell the keys apart.
+        if ((code[1] & 0x0F) + 1 == setting.repeat && code[2] * 256 + code[3] == setting.delay)
+            return {static_cast<int>(k) + 1, setting.repeat, setting.delay};
+    }
+    return {};
+}
+
 std::array<std::string, kComboKeyCount> KeyEditor::ComboTexts() const {
     std::array<std::string, kComboKeyCount> out;
     const CodeTextContext ctx = TextContext();

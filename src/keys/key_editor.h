@@ -113,6 +113,14 @@ class KeyEditor {
     std::array<std::string, kComboKeyCount> ComboTexts() const;
     KeyCode Code(const KeyTarget& target) const;
     ButtonKind KindOf(const KeyCode& code) const;
+    // The rapid-fire key (1..3) a code gives, with its repeat count and delay; key 0 for a code
+    // that gives none.
+    struct FireKeyOfCode {
+        int key = 0;
+        int repeat = 0;
+        int delayMs = 0;
+    };
+    FireKeyOfCode FireKeyOf(const KeyCode& code) const;
     // The code a menu entry gives now (with the combination masks, the aiming level, the
     // rapid-fire settings); empty when it gives none.
     std::optional<KeyCode> MenuCode(int menuId, const KeyTarget& target) const;

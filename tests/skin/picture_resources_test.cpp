@@ -36,7 +36,7 @@ std::vector<PictureShape> PictureTable() {
         t.push_back({l + "Back2", 800, 374, kRgba});
         t.push_back({l + "Back3", 800, 374, kRgba});
         t.push_back({l + "Back4", 800, 374, kRgba});
-        t.push_back({l + "Back5", 720, 650, kRgba});
+        t.push_back({l + "Back5", 826, 575, kRgba});
     }
     t.push_back({"Update", 540, 102, kRgba});
     for (const char* state : {"_01", "_02", "_03"}) {

@@ -578,9 +578,10 @@ QImage MacroPage(const Skin& s) {
 QPainterPath GunPath(int kind);
 
 QImage FirePage(const Skin& s) {
-    QImage img = Canvas(720, 650);
+    QImage img = Canvas(kP6W, kP6H);
     Painter p(&img);
-    Card(p, QRectF(0.5, 0.5, 719, 649), s);
+    Card(p, QRectF(0.5, 0.5, kP6W - 1, kP6H - 1), s);
+    p.translate(kP6Inset, 0);
     p.fillRect(QRectF(22, 22, 4, 18), s.accent);
     Text(p, QRectF(34, 16, 400, 30), Tr(s, "RECOIL CONTROL", "壓槍設定"),
          Font(s.chinese, s.chinese ? 19 : 17, 800, 2), kText);
@@ -614,15 +615,8 @@ QImage FirePage(const Skin& s) {
     // keep-left-button option under the weapons
     Text(p, QRectF(kKeepLeftL.x() + 22, kKeepLeftL.y() - 3, 130, 22),
          Tr(s, "Keep left button", "保留左鍵"), Font(s.chinese, s.chinese ? 12 : 11, 500), kText);
-    // a faint reticle in the free area at the bottom
-    const QPointF c(442, 528);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Alpha(s.accent, 0.10), 2));
-    p.drawEllipse(c, 60, 60);
-    p.drawEllipse(c, 30, 30);
-    p.drawLine(QPointF(c.x() - 80, c.y()), QPointF(c.x() + 80, c.y()));
-    p.drawLine(QPointF(c.x(), c.y() - 70), QPointF(c.x(), c.y() + 70));
-    p.fillRect(QRectF(16, 584, 688, 1), QColor(0x2C, 0x33, 0x3F));
+    // the confirm and cancel buttons sit under the table, on a rule
+    p.fillRect(QRectF(180, 510, 524, 1), QColor(0x2C, 0x33, 0x3F));
     return img;
 }
 

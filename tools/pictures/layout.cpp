@@ -236,22 +236,23 @@ QByteArray LayoutResource(const Skin& s) {
     ini.Comment("caption-less link over the globe of the update picture (36 x 32)");
     ini.Pos("Btn_WebLink", Add(kP5, QPoint(490, 6)));
 
-    ini.Banner("J: fire macro page (picture 720 x 650 at P6)");
+    ini.Banner("J: fire macro page (picture 826 x 575 at P6)");
     ini.Set("Size_J", 9);
     ini.Color("Color_J", text);
     ini.Color("Color_J_Font", text);
     ini.Color("Color_J_Back", field);
     ini.Color("Color_J_Border", border);
     ini.Pos("P6", kP6);
+    const QPoint at = kP6Design;  // the parts, in the picture's design column
     for (int i = 0; i < 7; ++i)
-        ini.Pos(QString("Fire%1").arg(i + 1), Add(kP6, QPoint(kGunX, kGunY0 + i * kGunPitch)));
+        ini.Pos(QString("Fire%1").arg(i + 1), Add(at, QPoint(kGunX, kGunY0 + i * kGunPitch)));
     const std::array<int, 5> modeSize = {42, 52, 42, 52, 62};
     int modeX = 190 + 18;
     for (int i = 0; i < 5; ++i) {
-        ini.Pos(QString("GunMode%1").arg(i + 1), Add(kP6, QPoint(modeX, 94 - modeSize[i] / 2)));
+        ini.Pos(QString("GunMode%1").arg(i + 1), Add(at, QPoint(modeX, 94 - modeSize[i] / 2)));
         modeX += modeSize[i] + 52;
     }
-    ini.Pos("IsHasLK", Add(kP6, kKeepLeftL));
+    ini.Pos("IsHasLK", Add(at, kKeepLeftL));
     ini.Comment("parameter edits " + QString::number(kFireEditW) +
                 " x 22; rows count, X, X offset, Y, Y offset, time; columns stage 1..3");
     const char* names[6] = {"FireCnt%1", "FireX%1",        "FireX%1_Offset",
@@ -259,12 +260,12 @@ QByteArray LayoutResource(const Skin& s) {
     for (int row = 0; row < 6; ++row)
         for (int st = 0; st < 3; ++st)
             ini.Pos(QString(names[row]).arg(st + 1),
-                    Add(kP6, QPoint(kStageX[st], kParamRowY[row] - 11)));
+                    Add(at, QPoint(kStageX[st], kParamRowY[row] - 11)));
     for (int st = 0; st < 3; ++st)
         ini.Pos(QString("FireColor%1").arg(st + 1),
-                Add(kP6, QPoint(kStageX[st] + (kFireEditW - 30) / 2, kParamRowY[6] - 15)));
-    ini.Pos("FireConfirm", Add(kP6, QPoint(470, 598)));
-    ini.Pos("FireCancel", Add(kP6, QPoint(594, 598)));
+                Add(at, QPoint(kStageX[st] + (kFireEditW - 30) / 2, kParamRowY[6] - 15)));
+    ini.Pos("FireConfirm", Add(at, kFireConfirmL));
+    ini.Pos("FireCancel", Add(at, kFireCancelL));
 
     const QRect& p = kDialogPanel;
     const int titleY = p.top() + 10, closeX = p.right() - 27, closeY = p.top() + 12;

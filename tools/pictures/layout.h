@@ -87,10 +87,16 @@ constexpr QPoint kInsertBaseL(593, 112);  // Img_InsertBase (207 x 162)
 constexpr QPoint kP5(330, 262);
 constexpr int kUpdateBtnY = 396;
 
-// ---- Fire macro page (Img_P6, 720 x 650) ----------------------------------------------------
-constexpr QPoint kP6(296, 6);
+// ---- Fire macro page (Img_P6, 826 x 575) ----------------------------------------------------
+// It lies exactly on the content card of the key page it is opened from, so that the navigation,
+// the title strip and the close button stay in sight; its parts are laid out in a 720-pixel
+// column kP6Inset from its left edge (kP6Design, the origin of the local positions below).
+constexpr QPoint kP6(187, 72);
+constexpr int kP6W = 826, kP6H = 575, kP6Inset = 53;
+constexpr QPoint kP6Design(kP6.x() + kP6Inset, kP6.y());
+constexpr QPoint kFireConfirmL(470, 526), kFireCancelL(594, 526);
 constexpr int kGunX = 24, kGunY0 = 64, kGunPitch = 64;
-constexpr QPoint kKeepLeftL(26, 528);
+constexpr QPoint kKeepLeftL(26, 520);
 constexpr std::array<int, 3> kStageX = {364, 476, 588};  // local x of the stage columns' edits
 constexpr std::array<int, 7> kParamRowY = {204, 240, 276, 312, 348, 384, 420};
 constexpr int kFireEditW = 90;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,10 +37,50 @@ QLineEdit* NamedEdit(const QString& name, int maxLength = 0) {
     if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
 }
+QLabel* Caption(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
 QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     return button;
+}
+
+// The captions the option boxes were designed with; a register edit is captioned by its name.
+QString DesignedCaption(const QString& control) {
+    static const std::pair<const char*, const char*> kCaptions[] = {
+        {"cb_ICType", "IC Type:"},
+        {"cb_SensorEnhance", "Sensor enhance:"},
+        {"cb_Package", "LED Type:"},
+        {"cb_KbdType", "KeyMatrix Type:"},
+        {"cb_CPIIndication", "CPI Indication:"},
+        {"cb_CPISet", "CPI Set:"},
+        {"cb_CPILevel", "CPI Level:"},
+        {"cb_CPIPrescaleSel", "CPI Pre-scale Sel:"},
+        {"cb_FireKeyFreq", "Fire Key Freq:"},
+        {"cb_FireKeyCount", "Fire Key Count:"},
+        {"cb_LEDCtrl0", "LED ctrl0:"},
+        {"cb_LEDCtrl1", "LED ctrl1:"},
+        {"cb_LEDModeFuse", "LED Mode:"},
+        {"cb_ComboKeyTime", "Combo Key Time:"},
+        {"cb_USBCDR", "USB CDR Sel:"},
+        {"cb_SensorSleep", "Sensor Sleep:"},
+        {"cb_LEDPower", "Usb Msc Mode:"},
+        {"cb_EFTrelyNAK", "EFT-rely NAK:"},
+        {"cb_EFTrelug", "EFT-relug:"},
+        {"cb_KeepProfileInfo", "Keep profile Info:"},
+        {"cb_ProfileLEDFlash", "Profile LED Flash:"},
+        {"edt_LEDInit0", "LED Init0:"},
+        {"edt_LEDInit1", "LED Init1:"},
+    };
+    for (const auto& [name, caption] : kCaptions) {
+        if (control == QLatin1String(name)) return QString::fromLatin1(caption);
+    }
+    QString caption = control;
+    caption.remove(QRegularExpression("^(cb_|edt_|btn_)"));
+    return caption + ":";
 }
 
 // Adds caption + control rows to a grid in `columns` pairs per row; returns the controls made.
@@ -51,7 +92,7 @@ auto Rows(QGridLayout* grid, const QStringList& names, int columns, F make, int 
         const int col = (i % columns) * 2;
         QString caption = names[i];
         caption.remove(QRegularExpression("^(cb_|edt_|btn_)"));
-        auto* label = new QLabel(caption + ":");
+        auto* label = new QLabel(DesignedCaption(names[i]));
         label->setObjectName("lbl_" + caption);
         grid->addWidget(label, row, col);
         made.push_back(make(names[i]));
@@ -340,24 +381,24 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
         auto* addr = NamedEdit("edt_XDataAddr", 4);
         addr->setText("7241");
         c.xDataAddr = addr;
-        xGrid->addWidget(new QLabel("Addr:", x), 0, 0);
+        xGrid->addWidget(new QLabel("Address:", x), 0, 0);
         xGrid->addWidget(addr, 0, 1);
         xGrid->addWidget(new QLabel("Value:", x), 1, 0);
         c.xDataValue = NamedEdit("edt_XDataValue", 2);
         xGrid->addWidget(c.xDataValue, 1, 1);
-        const std::pair<QPushButton * A::*, const char*> buttons[] = {
-            {&A::xDataRead, "btn_XDataRead"},
-            {&A::xDataWrite, "btn_XDataWrite"},
-            {&A::changeXData, "btn_ChangeXData"}};
-        for (const auto& [member, name] : buttons) {
-            c.*member = NamedButton(name, QString(name).mid(4), x);
+        const std::tuple<QPushButton * A::*, const char*, const char*> buttons[] = {
+            {&A::xDataRead, "btn_XDataRead", "Read"},
+            {&A::xDataWrite, "btn_XDataWrite", "Write"},
+            {&A::changeXData, "btn_ChangeXData", "Changed XData"}};
+        for (const auto& [member, name, text] : buttons) {
+            c.*member = NamedButton(name, text, x);
             xGrid->addWidget(c.*member);
         }
         engGrid->addWidget(x, 2, 4);
         auto* patch = Group(eng, "gbPatchCode", "Patch Code");
         c.patchCodeGroup = patch;
         auto* patchGrid = new QHBoxLayout(patch);
-        auto* sumCaption = new QLabel("Patch Code CheckSum: ", patch);
+        auto* sumCaption = new QLabel("Patch Code Checksum: ", patch);
         sumCaption->setObjectName("lbl_PatCodeCk");
         c.patCodeCkLabel = sumCaption;
         auto* hex = new QLabel("0x", patch);
@@ -391,32 +432,37 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         auto* g = Group(op, "gbCPI", "CPI");
         c.cpiGroup = g;
         auto* grid = new QGridLayout(g);
-        grid->addWidget(new QLabel("CPISteps:", g), 0, 0);
+        grid->addWidget(Caption("lbl_CPISteps", "CPI Steps:", g), 0, 0);
         c.cpiSteps = NamedCombo("cb_CPISteps", {"1", "2", "3", "4", "5", "6", "7", "8"});
         grid->addWidget(c.cpiSteps, 0, 1);
-        grid->addWidget(new QLabel("CurrentCPI:", g), 0, 2);
+        grid->addWidget(Caption("lbl_CurrentCPI", "Current CPI:", g), 0, 2);
         c.currentCpi = NamedCombo("cb_CurrentCPI");
         grid->addWidget(c.currentCpi, 0, 3);
+        // The levels' values here, their colours (red, green, blue) in the group below.
+        auto* cpiColour = Group(op, "gbCPIColor", "CPI Color");
+        c.cpiColorGroup = cpiColour;
+        auto* colourGrid = new QGridLayout(cpiColour);
         for (int n = 1; n <= 8; ++n) {
-            auto* label = new QLabel(QString("CPI%1:").arg(n), g);
-            label->setObjectName(N("lbl_CPI", n));
+            auto* label = Caption(N("lbl_CPI", n), QString("CPI %1:").arg(n), g);
             c.cpiLabels[n - 1] = label;
             grid->addWidget(label, n, 0);
             c.cpis[n - 1] = NamedCombo(N("cb_CPI", n), cpiValues);
-            grid->addWidget(c.cpis[n - 1], n, 1);
+            grid->addWidget(c.cpis[n - 1], n, 1, 1, 3);
             const RgbEdits colour = ColourEdits(N("edt_CPI", n));
             c.cpiColors[n - 1] = colour;
-            grid->addWidget(colour.r, n, 2);
-            grid->addWidget(colour.g, n, 3);
-            grid->addWidget(colour.b, n, 4);
+            const int row = (n - 1) / 2, col = (n - 1) % 2 * 4;
+            colourGrid->addWidget(Caption(N("lbl_CPIColor", n), QString("CPI %1:").arg(n),
+                                          cpiColour),
+                                  row, col);
+            colourGrid->addWidget(colour.r, row, col + 1);
+            colourGrid->addWidget(colour.g, row, col + 2);
+            colourGrid->addWidget(colour.b, row, col + 3);
         }
-        grid->addWidget(new QLabel("AIM:", g), 9, 0);
+        grid->addWidget(Caption("lbl_AIM", "AIM Key CPI:", g), 9, 0);
         c.aim = NamedCombo("cb_AIM", cpiValues);
-        grid->addWidget(c.aim, 9, 1);
+        grid->addWidget(c.aim, 9, 1, 1, 3);
+        grid->setRowStretch(10, 1);
         opGrid->addWidget(g, 0, 0, 2, 1);
-        auto* cpiColour = Group(op, "gbCPIColor", "CPI Color");
-        c.cpiColorGroup = cpiColour;
-        new QVBoxLayout(cpiColour);
         opGrid->addWidget(cpiColour, 2, 0);
     }
     {
@@ -429,10 +475,10 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         grid->addWidget(typeLabel, 0, 0);
         c.ledMode = NamedCombo("cb_LEDMode", {"RGB", "Sync", "NT"});
         grid->addWidget(c.ledMode, 0, 1);
-        grid->addWidget(new QLabel("LEDNum:", g), 1, 0);
+        grid->addWidget(Caption("lbl_LEDNum", "LED Number:", g), 1, 0);
         c.ledNum = NamedCombo("cb_LEDNum", {"1", "2", "3", "4", "5", "6", "7", "8"});
         grid->addWidget(c.ledNum, 1, 1);
-        grid->addWidget(new QLabel("BreMode:", g), 2, 0);
+        grid->addWidget(Caption("lbl_BreMode", "LED Mode:", g), 2, 0);
         c.breMode = NamedCombo("cb_BreMode");
         grid->addWidget(c.breMode, 2, 1);
         for (int m = 0; m <= 5; ++m) {
@@ -442,31 +488,32 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
             grid->addWidget(box, 3 + m / 2, m % 2);
         }
         int row = 6;
-        const std::pair<QLineEdit * O::*, const char*> breathing[] = {
-            {&O::lower, "edt_Lower"},
-            {&O::upper, "edt_Upper"},
-            {&O::lowerTime, "edt_LowerTime"},
-            {&O::upperTime, "edt_UpperTime"},
-            {&O::stepTime, "edt_StepTime"}};
-        for (const auto& [member, name] : breathing) {
-            grid->addWidget(new QLabel(QString(name).mid(4) + ":", g), row, 0);
+        const std::tuple<QLineEdit * O::*, const char*, const char*> breathing[] = {
+            {&O::lower, "edt_Lower", "LED Lower:"},
+            {&O::upper, "edt_Upper", "LED Upper:"},
+            {&O::lowerTime, "edt_LowerTime", "Lower Delay:"},
+            {&O::upperTime, "edt_UpperTime", "Upper Delay:"},
+            {&O::stepTime, "edt_StepTime", "Step Delay:"}};
+        for (const auto& [member, name, caption] : breathing) {
+            grid->addWidget(Caption("lbl_" + QString(name).mid(4), caption, g), row, 0);
             c.*member = NamedEdit(name, 5);
             grid->addWidget(c.*member, row++, 1);
         }
-        grid->addWidget(new QLabel("BtnEFT:", g), row, 0);
+        grid->addWidget(Caption("lbl_BtnEFT", "Button Effect Switch:", g), row, 0);
         c.btnEft = NamedCombo("cb_BtnEFT", {"Off", "On"});
         grid->addWidget(c.btnEft, row++, 1);
-        grid->addWidget(new QLabel("Profile:", g), row, 0);
+        grid->addWidget(Caption("lbl_Profile", "Current Profile:", g), row, 0);
         c.profile = NamedCombo("cb_Profile", {"Office", "Gaming", "Third"});
         grid->addWidget(c.profile, row++, 1);
         QStringList colours;
         for (int i = 1; i <= 10; ++i) colours << QString("Color %1").arg(i);
         colours << "Fixed Color";
-        grid->addWidget(new QLabel("ProfileColor:", g), row, 0);
+        grid->addWidget(Caption("lbl_ProfileColor", "Current Profile Color:", g), row, 0);
         c.profileColor = NamedCombo("cb_ProfileColor", colours);
         grid->addWidget(c.profileColor, row++, 1);
         for (int p = 1; p <= 3; ++p) {
-            grid->addWidget(new QLabel(QString("Profile%1Color:").arg(p), g), row, 0);
+            grid->addWidget(Caption(N("lbl_Profile", p) + "Color", QString("Profile %1 Color:").arg(p), g),
+                            row, 0);
             c.profileColors[p - 1] = NamedCombo(N("cb_Profile", p) + "Color", colours);
             grid->addWidget(c.profileColors[p - 1], row++, 1);
         }
@@ -482,7 +529,7 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         c.ledColorGroup = colour;
         auto* cGrid = new QGridLayout(colour);
         for (int k = 1; k <= 10; ++k) {
-            cGrid->addWidget(new QLabel(QString("Col%1:").arg(k), colour), k - 1, 0);
+            cGrid->addWidget(Caption(N("lbl_LEDCol", k), QString("Color %1").arg(k), colour), k - 1, 0);
             const RgbEdits edits = ColourEdits(N("edt_Col", k));
             c.ledColors[k - 1] = edits;
             cGrid->addWidget(edits.r, k - 1, 1);
@@ -498,7 +545,7 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         QStringList counts;
         for (int i = 1; i <= 15; ++i) counts << QString::number(i);
         for (int k = 1; k <= 3; ++k) {
-            grid->addWidget(new QLabel(QString("Fire%1:").arg(k), g), k - 1, 0);
+            grid->addWidget(Caption(N("lbl_Fire", k), QString("Fire Key %1:").arg(k), g), k - 1, 0);
             c.fireCounts[k - 1] = NamedCombo(N("cb_Fire", k) + "Count", counts);
             grid->addWidget(c.fireCounts[k - 1], k - 1, 1);
             c.fireTimes[k - 1] = NamedEdit(N("edt_Fire", k) + "Time", 4);
@@ -512,10 +559,10 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         auto* r = Group(op, "gbReport", "Report Rate");
         c.reportGroup = r;
         auto* rGrid = new QGridLayout(r);
-        rGrid->addWidget(new QLabel("RepRate:", r), 0, 0);
+        rGrid->addWidget(Caption("lbl_RepRate", "USB Report:", r), 0, 0);
         c.repRate = NamedCombo("cb_RepRate", {"125Hz", "250Hz", "500Hz", "1000Hz"});
         rGrid->addWidget(c.repRate, 0, 1);
-        rGrid->addWidget(new QLabel("SensorRotation:", r), 1, 0);
+        rGrid->addWidget(Caption("lbl_SensorRotation", "Sensor Rotation:", r), 1, 0);
         c.sensorRotation = NamedCombo("cb_SensorRotation", {"270°", "180°", "90°", "0 °"});
         rGrid->addWidget(c.sensorRotation, 1, 1);
         opGrid->addWidget(r, 1, 3);
@@ -602,9 +649,19 @@ EngineerPageControls BuildEngineerPage(QWidget* page) {
         {&E::importBaseMacroButton, "Btn_ImportBaseMacro", "Import Base Macro"},
         {&E::importGunMacroButton, "Btn_ImportGunMacro", "Import Fire Macro"},
         {&E::patchCodeButton, "Btn_PatchCode", "Load Patch Code"}};
+    // The navigation copies in the top row; the factory buttons beside the tabs, so that every
+    // caption shows whole within the page's width.
+    auto* factory = new QWidget(page);
+    factory->setObjectName("pnl_FactoryButtons");
+    auto* factoryRow = new QHBoxLayout(factory);
+    factoryRow->setContentsMargins(0, 0, 0, 2);
     for (const TopButton& b : buttons) {
-        c.*b.member = NamedButton(b.name, b.text, page);
-        top->addWidget(c.*b.member);
+        const bool factoryButton = b.member == &E::defaultButton ||
+                                   b.member == &E::importBaseMacroButton ||
+                                   b.member == &E::importGunMacroButton ||
+                                   b.member == &E::patchCodeButton;
+        c.*b.member = NamedButton(b.name, b.text, factoryButton ? factory : page);
+        (factoryButton ? factoryRow : top)->addWidget(c.*b.member);
     }
     // The engineer navigation button is designed hidden; the engineer-only buttons show when
     // engineer mode is unlocked.
@@ -630,6 +687,7 @@ EngineerPageControls BuildEngineerPage(QWidget* page) {
     auto* tabs = new QTabWidget(page);
     tabs->setObjectName("Pg_Parameter");
     c.parameterTabs = tabs;
+    tabs->setCornerWidget(factory, Qt::TopRightCorner);
     outer->addWidget(tabs, 1);
     // The hint line: the hint of the control under the pointer (the window's ShowHint).
     auto* hint = new SkinLabel(page);

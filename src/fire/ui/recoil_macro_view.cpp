@@ -63,7 +63,10 @@ RecoilMacroView::RecoilMacroView(WindowServices& window, const Controls& control
       unlock_(unlock),
       list_(window, *this, editor_, EventListOf(controls.firePage)) {
     const FirePageControls& c = c_.firePage;
-    if (SkinLabel* background = c_.background) {
+    // The page's picture covers the background where the page is shown: both take the
+    // double-click.
+    for (SkinLabel* background : {c_.background, c.pagePicture}) {
+        if (!background) continue;
         QObject::connect(background, &SkinLabel::doubleClicked, this,
                          [this] { BackgroundDoubleClick(); });
     }

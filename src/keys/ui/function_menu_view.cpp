@@ -153,6 +153,18 @@ void FunctionMenuView::ShowMain(bool engineer) {
 }
 
 void FunctionMenuView::Opened() {
+    // The entry of the function the button holds now is marked (bold, and "current" for a
+    // screen reader).
+    for (const Entry& e : entries_) {
+        const bool held = handlers_.holds && e.role != Role::Opener && e.id != 0 &&
+                          handlers_.holds(target_, e.id);
+        QFont font = e.label->font();
+        if (font.bold() != held) {
+            font.setBold(held);
+            e.label->setFont(font);
+        }
+        e.label->setAccessibleDescription(held ? window_.Text("Tip042") : QString());
+    }
     QFrame* main = Menus().main.frame;
     main->raise();
     main->show();

@@ -32,6 +32,8 @@ class FunctionMenuView : public QObject {
         std::function<void(const KeyTarget& target, int row)> scriptChosen;
         // Key_FireMacro was clicked (Key_FireMacroClick): the recoil page opens for the target.
         std::function<void(const KeyTarget& target)> fireMacro;
+        // Whether the target holds the function of menu entry `menuId` now (the menu marks it).
+        std::function<bool(const KeyTarget& target, int menuId)> holds;
     };
 
     // The menus, the key page's labels they open at, and the engineer page (gbPage7) whose

@@ -83,6 +83,7 @@ FunctionMenuControls BuildFunctionMenus(QWidget* form) {
         for (const QString& entry : def.entries) {
             auto* label = e.Label(entry, QRect(2, y, def.width - 4, 24));
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            label->setShrinkToFit(true);
             int id = tags.value(entry, 0);
             for (const MenuEntry& m : MenuEntries()) {
                 if (QString::fromLatin1(m.name.data(), int(m.name.size())) == entry) id = m.id;

@@ -15,6 +15,7 @@ KeyPageControls BuildKeyPage(QWidget* page) {
         c.keyPictures[k - 1] = b.Picture(N("Img_Key", k));
         auto* key = b.Label(N("Key", k));
         key->setCursor(Qt::PointingHandCursor);
+        key->setShrinkToFit(true);
         c.keys[k - 1] = key;
     }
     for (int i = 1; i <= 8; ++i) {

@@ -40,6 +40,10 @@ KeyPageView::KeyPageView(WindowServices& window, const Controls& controls)
       c_(controls),
       editor_(window.Editors().Keys()) {
     FunctionMenuView::Handlers handlers;
+    handlers.holds = [this](const KeyTarget& t, int id) {
+        const std::optional<KeyCode> code = editor_.MenuCode(id, t);
+        return code && *code == editor_.Code(t);
+    };
     handlers.chosen = [this](const KeyTarget& t, int id) {
         ImageTransfer::Operation op(window_.Session().Transfer(), AssignWords(t));
         Choose(t, id);
@@ -95,7 +99,18 @@ void KeyPageView::ShowKeyLabels() {
     const auto texts = editor_.KeyTexts(profile);
     const KeyPageControls& page = c_.keyPage;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (page.keys[i]) page.keys[i]->setText(QString::fromStdString(texts[i]));
+        SkinLabel* key = page.keys[i];
+        if (!key) continue;
+        const QString text = QString::fromStdString(texts[i]);
+        key->setText(text);
+        // A rapid-fire key tells its shots and interval ("Fire Key1: 12 shots, 45 ms").
+        const KeyEditor::FireKeyOfCode fire =
+            editor_.FireKeyOf(editor_.Code({KeyTarget::Kind::KeyPage, profile, static_cast<int>(i) + 1}));
+        key->setToolTip(fire.key == 0 ? QString()
+                                      : window_.Text("Tip040")
+                                            .arg(text)
+                                            .arg(fire.repeat)
+                                            .arg(fire.delayMs));
     }
 }
 

@@ -181,9 +181,15 @@ void MacroPageView::ShowLibrary(int select) {
             c.pcMacroNameList->setCurrentRow(-1);
         }
     }
+    // A full library takes no new macro: the button looks so and says why.
     const bool room = !library_.Library().Full();
-    c.newMacroButton->setEnabled(room);
-    c.newButton->setEnabled(room);
+    const QString why = room ? QString() : window_.Text("Tip041").arg(kLibrarySlotCount);
+    for (QWidget* w : {static_cast<QWidget*>(c.newMacroButton), static_cast<QWidget*>(c.newButton),
+                       static_cast<QWidget*>(c.newPicture)}) {
+        if (!w) continue;
+        w->setEnabled(room);
+        w->setToolTip(why);
+    }
     ShowLines();
 }
 

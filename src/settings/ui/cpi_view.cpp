@@ -162,11 +162,19 @@ void CpiView::Draw() {
     const bool lever = window_.Options().DpiBarStyle;
     const AdvancedPageControls& page = c_.advancedPage;
     const EngineerOperatorTabControls& op = c_.operatorTab;
-    const auto bar = [&skin, lever](const std::array<SkinLabel*, 12>& cells, int selected,
-                                    const std::string& caption) {
+    // Each cell tells the value it stands for.
+    std::array<QString, kCpiValueCount> cellTips;
+    for (int cell = 1; cell <= kCpiValueCount; ++cell) {
+        cellTips[static_cast<std::size_t>(cell - 1)] =
+            window_.Text("Str" + std::to_string(299 + cell)) + QStringLiteral(" CPI");
+    }
+    const auto bar = [&skin, lever, &cellTips](const std::array<SkinLabel*, 12>& cells,
+                                               int selected, const std::string& caption) {
         for (int cell = 1; cell <= kCpiValueCount; ++cell) {
             SkinLabel* c = cells[static_cast<std::size_t>(cell - 1)];
-            if (c) skin.SetPicture(c, CpiCellLit(cell, selected, lever) ? "Bar2_E" : "Bar2_D");
+            if (!c) continue;
+            skin.SetPicture(c, CpiCellLit(cell, selected, lever) ? "Bar2_E" : "Bar2_D");
+            c->setToolTip(cellTips[static_cast<std::size_t>(cell - 1)]);
         }
         // What the bar shows, for the keyboard and assistive technology.
         if (cells[0]) cells[0]->setBarValue(selected, QString::fromStdString(caption));
@@ -178,6 +186,15 @@ void CpiView::Draw() {
         // An unused level's cells, mark and swatch take no edits (the editor refuses them); they
         // keep their pictures, which a disabled picture would tint with the window's key colour.
         bar(row.cells, l.cell, l.caption);
+        // A level name adds the first unused level or removes the last used one.
+        if (row.label) {
+            const bool adds = !l.active && (n == 1 || v.levels[i - 1].active);
+            const bool removes = l.active && n > 1 &&
+                                 (n == kCpiLevelCount || !v.levels[i + 1].active);
+            row.label->setToolTip(adds      ? window_.Text("Tip038")
+                                  : removes ? window_.Text("Tip039")
+                                            : QString());
+        }
         SetLabelColour(row.label,
                        l.active ? skin.Values().CpiSelected : skin.Values().CpiNotSelected);
         if (row.valueLabel) row.valueLabel->setText(QString::fromStdString(l.caption));
@@ -192,6 +209,10 @@ void CpiView::Draw() {
         // The engineer's row: level 1 always, the others while in use.
         const bool shown = n == 1 || l.active;
         if (op.cpiLabels[i]) op.cpiLabels[i]->setVisible(shown);
+        if (QWidget* group = op.cpiColorGroup) {
+            if (auto* caption = group->findChild<QWidget*>(QStringLiteral("lbl_CPIColor%1").arg(n)))
+                caption->setVisible(shown);
+        }
         if (QComboBox* combo = op.cpis[i]) {
             const QSignalBlocker block(combo);
             combo->setCurrentIndex(l.valueIndex);

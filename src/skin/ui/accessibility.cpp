@@ -25,9 +25,15 @@ namespace {
 // its cells and number labels are parts of it), colour pictures and the pictures that only
 // decorate. %1 in a name or a control name is the pattern's first capture, %2 a cell number.
 
+std::function<QString(std::string_view)>& NameTexts() {
+    static std::function<QString(std::string_view)> texts;
+    return texts;
+}
+
 struct Rule {
     const char* pattern;
     SkinRole role;           // Auto: decided from the label as usual
+    const char* key;         // the language text of that name
     const char* name;        // a name for a control without caption
     const char* valueLabel;  // the label showing a bar's value ("" for none)
     const char* cell;        // a bar's cell pictures
@@ -35,51 +41,72 @@ struct Rule {
 };
 
 constexpr Rule kRules[] = {
-    {"^Disable_All_", SkinRole::Hidden, "", "", "", ""},
+    {"^Disable_All_", SkinRole::Hidden, "", "", "", "", ""},
     {"^Img_Base_\\d+$|^Img_P\\d$|^Img_InsertBase$|^Img_FireSelLeft$", SkinRole::Hidden, "", "", "",
+     "", ""},
+    {"^Img_DPI(\\d)_1$", SkinRole::Slider, "Tip001", "CPI level %1", "lbl_DPI%1Value",
+     "Img_DPI%1_%2", ""},
+    {"^Img_AIMDPI_1$", SkinRole::Slider, "Tip002", "Aiming CPI", "lbl_AIMDPIValue", "Img_AIMDPI_%2",
      ""},
-    {"^Img_DPI(\\d)_1$", SkinRole::Slider, "CPI level %1", "lbl_DPI%1Value", "Img_DPI%1_%2", ""},
-    {"^Img_AIMDPI_1$", SkinRole::Slider, "Aiming CPI", "lbl_AIMDPIValue", "Img_AIMDPI_%2", ""},
-    {"^Img_Spd1$", SkinRole::Slider, "Pointer speed", "", "Img_Spd%2", "lbl_Spd%2"},
-    {"^Img_DbSpd1$", SkinRole::Slider, "Double-click speed", "", "Img_DbSpd%2", "lbl_DbSpd%2"},
-    {"^Img_ScrSpd1$", SkinRole::Slider, "Wheel scroll lines", "", "Img_ScrSpd%2", "lbl_ScrSpd%2"},
-    {"^Img_Fall1$", SkinRole::Slider, "Light speed", "", "Img_Fall%2", "lbl_Fall%2"},
+    {"^Img_Spd1$", SkinRole::Slider, "Tip003", "Pointer speed", "", "Img_Spd%2", "lbl_Spd%2"},
+    {"^Img_DbSpd1$", SkinRole::Slider, "Tip004", "Double-click speed", "", "Img_DbSpd%2",
+     "lbl_DbSpd%2"},
+    {"^Img_ScrSpd1$", SkinRole::Slider, "Tip005", "Wheel scroll lines", "", "Img_ScrSpd%2",
+     "lbl_ScrSpd%2"},
+    {"^Img_Fall1$", SkinRole::Slider, "Tip006", "Light speed", "", "Img_Fall%2", "lbl_Fall%2"},
     {"^Img_DPI\\d_\\d+$|^Img_AIMDPI_\\d+$|^(Img|lbl)_(Spd|DbSpd|ScrSpd|Fall)\\d+$",
-     SkinRole::Hidden, "", "", "", ""},
-    {"^Img_DPI(\\d)Col$", SkinRole::Auto, "CPI level %1 colour", "", "", ""},
-    {"^Img_Col(\\d+)$", SkinRole::Auto, "Colour %1", "", "", ""},
-    {"^Img_FireColor(\\d)$", SkinRole::Auto, "Gun key %1 colour", "", "", ""},
-    {"^Img_DPI(\\d)$", SkinRole::Auto, "CPI level %1", "", "", ""},
-    {"^Img_Fire(\\d)$", SkinRole::Auto, "Weapon %1", "", "", ""},
-    {"^Btn_Web_\\d$", SkinRole::Auto, "Web site", "", "", ""},
+     SkinRole::Hidden, "", "", "", "", ""},
+    {"^(?:Img|lbl)_DPI(\\d)Col$", SkinRole::Auto, "Tip007", "CPI level %1 colour", "", "", ""},
+    {"^(?:Img|lbl)_Col(\\d+)$", SkinRole::Auto, "Tip008", "Colour %1", "", "", ""},
+    {"^(?:Img|IB)_FireColor(\\d)$", SkinRole::Auto, "Tip009", "Stage %1 colour", "", "", ""},
+    {"^Img_DPI(\\d)$", SkinRole::Auto, "Tip001", "CPI level %1", "", "", ""},
+    {"^Img_Fire(\\d)$", SkinRole::Auto, "Tip010", "Weapon %1", "", "", ""},
+    {"^Btn_Web(?:_\\d|Link)$", SkinRole::Auto, "Tip011", "Web site", "", "", ""},
+    {"^Btn_Exit1_\\d$", SkinRole::Auto, "Tip012", "Close", "", "", ""},
+    {"^(?:Img|lbl)_Rep1$", SkinRole::Auto, "Tip013", "Report rate 125 Hz", "", "", ""},
+    {"^(?:Img|lbl)_Rep2$", SkinRole::Auto, "Tip014", "Report rate 250 Hz", "", "", ""},
+    {"^(?:Img|lbl)_Rep3$", SkinRole::Auto, "Tip015", "Report rate 500 Hz", "", "", ""},
+    {"^(?:Img|lbl)_Rep4$", SkinRole::Auto, "Tip016", "Report rate 1000 Hz", "", "", ""},
+    {"^(?:Img|lbl)_IsControl$", SkinRole::Auto, "Tip017", "Pointer acceleration", "", "", ""},
+    {"^(?:Img|lbl)_LED(\\d)$", SkinRole::Auto, "Tip018", "Light effect %1", "", "", ""},
+    {"^(?:Img|lbl)_Fire(\\d)Continue$", SkinRole::Auto, "Tip019", "Rapid fire %1 continuous", "",
+     "", ""},
+    {"^lbl_FireSelLeft$", SkinRole::Auto, "Tip030", "Keep left button", "", "", ""},
+    {"^Img_Logo4$", SkinRole::Auto, "Tip031", "Logo", "", "", ""},
 };
 
 // Names of the pages' native edits and lists, which show no caption of their own.
 struct NativeName {
     const char* pattern;
+    const char* key;
     const char* name;
 };
 constexpr NativeName kNativeNames[] = {
-    {"^Edt_Repeat(\\d)$", "Rapid fire %1 repeat count"},
-    {"^Edt_DelayTime(\\d)$", "Rapid fire %1 delay time"},
-    {"^LB_PCMacroName$", "PC macros"},
-    {"^LB_MacroName$", "Mouse macros"},
-    {"^LB_macro$", "Macro content"},
-    {"^Edt_Delay$", "Delay time"},
-    {"^Edt_InsertDelay$", "Insert delay time"},
-    {"^LB_FireMacroName$", "Fire macros"},
-    {"^LB_FireMacro$", "Fire macro content"},
-    {"^Edt_FireDelay$", "Fire macro delay time"},
+    {"^Edt_Repeat(\\d)$", "Tip020", "Rapid fire %1 repeat count"},
+    {"^Edt_DelayTime(\\d)$", "Tip021", "Rapid fire %1 delay time"},
+    {"^LB_PCMacroName$", "Tip022", "PC macros"},
+    {"^LB_MacroName$", "Tip023", "Mouse macros"},
+    {"^LB_macro$", "Tip024", "Macro content"},
+    {"^Edt_Delay$", "Tip025", "Delay time"},
+    {"^Edt_InsertDelay$", "Tip026", "Insert delay time"},
+    {"^LB_FireMacroName$", "Tip027", "Fire macros"},
+    {"^LB_FireMacro$", "Tip028", "Fire macro content"},
+    {"^Edt_FireDelay$", "Tip029", "Fire macro delay time"},
+    {"^Edt_FireCnt(\\d)$", "Tip032", "Stage %1 repeat count"},
+    {"^Edt_FireX(\\d)$", "Tip033", "Stage %1 X step"},
+    {"^Edt_FireX(\\d)Offset$", "Tip034", "Stage %1 X offset"},
+    {"^Edt_FireY(\\d)$", "Tip035", "Stage %1 Y step"},
+    {"^Edt_FireY(\\d)Offset$", "Tip036", "Stage %1 Y offset"},
+    {"^Edt_FireTime(\\d)$", "Tip037", "Stage %1 interval (ms)"},
 };
 
+// Names the native controls in the current language (again after a language change).
 void NameNativeControl(QWidget& w) {
-    if (!w.accessibleName().isEmpty()) return;
     for (const NativeName& n : kNativeNames) {
         const QRegularExpressionMatch m =
             QRegularExpression(QString::fromLatin1(n.pattern)).match(w.objectName());
         if (m.hasMatch()) {
-            w.setAccessibleName(
-                QString::fromLatin1(n.name).replace(QLatin1String("%1"), m.captured(1)));
+            w.setAccessibleName(SkinNameText(n.key, n.name).replace(QLatin1String("%1"), m.captured(1)));
             return;
         }
     }
@@ -101,6 +128,12 @@ RuleMatch MatchRule(const QString& name) {
         if (m.hasMatch()) return {&kRules[i], m.captured(1)};
     }
     return {};
+}
+
+QString Fill(const Rule& rule, const QString& capture) {
+    QString s = SkinNameText(rule.key, rule.name);
+    s.replace(QLatin1String("%1"), capture);
+    return s;
 }
 
 QString Fill(const char* format, const QString& capture, int cell = 0) {
@@ -434,6 +467,33 @@ class PanelFocus : public QObject {
     QHash<QWidget*, QPointer<QWidget>> openers_;
 };
 
+// Remembers whether the user last pressed a key or a pointer button.
+class InputKind : public QObject {
+  public:
+    using QObject::QObject;
+    static bool& Keyboard() {
+        static bool keyboard = false;
+        return keyboard;
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+                Keyboard() = true;
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::TouchBegin:
+                Keyboard() = false;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
 QString GroupOf(const SkinLabel& l) {
     static const QRegularExpression nav(QStringLiteral("^Btn_[A-Za-z0-9]+_\\d$"));
     const QString name = l.objectName();
@@ -448,11 +508,28 @@ QString GroupOf(const SkinLabel& l) {
 
 // ---------------------------------------------------------------------------------------------
 
+void SetSkinNameTexts(std::function<QString(std::string_view key)> texts) {
+    NameTexts() = std::move(texts);
+}
+
+QString SkinNameText(const char* key, const char* english) {
+    if (key && *key && NameTexts()) {
+        const QString text = NameTexts()(key);
+        if (!text.isEmpty()) return text;
+    }
+    return QString::fromUtf8(english);
+}
+
 void InstallSkinAccessibility() {
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(&SkinFactory);
         installed = true;
+    }
+    static QPointer<InputKind> inputKind;
+    if (!inputKind && qApp) {
+        inputKind = new InputKind(qApp);
+        qApp->installEventFilter(inputKind);
     }
     static QPointer<PanelFocus> panels;
     if (!panels && qApp) {
@@ -484,7 +561,7 @@ SkinAccess DescribeSkinLabel(const SkinLabel& label) {
         a.interactive = false;
         for (SkinLabel* cell : bar.cells) a.interactive = a.interactive || Connected(*cell);
         a.value = bar.valueText;
-        a.name = label.accessibleName().isEmpty() ? Fill(m.rule->name, m.capture)
+        a.name = label.accessibleName().isEmpty() ? Fill(*m.rule, m.capture)
                                                   : label.accessibleName();
         if (!a.value.isEmpty()) a.name += QStringLiteral(": ") + a.value;
         return a;
@@ -520,7 +597,7 @@ SkinAccess DescribeSkinLabel(const SkinLabel& label) {
     a.name = label.accessibleName();
     if (a.name.isEmpty()) a.name = PlainText(label);
     if (a.name.isEmpty() && caption) a.name = PlainText(*caption);
-    if (a.name.isEmpty() && m.rule && *m.rule->name) a.name = Fill(m.rule->name, m.capture);
+    if (a.name.isEmpty() && m.rule && *m.rule->name) a.name = Fill(*m.rule, m.capture);
     if (a.name.isEmpty() && a.interactive) a.name = NameFromObjectName(label.objectName());
     return a;
 }
@@ -540,6 +617,10 @@ bool IsCovered(const QWidget& widget) {
         w = parent;
     }
     return false;
+}
+
+bool SkinKeyboardInUse() {
+    return InputKind::Keyboard();
 }
 
 bool PressSkinLabel(SkinLabel& label) {
@@ -630,7 +711,11 @@ void ArrangeTabOrder(const ShellControls& shell) {
 }
 
 void NotifySkinNamesChanged(QWidget* root) {
-    if (!root || !QAccessible::isActive()) return;
+    if (!root) return;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!qobject_cast<SkinLabel*>(w)) NameNativeControl(*w);
+    }
+    if (!QAccessible::isActive()) return;
     for (SkinLabel* l : root->findChildren<SkinLabel*>()) {
         QAccessibleEvent e(l, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&e);

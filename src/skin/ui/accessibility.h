@@ -20,6 +20,9 @@
 // text, and an unconnected picture is decoration, hidden.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include <QAccessible>
 #include <QString>
 
@@ -33,6 +36,12 @@ struct ShellControls;
 // Installs the accessible interface factory (once per process). Call before the window's
 // accessible objects are first asked for (BuildMainWindowControls does).
 void InstallSkinAccessibility();
+
+// The texts of the current language by key ("Tip001"), for the names and descriptions of the
+// controls that show no caption of their own; an empty answer keeps the built-in English words.
+void SetSkinNameTexts(std::function<QString(std::string_view key)> texts);
+// The text of `key` in the current language, or `english` when the language has none.
+QString SkinNameText(const char* key, const char* english);
 
 // What the layer makes of a label.
 struct SkinAccess {

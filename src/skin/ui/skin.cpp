@@ -18,6 +18,10 @@ namespace tkmv {
 
 namespace {
 
+// The heights of the text buttons ("BtnS") and of the navigation buttons ("SetS").
+constexpr int kTextButtonHeight = 27;
+constexpr int kNavButtonHeight = 30;
+
 QString N(const QString& prefix, int n) {
     return prefix + QString::number(n);
 }
@@ -207,6 +211,20 @@ class LayoutApplier {
         Family("Btn_A6", "Exit2", false);
     }
 
+    // Below the last restore button (midway to the text exit button), else below the last
+    // navigation button, in the column of the navigation buttons.
+    QPoint EngineerPlace() {
+        const bool column = Enabled("Btn_B7");
+        const int x = column ? I("Btn_B7_X") : 10;
+        if (Enabled("Btn_A5") && Enabled("Btn_A6")) {
+            return {x, (I("Btn_A5_Y") + I("Btn_A6_Y") + kTextButtonHeight) / 2 -
+                           kNavButtonHeight / 2};
+        }
+        if (Enabled("Btn_A5")) return {x, I("Btn_A5_Y") + kTextButtonHeight + 8};
+        if (column) return {x, I("Btn_B7_Y") + kNavButtonHeight + 8};
+        return {10, 10};
+    }
+
     void GroupB() {
         FamilyStyle({"Main", "Switch", "Fixed", "Adv", "Breath", "Macro", "Update", "Engineer",
                      "Save", "Load", "Lang1", "Lang2", "Lang3"},
@@ -220,9 +238,11 @@ class LayoutApplier {
         Family("Btn_B5", "Breath", true);
         Family("Btn_B11", "Macro", true);
         Family("Btn_B12", "Update", true);
-        // The engineer family is placed but keeps its (hidden) visibility.
+        // The engineer family keeps its (hidden) visibility; once shown it sits in the navigation
+        // column, in the gap between the last restore button and the text exit button.
+        const QPoint engineer = EngineerPlace();
         for (int n = 1; n <= 5; ++n) {
-            PageButton(N("Btn_Engineer_", n), N("Img_Engineer_", n), QPoint(10, 10));
+            PageButton(N("Btn_Engineer_", n), N("Img_Engineer_", n), engineer);
         }
         Family("Btn_B6", "Save", true);
         Family("Btn_B7", "Load", true);
@@ -702,6 +722,12 @@ void Skin::PlaceWebButtons() {
         if (!pic || !label) continue;
         pic->move(options_.WebX, options_.WebY);
         label->setGeometry(QRect(QPoint(options_.WebX, options_.WebY), pic->size()));
+        // Options place the button outside the window to do without it: then it is not there
+        // at all (not for the keyboard nor for a screen reader either).
+        QWidget* page = pic->parentWidget();
+        const bool inside = !page || page->rect().intersects(pic->geometry());
+        pic->setVisible(inside);
+        label->setVisible(inside);
     }
 }
 

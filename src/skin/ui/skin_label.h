@@ -9,12 +9,15 @@
 // states it here only where that cannot be known otherwise.
 #pragma once
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QString>
+#include <QStyle>
 
 namespace tkmv {
 
@@ -32,6 +35,9 @@ bool SkinLabelTakesFocus(const SkinLabel& label);
 bool SkinLabelArrow(SkinLabel& label, int key);
 // Paints the keyboard focus mark over the label.
 void PaintSkinFocusMark(SkinLabel& label);
+// Whether the last key or button the user pressed in the program was a key (the focus mark is
+// drawn only then).
+bool SkinKeyboardInUse();
 
 class SkinLabel : public QLabel {
     Q_OBJECT
@@ -81,6 +87,22 @@ class SkinLabel : public QLabel {
                isSignalConnected(QMetaMethod::fromSignal(&SkinLabel::doubleClicked));
     }
 
+    // A caption longer than the label is drawn in a smaller size (down to 6 points) so that it
+    // stays inside the label's picture.
+    void setShrinkToFit(bool shrink) {
+        shrinkToFit_ = shrink;
+        update();
+    }
+
+    // Whether the focus mark is drawn: only while the keyboard brought the focus here (or is used
+    // here), never after the pointer was used.
+    bool focusRingShown() const { return ringShown_ && hasFocus(); }
+    void hideFocusRing() {
+        if (!ringShown_) return;
+        ringShown_ = false;
+        update();
+    }
+
     // Does what a left click does: pressed, released, clicked.
     void activate() {
         emit pressed();
@@ -98,6 +120,10 @@ class SkinLabel : public QLabel {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override {
+        if (!ringShown_) {
+            ringShown_ = true;
+            update();
+        }
         switch (e->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
@@ -125,17 +151,39 @@ class SkinLabel : public QLabel {
     }
     void focusInEvent(QFocusEvent* e) override {
         QLabel::focusInEvent(e);
+        const Qt::FocusReason r = e->reason();
+        ringShown_ = SkinKeyboardInUse() &&
+                     (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+                      r == Qt::ShortcutFocusReason || r == Qt::OtherFocusReason);
         update();
     }
     void focusOutEvent(QFocusEvent* e) override {
         QLabel::focusOutEvent(e);
+        ringShown_ = false;
         update();
     }
     void paintEvent(QPaintEvent* e) override {
-        QLabel::paintEvent(e);
-        if (hasFocus()) PaintSkinFocusMark(*this);
+        if (!isEnabled() && !pixmap().isNull()) {
+            // A control that cannot be used now: its own picture, faded (the style's disabled
+            // picture would take the see-through key colour of the window).
+            QPainter p(this);
+            p.setOpacity(0.35);
+            const QPixmap picture = pixmap();
+            const QRect r = hasScaledContents()
+                                ? contentsRect()
+                                : QStyle::alignedRect(layoutDirection(), alignment(),
+                                                      picture.deviceIndependentSize().toSize(),
+                                                      contentsRect());
+            p.drawPixmap(r, picture);
+        } else if (!PaintShrunkText()) {
+            QLabel::paintEvent(e);
+        }
+        if (focusRingShown()) PaintSkinFocusMark(*this);
     }
     void mousePressEvent(QMouseEvent* e) override {
+        // The pointer is in use: the keyboard focus keeps its place but is no longer marked.
+        if (auto* focused = qobject_cast<SkinLabel*>(QApplication::focusWidget()))
+            focused->hideFocusRing();
         if (e->button() == Qt::LeftButton) {
             pressedDown_ = true;
             emit pressed();
@@ -174,6 +222,22 @@ class SkinLabel : public QLabel {
     }
 
   private:
+    bool PaintShrunkText() {
+        if (!shrinkToFit_ || text().isEmpty() || !pixmap().isNull() || textFormat() == Qt::RichText)
+            return false;
+        const QRect room = contentsRect().adjusted(margin() + 4, 0, -margin() - 4, 0);
+        QFont f = font();
+        if (QFontMetrics(f).horizontalAdvance(text()) <= room.width()) return false;
+        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(text()) > room.width())
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        QPainter p(this);
+        p.setFont(f);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 foregroundRole()));
+        p.drawText(room, static_cast<int>(alignment()), text());
+        return true;
+    }
+
     QString pictureName_;
     QString barText_;
     int barCell_ = -1;
@@ -181,6 +245,8 @@ class SkinLabel : public QLabel {
     bool cover_ = false;
     bool pressedDown_ = false;
     bool hovered_ = false;
+    bool ringShown_ = false;
+    bool shrinkToFit_ = false;
 };
 
 }  // namespace tkmv

@@ -287,9 +287,9 @@ TEST_F(AccessibilityTest, EngineerPageControlsAllHaveNames) {
         const char* name;
     };
     const Case cases[] = {
-        {"cb_RepRate", "RepRate"},          {"cb_CPI3", "CPI3"},
-        {"edt_StepTime", "StepTime"},       {"edt_CPI3G", "CPI3 green"},
-        {"edt_Col10B", "Col10 blue"},       {"edt_Fire2Time", "Fire2 time"},
+        {"cb_RepRate", "USB Report"},       {"cb_CPI3", "CPI 3"},
+        {"edt_StepTime", "Step Delay"},     {"edt_CPI3G", "CPI 3 green"},
+        {"edt_Col10B", "Color 10 blue"},    {"edt_Fire2Time", "Fire Key 2 time"},
         {"edt_YOffset4", "Adjust XY 4: Y"}, {"edt_USBDesc", "USB Description"},
     };
     for (const Case& c : cases) EXPECT_EQ(Caption(W(c.control)), c.name) << c.control;

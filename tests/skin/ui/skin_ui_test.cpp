@@ -164,7 +164,10 @@ TEST_F(SkinUiTest, EachGroupPlacesAndColoursItsControls) {
     EXPECT_EQ(v.BtnSpaceF, Key("Btn_Space_F"));
     EXPECT_EQ(C("Btn_Switch_4")->geometry(),
               layout::PageButtonLabel(XY("Btn_B2"), QSize(100, 30), v.BtnSpaceF, v.BtnSpaceB));
-    EXPECT_EQ(C("Img_Engineer_2")->pos(), QPoint(10, 10));
+    // The engineer button (shown after the unlock) has its place in the navigation column,
+    // between the last restore button and the text exit button.
+    EXPECT_EQ(C("Img_Engineer_2")->pos(),
+              QPoint(XY("Btn_B7").x(), (XY("Btn_A5").y() + XY("Btn_A6").y() + 27) / 2 - 15));
     // C: skin entry "Key2" moves label Key4; combo options sit 2 px above their marks.
     EXPECT_EQ(C("Key4")->geometry(), QRect(XY("Key2"), QSize(170, 27)));
     EXPECT_EQ(C("Img_Key4")->pos(), XY("Key2"));
