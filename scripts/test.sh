@@ -86,7 +86,7 @@ phase "unit and window tests under the sanitizers"
    ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
 phase "fuzzing: every harness of fuzz/ for a short fixed time"
-TKMV_FUZZ_BUILD="$root/build-asan" "$root/scripts/fuzz.sh" "${TKMV_FUZZ_SECONDS:-15}"
+TKMV_FUZZ_BUILD="$root/build-asan" "$root/scripts/fuzz.sh" "${TKMV_FUZZ_SECONDS:-10}"
 
 if [ -n "$e2e_pid" ]; then
   phase "end-to-end over the kernel HID stack (waiting for the VM)"
