@@ -152,7 +152,7 @@ const std::array<EngineerCaption, kEngineerCaptionCount> kCaptions{{
     {"Fire Key Start:", "枪键起始位置"},                               // 140
     {"Fire Key Number:", "枪键数量"},                                  // 141
     {"New Fire Key", "新增枪键"},                                      // 142
-    {"Delect Fire Key", "删除枪键"},                                   // 143
+    {"Delete Fire Key", "删除枪键"},                                   // 143
 }};
 
 std::vector<int> Range(int first, int last) {

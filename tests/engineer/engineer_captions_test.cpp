@@ -33,7 +33,7 @@ TEST(EngineerCaptionsTest, TextsByIdInBothSets) {
         {124, "Color 10", "Color 10"},
         {125, "Fixed Color", "Fixed Color"},
         {136, "Profile", "Profile"},
-        {143, "Delect Fire Key", "删除枪键"},
+        {143, "Delete Fire Key", "删除枪键"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EngineerCaptionText(c.id, Set::English), c.english) << c.id;

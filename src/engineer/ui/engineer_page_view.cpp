@@ -389,7 +389,7 @@ void EngineerPageView::LoadPatchCode() {
 
 void EngineerPageView::LoadFirmwareFile() {
     const std::optional<QString> path =
-        window_.Files().Open({window_.Text("Str440"), QStringLiteral("LoadFile(*.bin)"),
+        window_.Files().Open({window_.Text("Str440"), QStringLiteral("Firmware file (*.bin)"),
                               QStringLiteral("OpenDialog3"), QString()});
     if (!path) return;
     const EngineerResult r = editor_.ChooseFirmwareFile(path->toStdString());

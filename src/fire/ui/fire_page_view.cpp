@@ -217,7 +217,7 @@ void FirePageView::Confirm() {
 
 void FirePageView::ImportArea() {
     const std::optional<QString> path = window_.Files().Open(
-        {QStringLiteral("Import Fire Macro"), QStringLiteral("LoadFile(*.bin)"),
+        {QStringLiteral("Import Fire Macro"), QStringLiteral("Fire macro area (*.bin)"),
          QStringLiteral("OpenDialog1"), QString()});
     if (!path) return;
     window_.CoverPages(true);

@@ -224,8 +224,7 @@ std::optional<QString> MacroPageView::AskName() {
 std::optional<std::filesystem::path> MacroPageView::AskFile(bool save) {
     FileRequest request;
     request.title = window_.Text(save ? "Str009" : "Str010");
-    request.nameFilter =
-        save ? QStringLiteral("SaveFile(*.bin)") : QStringLiteral("LoadFile(*.bin)");
+    request.nameFilter = QStringLiteral("Macro file (*.bin)");
     request.objectName = save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1");
     std::optional<QString> chosen =
         save ? window_.Files().Save(request) : window_.Files().Open(request);
