@@ -34,7 +34,7 @@ TEST(NoticeText, SaysTheNewStateInEnglishWhenTheLanguageHasNoText) {
     EXPECT_EQ(ColourHex({255, 0, 128}), "#ff0080");
 }
 
-TEST(NoticeText, TakesTheProfileNamesOfTheCurrentLanguage) {
+TEST(NoticeText, TakesTheProfileNamesAndTheCpiLineOfTheCurrentLanguage) {
     Languages languages = Languages::LoadBuiltIn();
     const NoticeTexts texts = [&](std::string_view key) { return languages.LanguageText(key); };
     const MouseNoticeState state{1600, 2, 4, {}, 2};
@@ -43,7 +43,9 @@ TEST(NoticeText, TakesTheProfileNamesOfTheCurrentLanguage) {
         const NoticeText n = FormNotice(NoticeCause::Profile, state, texts);
         EXPECT_EQ(n.summary, languages.LanguageText("Str252")) << lang;
         EXPECT_FALSE(n.summary.empty());
-        EXPECT_EQ(n.body, "CPI 1600, level 2 of 4") << lang;
+        // The second language is the Chinese one; the other two are English.
+        EXPECT_EQ(n.body, lang == 2 ? "CPI 1600，第 2 檔，共 4 檔" : "CPI 1600, level 2 of 4")
+            << lang;
     }
 }
 
