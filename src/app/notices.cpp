@@ -13,7 +13,8 @@
 
 namespace {
 
-// The "image-data" hint of the notification specification: (iiibiiay).
+// The notice's picture as the "image-data" hint: width, height, row stride, alpha, bits per
+// sample, channels and the pixels, (iiibiiay) on the bus.
 struct NoticePicture {
     int width = 0;
     int height = 0;
