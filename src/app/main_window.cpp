@@ -746,20 +746,7 @@ void TForm1::UpdateNoMouseNotice() {
     notice_->SetTexts(Text(access ? "Str854" : "Str852"), Text(access ? "Str855" : "Str853"));
     const SkinValues& v = skin_->Values();
     notice_->SetLook({v.MenuFont, v.MenuBack, v.CpiSelected, FontFamily()});
-    // Centred over the key page's labels (the page beside the navigation), at its bottom, below
-    // the combination options.
-    QRect keys;
-    for (SkinLabel* key : controls_.keyPage.keys) {
-        if (key && !key->isHidden()) keys |= QRect(key->mapTo(this, QPoint()), key->size());
-    }
-    if (keys.isEmpty()) keys = rect();
-    int below = keys.bottom();
-    for (SkinLabel* option : controls_.keyPage.comboOptions) {
-        if (option && !option->isHidden() && !option->text().trimmed().isEmpty()) {
-            below = std::max(below, option->mapTo(this, QPoint(0, option->height())).y());
-        }
-    }
-    notice_->Place(keys.left(), keys.right(), below + 4, height());
+    notice_->PlaceOverKeys(controls_.keyPage.keys, controls_.keyPage.comboOptions);
     notice_->show();
     notice_->raise();
     if (badge_) badge_->raise();

@@ -1,5 +1,7 @@
 #include "app/no_mouse_notice.h"
 
+#include "skin/ui/skin_label.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -76,6 +78,24 @@ void NoMouseNotice::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(look_.accent);
     p.drawRoundedRect(QRectF(6, 10, 3, height() - 20), 1.5, 1.5);
+}
+
+void NoMouseNotice::PlaceOverKeys(std::span<SkinLabel* const> keys,
+                                  std::span<SkinLabel* const> options) {
+    QWidget* window = parentWidget();
+    if (!window) return;
+    QRect area;
+    for (SkinLabel* key : keys) {
+        if (key && !key->isHidden()) area |= QRect(key->mapTo(window, QPoint()), key->size());
+    }
+    if (area.isEmpty()) area = window->rect();
+    int below = area.bottom();
+    for (SkinLabel* option : options) {
+        if (option && !option->isHidden() && !option->text().trimmed().isEmpty()) {
+            below = std::max(below, option->mapTo(window, QPoint(0, option->height())).y());
+        }
+    }
+    Place(area.left(), area.right(), below + 4, window->height());
 }
 
 }  // namespace tkmv

@@ -3,6 +3,8 @@
 // the user access. The pages' defaults stay visible around it; clicks pass through it.
 #pragma once
 
+#include <span>
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -10,6 +12,8 @@
 class QLabel;
 
 namespace tkmv {
+
+class SkinLabel;
 
 struct NoticeLook {
     QColor text;    // body text
@@ -30,6 +34,9 @@ class NoMouseNotice : public QWidget {
     // Places the notice centred over the columns `left`..`right`, near the bottom `bottom`, but
     // not above `top` (what lies above stays visible).
     void Place(int left, int right, int top, int bottom);
+    // Places it over the key page's labels, below the combination options that show a caption
+    // (the window's whole width when no key label shows).
+    void PlaceOverKeys(std::span<SkinLabel* const> keys, std::span<SkinLabel* const> options);
 
   protected:
     void paintEvent(QPaintEvent* e) override;
