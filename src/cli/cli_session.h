@@ -474,26 +474,13 @@ class Session {
             code = kExitDeviceIo;
             return Connection::Failed;
         }
-        if (session_->Link().Accepted()) {
-            const std::optional<ReadResult>& read = session_->LastRead();
-            if (!read || !read->complete) {
-                Error("the mouse's image could not be read completely (device I/O failure)");
-                code = kExitDeviceIo;
-                return Connection::Failed;
-            }
-            return Connection::Accepted;
-        }
+        if (session_->Link().Accepted()) return AcceptedIfRead(code);
         if (exchangeFailed) {
             Error("the mouse did not finish the device information exchange (device I/O failure)");
             code = kExitDeviceIo;
             return Connection::Failed;
         }
-        code = kExitRefused;
-        if (MemoryKindOf(session_->Link()) != MemoryKind::I2c) {
-            Error("the mouse did not answer as a TKMV745x mouse with I2C EEPROM");
-            return Connection::Failed;
-        }
-        return Connection::RefusedButOpen;
+        return Refused(code);
     }
 
     // A command handed to the running program works on the program's session, the pages'
@@ -530,17 +517,25 @@ class Session {
             code = kExitNoMouse;
             return Connection::Failed;
         }
-        if (link.Accepted()) {
-            const std::optional<ReadResult>& read = session_->LastRead();
-            if (!read || !read->complete) {
-                Error("the mouse's image could not be read completely (device I/O failure)");
-                code = kExitDeviceIo;
-                return Connection::Failed;
-            }
-            return Connection::Accepted;
+        if (link.Accepted()) return AcceptedIfRead(code);
+        return Refused(code);
+    }
+
+    // An accepted mouse counts only once its image was read whole.
+    Connection AcceptedIfRead(int& code) {
+        const std::optional<ReadResult>& read = session_->LastRead();
+        if (!read || !read->complete) {
+            Error("the mouse's image could not be read completely (device I/O failure)");
+            code = kExitDeviceIo;
+            return Connection::Failed;
         }
+        return Connection::Accepted;
+    }
+    // A mouse that answered but was not accepted: still open for the factory commands when its
+    // memory is the I2C EEPROM they are made for.
+    Connection Refused(int& code) {
         code = kExitRefused;
-        if (MemoryKindOf(link) != MemoryKind::I2c) {
+        if (MemoryKindOf(session_->Link()) != MemoryKind::I2c) {
             Error("the mouse did not answer as a TKMV745x mouse with I2C EEPROM");
             return Connection::Failed;
         }
