@@ -14,6 +14,7 @@
 
 #include "app/app_follower.h"
 #include "app/desktop_host.h"
+#include "app/notices.h"
 #include "app/ui/window_fixture.h"
 #include "desktop/app_rules.h"
 #include "desktop/desktop_settings.h"
@@ -208,6 +209,62 @@ TEST_F(DesktopViewTest, ABrokenRulesFileIsShownAndReplacedOnlyWhenTheUserAgrees)
           [](QWidget* ask) { In<QPushButton>(ask, "Btn_DesktopReplace")->click(); }});
     EXPECT_EQ(Slurp(aside), garbage);
     EXPECT_EQ(desktop::ReadAppRules(rules).rules.Find("gimp")->profile, 1);
+}
+
+// Counts the notices; while pictures are taken (TKMV_DIALOG_SHOTS, under Xvfb with a
+// notification daemon on a private session bus) they also go to the desktop's service.
+class CountingSink : public NoticeSink {
+  public:
+    CountingSink() {
+        if (!qEnvironmentVariableIsEmpty("TKMV_DIALOG_SHOTS")) desktop_ = MakeDesktopNoticeSink();
+    }
+    void Show(const desktop::NoticeText& notice, std::uint32_t replaces,
+              std::function<void(std::uint32_t)> shown) override {
+        ++count;
+        if (desktop_) {
+            desktop_->Show(notice, replaces, [this, shown](std::uint32_t id) {
+                answered = true;
+                shown(id);
+            });
+        }
+    }
+    int count = 0;
+    bool answered = false;
+
+  private:
+    std::unique_ptr<NoticeSink> desktop_;
+};
+
+// The dialog's notices switch decides the next notice of the mouse's own CPI button.
+TEST_F(DesktopViewTest, TheNoticesSwitchDecidesTheMousesNextNotice) {
+    Start();
+    auto owned = std::make_unique<CountingSink>();
+    CountingSink& sink = *owned;
+    host_->ShowNotices(std::move(owned), desktop::DesktopSettingsPath());
+    const auto press = [&](std::uint8_t level) {
+        const int before = sink.count;
+        firmware_->PressCpiButton(0x01, level);
+        SpinUntil([&] { return sink.count > before; }, 1000);
+    };
+    const auto flip = [](QWidget* d) {
+        In<QCheckBox>(d, "chk_DesktopNotices")->click();
+        Close(d);
+    };
+    press(1);
+    EXPECT_EQ(sink.count, 0) << "no setting: off while the window shows";
+    // The switch shows the background default (on): off, then on again.
+    Open({flip});
+    Open({flip});
+    EXPECT_EQ(desktop::ReadDesktopSettings(desktop::DesktopSettingsPath()).settings.notices, true);
+    press(2);
+    EXPECT_EQ(sink.count, 1);
+    if (!qEnvironmentVariableIsEmpty("TKMV_DIALOG_SHOTS")) {
+        SpinUntil([&] { return sink.answered; }, 2000);
+        Shot(QStringLiteral("notice.png"));
+    }
+    Open({flip});
+    press(1);
+    EXPECT_EQ(sink.count, 1);
 }
 
 // The button's caption and name come from the language table.
