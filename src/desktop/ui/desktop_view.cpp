@@ -42,7 +42,8 @@ QString DialogStyle(const QString& panel) {
                "#%1 QPushButton:pressed { background: #12A0D0; }"
                "#%1 QPushButton:disabled { background: #2C333F; color: #6B7380; }"
                "#%1 QTableWidget QPushButton { background: #2C333F; color: #E6EAF0;"
-               " padding: 2px 10px; }"
+               " padding: 2px 10px; margin: 3px 6px; }"
+               "#%1 QTableWidget QComboBox { margin: 3px 4px; }"
                "#%1 QTableWidget QPushButton:hover { background: #3A4250; }"
                "#%1 QComboBox, #%1 QLineEdit { background: #14181F; color: #E6EAF0;"
                " border: 1px solid #2C333F; border-radius: 4px; padding: 3px 6px; }"
@@ -148,6 +149,8 @@ void DesktopDialog::Build() {
     rules_->setObjectName(QStringLiteral("tbl_DesktopRules"));
     rules_->setHorizontalHeaderLabels({T("DeskColApp"), T("DeskColProfile"), QString()});
     rules_->verticalHeader()->hide();
+    rules_->verticalHeader()->setDefaultSectionSize(34);
+    rules_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rules_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     rules_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     rules_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
