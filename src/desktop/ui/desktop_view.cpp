@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "skin/ui/modal_box.h"
 #include "skin/ui/skin_label.h"
