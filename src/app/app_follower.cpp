@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/main_window.h"
 #include "desktop/app_rules.h"
@@ -21,6 +22,14 @@ AppFollower::AppFollower(TForm1& form, Hooks hooks, QObject* parent)
     : QObject(parent), form_(form), hooks_(std::move(hooks)) {}
 
 void AppFollower::ActiveChanged(const std::vector<std::string>& appIds) {
+    const auto thisProgram = [](const std::string& id) {
+        for (const QString& own :
+             {QCoreApplication::applicationName(), QGuiApplication::desktopFileName()})
+            if (!own.isEmpty() && desktop::SameApplication(id, own.toStdString())) return true;
+        return false;
+    };
+    if (!appIds.empty() && std::none_of(appIds.begin(), appIds.end(), thisProgram))
+        lastOther_ = appIds;
     // The rules are read at each change: `tkmvctl desktop app` counts at once. A broken file
     // counts as no rules (the user is told by `tkmvctl desktop app list`).
     const desktop::AppRules rules = desktop::ReadAppRules(hooks_.rules).rules;

@@ -34,11 +34,15 @@ class AppFollower : public QObject {
     void ActiveChanged(const std::vector<std::string>& appIds);
     // Profile switches made so far.
     int Switches() const { return switches_; }
+    // The ids of the last application in front other than this program (empty: none yet), for
+    // "add the application in front" while this program's window is the one in front.
+    const std::vector<std::string>& LastOtherApplication() const { return lastOther_; }
 
   private:
     TForm1& form_;
     Hooks hooks_;
     int switches_ = 0;
+    std::vector<std::string> lastOther_;
 };
 
 // Tells the class and instance of the active window each time another one becomes active

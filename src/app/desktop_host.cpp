@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/notices.h"
 #include "app/tray.h"
+#include "desktop/ui/desktop_view.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/command_channel.h"
 
@@ -63,6 +64,14 @@ std::string DesktopHost::FollowApplications(const std::filesystem::path& rules) 
     std::string why;
     activeWindow_ = ActiveWindowWatch::Start(
         [this](const std::vector<std::string>& ids) { follower_->ActiveChanged(ids); }, &why);
+    // The window's Desktop dialog says what is followed and adds the application in front.
+    if (DesktopView* view = form_.Desktop()) {
+        DesktopViewHooks hooks = view->Hooks();
+        hooks.lastApplication = [this] { return follower_->LastOtherApplication(); };
+        hooks.followingProblem = why;
+        hooks.rules = rules;
+        view->SetHooks(std::move(hooks));
+    }
     return why;
 }
 

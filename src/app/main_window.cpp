@@ -37,6 +37,7 @@
 #include "fire/ui/gun_keys_view.h"
 #include "fire/ui/rapid_fire_view.h"
 #include "fire/ui/recoil_macro_view.h"
+#include "desktop/ui/desktop_view.h"
 #include "history/ui/history_view.h"
 #include "image/profile_file.h"
 #include "keys/code_text.h"
@@ -1308,6 +1309,9 @@ void TForm1::RegisterPageViews() {
     views_.push_back(std::make_unique<RecoilMacroView>(
         *this, RecoilMacroView::Controls{c.firePage, c.shell.backgrounds[5]}, recoil, unlock));
     views_.push_back(std::make_unique<HistoryView>(*this, c.supportPage.historyButton));
+    auto desktop = std::make_unique<DesktopView>(*this, c.supportPage.desktopButton);
+    desktopView_ = desktop.get();
+    views_.push_back(std::move(desktop));
 }
 
 void TForm1::RedrawViews() {

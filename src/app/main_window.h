@@ -37,6 +37,7 @@ class QFileDialog;
 
 namespace tkmv {
 
+class DesktopView;
 class NoMouseNotice;
 class Skin;
 class TFormLoadingUI;
@@ -110,6 +111,8 @@ class TForm1 : public QWidget, public WindowServices {
     NoMouseNotice* Notice() const { return notice_; }
     // The "VIRTUAL MOUSE" badge (nullptr on a real mouse).
     QWidget* Badge() const { return badge_; }
+    // The support page's Desktop dialog; the program's desktop side gives it its hooks.
+    DesktopView* Desktop() const { return desktopView_; }
 
     // Every text shown with the message dialog (and the identity box) since start, in order.
     const QStringList& MessagesShown() const { return messages_; }
@@ -296,6 +299,7 @@ class TForm1 : public QWidget, public WindowServices {
     // The editors outlive the views that bind them.
     std::unique_ptr<PageEditors> editors_;
     std::vector<std::unique_ptr<PageView>> views_;
+    DesktopView* desktopView_ = nullptr;
     std::unique_ptr<FileChooser> files_;
     std::unique_ptr<ColourChooser> colours_;
     QWidget* badge_ = nullptr;

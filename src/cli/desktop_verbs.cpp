@@ -10,6 +10,7 @@
 
 #include "cli/verbs.h"
 #include "desktop/app_rules.h"
+#include "desktop/desktop_editor.h"
 #include "desktop/desktop_settings.h"
 
 namespace tkmv::cli {
@@ -117,25 +118,28 @@ int RunDesktop(const Command& c, Environment& env, Messages& m) {
         out << "following      " << FollowingText() << "\n";
         return kExitOk;
     }
+    if (a.size() > 1 && a[1] == "list") return ListRules(out, m);
+    // The window's Desktop dialog edits the same way. A file that is not TOML is kept aside as
+    // "<file>.broken" and started anew: the command was the user's explicit wish, and the note
+    // says where the old text went.
+    constexpr desktop::BrokenFile kBroken = desktop::BrokenFile::KeepAside;
+    desktop::DesktopEditor editor;
     if (a[0] == "notices") {
         const std::optional<bool> on = a[1] == "default" ? std::nullopt : OnOff(a[1]);
-        return Saved(m, desktop::SetNotices(settings, on));
+        return Saved(m, editor.SetNotices(on, kBroken));
     }
-    if (a[0] == "autostart") return Saved(m, desktop::SetBackgroundStart(settings, *OnOff(a[1])));
-    const std::filesystem::path rulesFile = desktop::AppRulesPath();
-    if (a[1] == "list") return ListRules(out, m);
+    if (a[0] == "autostart") return Saved(m, editor.SetBackgroundStart(*OnOff(a[1]), kBroken));
     if (a[1] == "no-match") {
         const int profile = NoMatchWord(a[2]);
-        return Saved(m, desktop::SetNoMatch(rulesFile, profile > 0 ? std::optional<int>(profile)
-                                                                   : std::nullopt));
+        return Saved(m, editor.SetNoMatch(profile > 0 ? std::optional<int>(profile) : std::nullopt,
+                                          kBroken));
     }
-    if (a[1] == "add") return Saved(m, desktop::AddAppRule(rulesFile, a[2], a[3][0] - '0'));
-    const desktop::AppRulesRead read = desktop::ReadAppRules(rulesFile);
-    if (!read.rules.Find(a[2])) {
+    if (a[1] == "add") return Saved(m, editor.SetRule(a[2], a[3][0] - '0', kBroken));
+    if (!desktop::ReadAppRules(editor.RulesFile()).rules.Find(a[2])) {
         m.Error("no rule for the application \"" + a[2] + "\"");
         return kExitUnknownField;
     }
-    return Saved(m, desktop::RemoveAppRule(rulesFile, a[2]));
+    return Saved(m, editor.RemoveRule(a[2], kBroken));
 }
 
 }  // namespace

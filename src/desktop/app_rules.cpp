@@ -65,6 +65,7 @@ class ProblemList {
 AppRulesRead FromTable(const detail::TomlRead& toml) {
     AppRulesRead read;
     read.problems = toml.problems;
+    read.unusable = !toml.table;
     if (!toml.table) return read;
     const toml::table& table = *toml.table;
     {
@@ -158,6 +159,8 @@ std::vector<std::string> KeysOf(const toml::table& apps, std::string_view app) {
 
 }  // namespace
 
+bool SameApplication(std::string_view a, std::string_view b) { return SameApp(a, b); }
+
 const AppRule* AppRules::Find(std::string_view app) const {
     for (const AppRule& rule : rules)
         if (SameApp(rule.app, app)) return &rule;
@@ -181,7 +184,8 @@ std::string CheckAppId(std::string_view app) {
     return {};
 }
 
-ConfigEdit AddAppRule(const std::filesystem::path& path, std::string_view app, int profile) {
+ConfigEdit AddAppRule(const std::filesystem::path& path, std::string_view app, int profile,
+                      BrokenFile broken) {
     if (std::string why = CheckAppId(app); !why.empty()) return ConfigEdit{"Cannot add " + why, {}};
     if (profile < 1 || profile > kProfileCount)
         return ConfigEdit{"Profile " + std::to_string(profile) + " is not one of " + ProfileWords(),
@@ -196,20 +200,22 @@ ConfigEdit AddAppRule(const std::filesystem::path& path, std::string_view app, i
         for (const std::string& key : old) apps->erase(key);
         apps->insert(app, profile);
         return std::string();
-    });
+    }, broken);
 }
 
-ConfigEdit RemoveAppRule(const std::filesystem::path& path, std::string_view app) {
+ConfigEdit RemoveAppRule(const std::filesystem::path& path, std::string_view app,
+                         BrokenFile broken) {
     return detail::ChangeToml(path, kMaxRulesFileSize, kHeader, [&](toml::table& table) {
         toml::table* apps = table.get_as<toml::table>(kApplications);
         const std::vector<std::string> old = apps ? KeysOf(*apps, app) : std::vector<std::string>{};
         if (old.empty()) return "There is no rule for \"" + std::string(app) + "\"";
         for (const std::string& key : old) apps->erase(key);
         return std::string();
-    });
+    }, broken);
 }
 
-ConfigEdit SetNoMatch(const std::filesystem::path& path, std::optional<int> profile) {
+ConfigEdit SetNoMatch(const std::filesystem::path& path, std::optional<int> profile,
+                      BrokenFile broken) {
     if (profile && (*profile < 1 || *profile > kProfileCount))
         return ConfigEdit{"Profile " + std::to_string(*profile) + " is not one of " + ProfileWords(),
                           {}};
@@ -220,7 +226,7 @@ ConfigEdit SetNoMatch(const std::filesystem::path& path, std::optional<int> prof
             table.insert_or_assign(kNoMatch, "keep");
         }
         return std::string();
-    });
+    }, broken);
 }
 
 std::optional<int> ProfileToFollow(const AppRules& rules, const std::vector<std::string>& appIds,

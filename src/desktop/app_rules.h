@@ -50,6 +50,8 @@ struct AppRules {
 struct AppRulesRead {
     AppRules rules;
     std::vector<ConfigProblem> problems;
+    // Nothing of the file counts: it is not TOML, or could not be read (too large, not a file).
+    bool unusable = false;
 };
 
 // UserConfigFolder()/applications.toml.
@@ -59,18 +61,22 @@ AppRulesRead ParseAppRules(std::string_view text);
 // A missing file gives no rules and no problem.
 AppRulesRead ReadAppRules(const std::filesystem::path& path);
 
+// Whether two application ids name the same application (ASCII case ignored).
+bool SameApplication(std::string_view a, std::string_view b);
+
 // An application id a rule may name: 1..kMaxAppIdLength bytes, no control characters. Returns an
 // error text (empty when usable).
 std::string CheckAppId(std::string_view app);
 
 // Edits under the file's lock; the file is replaced whole. Entries the program does not take
-// (a profile 7) stay in the file for the user to mend.
+// (a profile 7) stay in the file for the user to mend; a file that is not TOML is handled as
+// `broken` says.
 // Adds or changes the rule of `app` (a rule of the same application in another case is replaced).
-ConfigEdit AddAppRule(const std::filesystem::path& path, std::string_view app, int profile);
+ConfigEdit AddAppRule(const std::filesystem::path& path, std::string_view app, int profile, BrokenFile broken = BrokenFile::KeepAside);
 // Removes the rule of `app` (any case); refused when there is none.
-ConfigEdit RemoveAppRule(const std::filesystem::path& path, std::string_view app);
+ConfigEdit RemoveAppRule(const std::filesystem::path& path, std::string_view app, BrokenFile broken = BrokenFile::KeepAside);
 // Sets what happens when no rule matches: none keeps the profile.
-ConfigEdit SetNoMatch(const std::filesystem::path& path, std::optional<int> profile);
+ConfigEdit SetNoMatch(const std::filesystem::path& path, std::optional<int> profile, BrokenFile broken = BrokenFile::KeepAside);
 
 // The application in front changed to the one known by `appIds` (the X11 class, then its instance;
 // or the Wayland app id; an empty list when no window is in front). Returns the profile to switch

@@ -19,6 +19,12 @@ struct ConfigProblem {
     friend bool operator==(const ConfigProblem&, const ConfigProblem&) = default;
 };
 
+// What an edit does with a file that is not TOML (none of it counts).
+enum class BrokenFile {
+    KeepAside,  // kept whole as "<file>.broken", and the file started anew (the edit's note says so)
+    Refuse,     // the edit is refused and the file left as it is, until the user agrees to the above
+};
+
 struct ConfigEdit {
     std::string error;  // the edit was refused or could not be saved; the file is unchanged
     // Said to the user beside a saved edit: a file that was not TOML was kept as "<file>.broken"

@@ -27,6 +27,7 @@ void TakeBool(const toml::table& table, std::string_view key, DesktopSettingsRea
 DesktopSettingsRead FromTable(const detail::TomlRead& toml) {
     DesktopSettingsRead read;
     read.problems = toml.problems;
+    read.unusable = !toml.table;
     if (!toml.table) return read;
     const toml::table& table = *toml.table;
     TakeBool(table, "background_start", read, [&](bool v) { read.settings.backgroundStart = v; });
@@ -55,14 +56,15 @@ DesktopSettingsRead ReadDesktopSettings(const std::filesystem::path& path) {
     return FromTable(detail::ReadToml(path, kMaxSettingsFileSize));
 }
 
-ConfigEdit SetBackgroundStart(const std::filesystem::path& path, bool on) {
+ConfigEdit SetBackgroundStart(const std::filesystem::path& path, bool on, BrokenFile broken) {
     return detail::ChangeToml(path, kMaxSettingsFileSize, kHeader, [&](toml::table& table) {
         table.insert_or_assign("background_start", on);
         return std::string();
-    });
+    }, broken);
 }
 
-ConfigEdit SetNotices(const std::filesystem::path& path, std::optional<bool> on) {
+ConfigEdit SetNotices(const std::filesystem::path& path, std::optional<bool> on,
+                      BrokenFile broken) {
     return detail::ChangeToml(path, kMaxSettingsFileSize, kHeader, [&](toml::table& table) {
         if (on) {
             table.insert_or_assign("notices", *on);
@@ -70,7 +72,7 @@ ConfigEdit SetNotices(const std::filesystem::path& path, std::optional<bool> on)
             table.erase("notices");
         }
         return std::string();
-    });
+    }, broken);
 }
 
 }  // namespace tkmv::desktop

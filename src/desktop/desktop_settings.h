@@ -33,6 +33,8 @@ bool NoticesWanted(const DesktopSettings& settings, bool windowShown);
 struct DesktopSettingsRead {
     DesktopSettings settings;             // the defaults where the file says nothing usable
     std::vector<ConfigProblem> problems;  // for the user (ConfigProblem::Text), never fatal
+    // Nothing of the file counts: it is not TOML, or could not be read (too large, not a file).
+    bool unusable = false;
 };
 
 // UserConfigFolder()/desktop.toml.
@@ -42,8 +44,9 @@ DesktopSettingsRead ParseDesktopSettings(std::string_view text);
 // A missing file is the defaults without a problem.
 DesktopSettingsRead ReadDesktopSettings(const std::filesystem::path& path);
 
-// Edits under the file's lock, so that the window and tkmvctl do not lose each other's change.
-ConfigEdit SetBackgroundStart(const std::filesystem::path& path, bool on);
-ConfigEdit SetNotices(const std::filesystem::path& path, std::optional<bool> on);
+// Edits under the file's lock, so that the window and tkmvctl do not lose each other's change;
+// a file that is not TOML is handled as `broken` says.
+ConfigEdit SetBackgroundStart(const std::filesystem::path& path, bool on, BrokenFile broken = BrokenFile::KeepAside);
+ConfigEdit SetNotices(const std::filesystem::path& path, std::optional<bool> on, BrokenFile broken = BrokenFile::KeepAside);
 
 }  // namespace tkmv::desktop

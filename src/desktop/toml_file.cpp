@@ -86,7 +86,8 @@ std::string KeyPath(std::string_view table, std::string_view key) {
 
 ConfigEdit ChangeToml(const std::filesystem::path& path, std::size_t maxSize,
                       std::string_view header,
-                      const std::function<std::string(toml::table&)>& change) {
+                      const std::function<std::string(toml::table&)>& change,
+                      BrokenFile broken) {
     ConfigEdit edit;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -107,6 +108,9 @@ ConfigEdit ChangeToml(const std::filesystem::path& path, std::size_t maxSize,
             ParseToml(std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));
         if (read.table) {
             table = std::move(*read.table);
+        } else if (broken == BrokenFile::Refuse) {
+            edit.error = read.problems.front().Text(path) + "; it is left as it is";
+            return edit;
         } else {
             // Not TOML: kept aside whole, so that the user's text is not lost.
             std::filesystem::path aside = path;

@@ -37,9 +37,10 @@ std::string KeyPath(std::string_view table, std::string_view key);
 // Changes the file under its lock: reads it (a missing file is an empty table), lets `change` edit
 // the table (it returns an error text to refuse), and replaces the file with `header` and the
 // table. A file that cannot be read is left alone (the edit is refused); a file that is not TOML
-// is kept as "<file>.broken" and started anew.
+// is kept as "<file>.broken" and started anew, or left alone, as `broken` says.
 ConfigEdit ChangeToml(const std::filesystem::path& path, std::size_t maxSize,
                       std::string_view header,
-                      const std::function<std::string(toml::table&)>& change);
+                      const std::function<std::string(toml::table&)>& change,
+                      BrokenFile broken = BrokenFile::KeepAside);
 
 }  // namespace tkmv::desktop::detail

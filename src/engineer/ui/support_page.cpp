@@ -23,6 +23,8 @@ SupportPageControls BuildSupportPage(QWidget* page) {
     c.historyPicture = b.Picture("Img_History");
     c.historyButton = b.Label("Btn_History");
     c.historyButton->setText(QStringLiteral("History"));
+    c.desktopPicture = b.Picture("Img_Desktop");
+    c.desktopButton = b.Label("Btn_Desktop");
     return c;
 }
 

@@ -1,5 +1,5 @@
-// The support page gbPage5: the firmware file and its store, the web link and the history of
-// the mouse.
+// The support page gbPage5: the firmware file and its store, the web link, the history of the
+// mouse and the program's settings on the desktop.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +19,8 @@ struct SupportPageControls {
     SkinLabel* webLinkButton = nullptr;   // Btn_WebLink
     SkinLabel* historyPicture = nullptr;  // Img_History
     SkinLabel* historyButton = nullptr;   // Btn_History: the history of the mouse
+    SkinLabel* desktopPicture = nullptr;  // Img_Desktop
+    SkinLabel* desktopButton = nullptr;   // Btn_Desktop: the program's settings on the desktop
 };
 
 // Creates the controls of the support page on `page` (gbPage5).

@@ -590,7 +590,7 @@ class LayoutApplier {
     void GroupI() {
         const int s = I("Size_I");
         const QColor colour = C("Color_I");
-        for (const char* name : {"Btn_LoadBIN", "Btn_Program", "Btn_History"}) {
+        for (const char* name : {"Btn_LoadBIN", "Btn_Program", "Btn_History", "Btn_Desktop"}) {
             SetFontSize(W(name), s);
             SetTextColour(W(name), colour);
         }
@@ -604,6 +604,7 @@ class LayoutApplier {
         Button("Btn_Program", "Img_Program", XY("Btn_Program"));
         Plain("Btn_WebLink", XY("Btn_WebLink"));
         Button("Btn_History", "Img_History", XY("Btn_History"));
+        Button("Btn_Desktop", "Img_Desktop", XY("Btn_Desktop"));
     }
 
     void GroupJ() {
@@ -874,6 +875,7 @@ void Skin::LoadSkinPictures() {
     SetPicture("Img_LoadBIN", "KeyS_01");
     SetPicture("Img_Program", "KeyS_01");
     SetPicture("Img_History", "KeyS_01");
+    SetPicture("Img_Desktop", "KeyS_01");
     SetFamilyPicture("Img_Web_", "WebS_01");
     for (int i = 1; i <= 8; ++i) SetPicture(N("Img_ComboKey", i), "CbS_D");
     for (int k = 1; k <= 3; ++k) SetPicture(QString("Img_Fire%1Continue").arg(k), "CbS_D");
@@ -1071,7 +1073,7 @@ void Skin::InstallPointerHandlers() {
         }
     }
     // E: update page buttons.
-    for (const char* name : {"Program", "LoadBIN", "History"}) {
+    for (const char* name : {"Program", "LoadBIN", "History", "Desktop"}) {
         const QString picture = QString("Img_%1").arg(name);
         each(
             QString("Btn_%1").arg(name), [this, picture] { SetPicture(picture, "KeyS_02"); },

@@ -234,6 +234,8 @@ Table SupportPageRows(const SupportPageControls& c) {
     t.Add(c.webLinkButton, "Btn_WebLink");
     t.Add(c.historyPicture, "Img_History");
     t.Add(c.historyButton, "Btn_History");
+    t.Add(c.desktopPicture, "Img_Desktop");
+    t.Add(c.desktopButton, "Btn_Desktop");
     return t;
 }
 
