@@ -2,8 +2,9 @@
 // active one, the mouse takes the profile its rule in applications.toml names (or the "no match"
 // profile), with the profile buttons' own switch, only when the profile really changes, and never
 // while the window talks to the mouse. On X11 the active window is followed by the root window's
-// _NET_ACTIVE_WINDOW property events; other desktops (Wayland) offer this program no way to see
-// the application in front, and nothing is followed there.
+// _NET_ACTIVE_WINDOW property events (ActiveWindowWatch); on KDE Plasma under Wayland the
+// program's KWin script reports it over the session bus (kwin_script.h, bus_service.h); other
+// Wayland desktops offer this program no way to see the application in front.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -29,8 +30,8 @@ class AppFollower : public QObject {
     };
     AppFollower(TForm1& form, Hooks hooks, QObject* parent = nullptr);
 
-    // The application in front changed: `appIds` are its X11 class and instance (or its Wayland
-    // app id); empty when no window is in front.
+    // The application in front changed: `appIds` are its X11 class and instance (or, from KWin,
+    // its class, name and desktop file); empty when no window is in front.
     void ActiveChanged(const std::vector<std::string>& appIds);
     // Profile switches made so far.
     int Switches() const { return switches_; }
