@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QFileInfo>
+#include <algorithm>
 #include <fstream>
 
 #include "app/bus_service.h"
@@ -82,7 +83,7 @@ class KWinFollowTest : public WindowTest {
         qputenv("TKMV_KWIN_SCRIPT", script_.toLocal8Bit());
         rules_ = dir_.filePath("applications.toml").toStdString();
         std::ofstream(rules_) << "no_match = \"keep\"\n[applications]\nsteam_app_570 = 2\n"
-                                 "org.kde.krita = 3\n";
+                                 "\"org.kde.krita\" = 3\n";
     }
     void TearDown() override {
         host_.reset();
@@ -246,20 +247,24 @@ TEST_F(KWinFollowTest, AFailureIsSaidPlainly) {
         }
         if (e.c == Case::NoScriptFile) qputenv("TKMV_KWIN_SCRIPT", "/nonexistent/main.js");
         const std::string returned = StartProgram();
-        if (host_->KWinFollower()) ASSERT_TRUE(SpinUntil([&] { return Settled(); }));
+        if (host_->KWinFollower()) {
+            ASSERT_TRUE(SpinUntil([&] { return Settled(); }));
+        }
         const std::string expected =
             (e.c == Case::NoScriptFile ? std::string("not followed: ") : std::string(failed)) +
             e.following;
         EXPECT_EQ(host_->Following(), expected);
-        if (e.c == Case::NoKWin || e.c == Case::NoScriptFile)
+        if (e.c == Case::NoKWin || e.c == Case::NoScriptFile) {
             EXPECT_NE(returned, "") << "told at the start";
+        }
         // A script of another program's is not unloaded at the end.
         host_.reset();
         QCoreApplication::processEvents();
-        if (kwin_ && e.c == Case::NameTaken)
+        if (kwin_ && e.c == Case::NameTaken) {
             EXPECT_EQ(std::count(kwin_->calls.begin(), kwin_->calls.end(),
                                  QStringLiteral("unload tkmv745x-follow")),
                       1);
+        }
         form_.reset();
         QDBusConnection::disconnectFromBus(QString::fromLatin1(kFakeKWinConnection));
         kwin_.reset();
