@@ -19,7 +19,15 @@
 namespace tkmv {
 
 AppFollower::AppFollower(TForm1& form, Hooks hooks, QObject* parent)
-    : QObject(parent), form_(form), hooks_(std::move(hooks)) {}
+    : QObject(parent), form_(form), hooks_(std::move(hooks)) {
+    registration_ = form_.Session().Observe(*this);
+}
+
+void AppFollower::ReadShown() {
+    if (!waitsForMouse_) return;
+    waitsForMouse_ = false;
+    ActiveChanged(current_);
+}
 
 void AppFollower::ActiveChanged(const std::vector<std::string>& appIds) {
     const auto thisProgram = [](const std::string& id) {
@@ -28,15 +36,23 @@ void AppFollower::ActiveChanged(const std::vector<std::string>& appIds) {
             if (!own.isEmpty() && desktop::SameApplication(id, own.toStdString())) return true;
         return false;
     };
-    if (!appIds.empty() && std::none_of(appIds.begin(), appIds.end(), thisProgram))
-        lastOther_ = appIds;
+    current_ = appIds;
+    // While this program's own window is in front the user works on the mouse in it: its
+    // profile stays as it is.
+    if (std::any_of(appIds.begin(), appIds.end(), thisProgram)) return;
+    if (!appIds.empty()) lastOther_ = appIds;
     // The rules are read at each change: `tkmvctl desktop app` counts at once. A broken file
     // counts as no rules (the user is told by `tkmvctl desktop app list`).
     const desktop::AppRules rules = desktop::ReadAppRules(hooks_.rules).rules;
     if (rules.rules.empty() && !rules.noMatch) return;
     hooks_.whenIdle([this, rules, appIds] {
         // Asked again now: the mouse's profile may have changed while the switch waited.
-        if (form_.NoDeviceMark() || !form_.Link().Accepted()) return;
+        if (form_.NoDeviceMark() || !form_.Link().Accepted()) {
+            // The application came to the front before the mouse was read (at start, or while
+            // it was away): its profile is taken once the mouse is there.
+            waitsForMouse_ = true;
+            return;
+        }
         const std::optional<int> profile =
             desktop::ProfileToFollow(rules, appIds, form_.Image().Profile() + 1);
         if (!profile) return;

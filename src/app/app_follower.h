@@ -2,8 +2,9 @@
 // active one, the mouse takes the profile its rule in applications.toml names (or the "no match"
 // profile), with the profile buttons' own switch, only when the profile really changes, and never
 // while the window talks to the mouse. On X11 the active window is followed by the root window's
-// _NET_ACTIVE_WINDOW property events; other desktops (Wayland) offer this program no way to see
-// the application in front, and nothing is followed there.
+// _NET_ACTIVE_WINDOW property events (ActiveWindowWatch); on KDE Plasma under Wayland the
+// program's KWin script reports it over the session bus (kwin_script.h, bus_service.h); other
+// Wayland desktops offer this program no way to see the application in front.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -14,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "image/transfer/device_session.h"
+
 namespace tkmv {
 
 class TForm1;
 
-class AppFollower : public QObject {
+class AppFollower : public QObject, public SessionObserver {
     Q_OBJECT
   public:
     struct Hooks {
@@ -29,8 +32,8 @@ class AppFollower : public QObject {
     };
     AppFollower(TForm1& form, Hooks hooks, QObject* parent = nullptr);
 
-    // The application in front changed: `appIds` are its X11 class and instance (or its Wayland
-    // app id); empty when no window is in front.
+    // The application in front changed: `appIds` are its X11 class and instance (or, from KWin,
+    // its class, name and desktop file); empty when no window is in front.
     void ActiveChanged(const std::vector<std::string>& appIds);
     // Profile switches made so far.
     int Switches() const { return switches_; }
@@ -38,11 +41,17 @@ class AppFollower : public QObject {
     // "add the application in front" while this program's window is the one in front.
     const std::vector<std::string>& LastOtherApplication() const { return lastOther_; }
 
+    // A switch that found no mouse read is made once the mouse's image is shown.
+    void ReadShown() override;
+
   private:
     TForm1& form_;
     Hooks hooks_;
+    ObserverRegistration registration_;
     int switches_ = 0;
     std::vector<std::string> lastOther_;
+    std::vector<std::string> current_;
+    bool waitsForMouse_ = false;
 };
 
 // Tells the class and instance of the active window each time another one becomes active

@@ -6,6 +6,7 @@
 
 #include "app/desktop_host.h"
 #include "app/main_window.h"
+#include "desktop/app_rules.h"
 #include "desktop/channel_message.h"
 #include "settings/cpi_editor.h"
 
@@ -126,6 +127,25 @@ int MouseBusService::RunCommand(const QStringList& args, const QString& folder, 
     out = QString::fromStdString(a.out);
     err = QString::fromStdString(a.err);
     return a.exitCode;
+}
+
+void MouseBusService::ActiveApplication(const QString& windowClass, const QString& name,
+                                        const QString& appId) {
+    std::vector<std::string> ids;
+    for (const QString& id : {windowClass, name, appId}) {
+        if (id.isEmpty()) continue;
+        // Longer than any id can be (UTF-8 has at least one byte per UTF-16 unit): not copied.
+        std::string text = id.size() > static_cast<qsizetype>(desktop::kMaxAppIdLength)
+                               ? std::string(desktop::kMaxAppIdLength + 1, 'x')
+                               : id.toStdString();
+        if (const std::string why = desktop::CheckAppId(text); !why.empty()) {
+            if (calledFromDBus())
+                sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(why));
+            return;
+        }
+        ids.push_back(std::move(text));
+    }
+    host_.ActiveApplication(ids);
 }
 
 }  // namespace tkmv

@@ -58,6 +58,11 @@ class MouseBusService : public QObject, protected QDBusContext, public SessionOb
     // Runs a tkmvctl command line (without "tkmvctl") on the program's session, in `folder`
     // (absolute; files the command names are taken from it). Returns the exit code.
     int RunCommand(const QStringList& args, const QString& folder, QString& out, QString& err);
+    // The application in front changed (the program's KWin script, or another desktop's helper,
+    // tells it): its class, its name (X11 instance) and its desktop file or app id, each empty
+    // when not known; all empty when no window is in front. Each at most 255 bytes without control
+    // characters, else refused and nothing changes.
+    void ActiveApplication(const QString& windowClass, const QString& name, const QString& appId);
 
   private:
     void Tell();

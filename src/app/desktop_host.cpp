@@ -4,15 +4,19 @@
 #include <QCloseEvent>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <cstdio>
 
 #include "app/app_follower.h"
 #include "app/bus_service.h"
+#include "app/kwin_script.h"
 #include "app/main_window.h"
 #include "app/notices.h"
 #include "app/tray.h"
-#include "desktop/ui/desktop_view.h"
-#include "desktop/desktop_settings.h"
+#include "desktop/app_rules.h"
 #include "desktop/command_channel.h"
+#include "desktop/desktop_settings.h"
+#include "desktop/following_status.h"
+#include "desktop/ui/desktop_view.h"
 
 namespace tkmv {
 
@@ -47,6 +51,10 @@ DesktopHost::DesktopHost(TForm1& form, Runner runner, QObject* parent)
 
 DesktopHost::~DesktopHost() {
     form_.removeEventFilter(this);
+    if (!statusFile_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(statusFile_, ec);
+    }
 }
 
 QString DesktopHost::StartBusService() {
@@ -61,18 +69,78 @@ std::string DesktopHost::FollowApplications(const std::filesystem::path& rules) 
         hooks.rules = rules;
         follower_ = new AppFollower(form_, std::move(hooks), this);
     }
-    std::string why;
-    activeWindow_ = ActiveWindowWatch::Start(
-        [this](const std::vector<std::string>& ids) { follower_->ActiveChanged(ids); }, &why);
+    rulesFile_ = rules;
+    followWhy_.clear();
+    activeWindow_.reset();
+    // Under Wayland on KDE Plasma, KWin tells it (even to a program that runs on XWayland: its
+    // X11 view shows X11 windows only).
+    if (KWinScript::Wanted()) {
+        QString why;
+        const QString file = KWinScript::Find(&why);
+        if (file.isEmpty()) {
+            followWhy_ = why.toStdString();
+        } else {
+            if (!kwin_) {
+                kwin_ = new KWinScript(QDBusConnection::sessionBus(), file, this);
+                connect(kwin_, &KWinScript::stateChanged, this, [this] { OnKWinState(); });
+            }
+            startingKWin_ = true;
+            kwin_->Load();
+            startingKWin_ = false;
+            if (kwin_->GetState() == KWinScript::State::Failed)
+                followWhy_ = "loading the KWin script failed: " + kwin_->Why().toStdString();
+        }
+    } else {
+        activeWindow_ = ActiveWindowWatch::Start(
+            [this](const std::vector<std::string>& ids) { follower_->ActiveChanged(ids); },
+            &followWhy_);
+    }
+    TellFollowing();
+    return followWhy_;
+}
+
+void DesktopHost::OnKWinState() {
+    if (kwin_->GetState() == KWinScript::State::Failed) {
+        followWhy_ = "loading the KWin script failed: " + kwin_->Why().toStdString();
+        // A failure after the start is told as the start tells one.
+        if (!startingKWin_ && !desktop::ReadAppRules(rulesFile_).rules.rules.empty())
+            std::fprintf(stderr, "tkmv745x: the profiles do not follow the application in front: %s\n",
+                         followWhy_.c_str());
+    } else {
+        followWhy_.clear();
+    }
+    TellFollowing();
+}
+
+std::string DesktopHost::Following() const {
+    if (kwin_ && followWhy_.empty()) {
+        if (kwin_->GetState() == KWinScript::State::Running)
+            return "on KDE Plasma under Wayland, through the program's KWin script";
+        return "on KDE Plasma under Wayland: the program's KWin script is being loaded";
+    }
+    if (activeWindow_) return "on X11 (the active window's class, then its instance)";
+    return "not followed: " + (followWhy_.empty() ? std::string("not started") : followWhy_);
+}
+
+void DesktopHost::TellFollowing() {
+    if (!statusFile_.empty()) desktop::WriteFollowingStatus(statusFile_, Following());
     // The window's Desktop dialog says what is followed and adds the application in front.
-    if (DesktopView* view = form_.Desktop()) {
+    if (DesktopView* view = form_.Desktop(); view && follower_) {
         DesktopViewHooks hooks = view->Hooks();
         hooks.lastApplication = [this] { return follower_->LastOtherApplication(); };
-        hooks.followingProblem = why;
-        hooks.rules = rules;
+        hooks.followingProblem = followWhy_;
+        hooks.rules = rulesFile_;
         view->SetHooks(std::move(hooks));
     }
-    return why;
+    emit followingChanged();
+}
+
+void DesktopHost::ActiveApplication(const std::vector<std::string>& ids) {
+    if (!follower_) return;
+    if (appReported_ && ids == lastApp_) return;
+    appReported_ = true;
+    lastApp_ = ids;
+    follower_->ActiveChanged(ids);
 }
 
 bool DesktopHost::StartTray(bool background, const std::filesystem::path& settings) {
@@ -141,6 +209,8 @@ void DesktopHost::ShowNotices(std::unique_ptr<NoticeSink> sink,
 std::string DesktopHost::Listen(const std::filesystem::path& socketPath, bool* alreadyRunning) {
     const std::string error = server_->Listen(socketPath, alreadyRunning);
     if (!error.empty()) return error;
+    statusFile_ = desktop::FollowingStatusPath(socketPath);
+    TellFollowing();
     notifier_ = new QSocketNotifier(server_->ListeningFd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
     // While a command runs, its transfers may run the event loop: the connections that wait

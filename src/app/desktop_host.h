@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/channel_message.h"
 
@@ -19,6 +20,7 @@ namespace tkmv {
 
 class ActiveWindowWatch;
 class AppFollower;
+class KWinScript;
 class MouseBusService;
 class MouseNotices;
 class NoticeSink;
@@ -66,10 +68,19 @@ class DesktopHost : public QObject {
     void WhenIdle(std::function<void()> action);
 
     // The mouse's profile follows the application in front by the rules in `rules`
-    // (applications.toml). Returns why the desktop offers no way to see the application in
-    // front (empty: followed).
+    // (applications.toml): on X11 by the active window's property, on KDE Plasma under Wayland
+    // by the program's KWin script (kwin_script.h; loaded in the background: Following() tells
+    // how it went). Returns why the desktop offers no way to see the application in front
+    // (empty: followed, or the KWin script is being loaded).
     std::string FollowApplications(const std::filesystem::path& rules);
     AppFollower* Follower() const { return follower_; }
+    KWinScript* KWinFollower() const { return kwin_; }
+    // How the application in front is followed now, for the user: "on X11 ...", "on KDE Plasma
+    // under Wayland, through the program's KWin script", or "not followed: <why>".
+    std::string Following() const;
+    // The application in front changed to `ids` (reported over the session bus); the same
+    // application again changes nothing.
+    void ActiveApplication(const std::vector<std::string>& ids);
 
     // The program's interface on the session bus (bus_service.h); an error text (empty: there).
     QString StartBusService();
@@ -84,10 +95,14 @@ class DesktopHost : public QObject {
   signals:
     // A command handed over has run; the pages show what it changed.
     void commandServed();
+    // Following() changed.
+    void followingChanged();
 
   private:
     void OnReadable();
     bool WindowBusy() const;
+    void OnKWinState();
+    void TellFollowing();
 
     TForm1& form_;
     Runner runner_;
@@ -102,6 +117,15 @@ class DesktopHost : public QObject {
     AppFollower* follower_ = nullptr;
     MouseBusService* bus_ = nullptr;
     std::unique_ptr<ActiveWindowWatch> activeWindow_;
+    KWinScript* kwin_ = nullptr;
+    std::string followWhy_;
+    // Inside FollowApplications: a failure is returned, not told on stderr.
+    bool startingKWin_ = false;
+    std::vector<std::string> lastApp_;
+    bool appReported_ = false;
+    // Where Following() is kept for tkmvctl while the program holds the command channel.
+    std::filesystem::path statusFile_;
+    std::filesystem::path rulesFile_;
     bool background_ = false;
     bool quitting_ = false;
     std::filesystem::path settings_;

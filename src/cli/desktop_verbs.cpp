@@ -3,6 +3,8 @@
 // change files in $XDG_CONFIG_HOME/tkmv745x/, never the mouse: no mouse is opened and nothing is
 // handed to the running program (it reads the files when it needs them).
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -10,8 +12,10 @@
 
 #include "cli/verbs.h"
 #include "desktop/app_rules.h"
+#include "desktop/command_channel.h"
 #include "desktop/desktop_editor.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/following_status.h"
 
 namespace tkmv::cli {
 
@@ -78,12 +82,44 @@ std::string NoMatchText(const std::optional<int>& profile) {
     return profile ? "profile " + std::to_string(*profile) : std::string("keep the profile");
 }
 
-// Whether the running program can see the application in front on this desktop.
+bool EnvironmentHas(const char* variable, std::string_view word) {
+    const char* value = std::getenv(variable);
+    if (!value) return false;
+    std::string_view rest(value);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(':');
+        const std::string_view part = rest.substr(0, end);
+        if (part.size() == word.size() &&
+            std::equal(part.begin(), part.end(), word.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            return true;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+// Whether the program can see the application in front on this desktop. A running program says
+// how it goes (whether KWin took its script) in the command channel's folder.
 std::string FollowingText() {
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    if (session && std::string_view(session) == "wayland")
-        return "not on this desktop: under Wayland the program cannot see the application in "
-               "front (the rules are kept for an X11 session)";
+    std::string why;
+    if (const std::optional<std::filesystem::path> socket = desktop::DefaultSocketPath(&why)) {
+        std::error_code ec;
+        if (std::filesystem::is_socket(*socket, ec)) {
+            if (std::optional<std::string> status =
+                    desktop::ReadFollowingStatus(desktop::FollowingStatusPath(*socket)))
+                return *status + " (the running program)";
+        }
+    }
+    if (EnvironmentHas("XDG_SESSION_TYPE", "wayland")) {
+        if (EnvironmentHas("XDG_CURRENT_DESKTOP", "KDE"))
+            return "on KDE Plasma under Wayland, while the program runs (through its KWin script: "
+                   "the window's class, name or desktop file)";
+        return "not on this desktop: under Wayland only KDE Plasma tells the program the "
+               "application in front (the rules are kept for KDE Plasma or an X11 session)";
+    }
     return "on X11, while the program runs (the active window's class, then its instance)";
 }
 
@@ -94,9 +130,8 @@ int ListRules(std::ostream& out, Messages& m) {
     for (const desktop::AppRule& rule : read.rules.rules)
         out << rule.app << " = " << rule.profile << "\n";
     out << "no match: " << NoMatchText(read.rules.noMatch) << "\n";
-    if (const char* session = std::getenv("XDG_SESSION_TYPE");
-        session && std::string_view(session) == "wayland")
-        m.Note("note: " + FollowingText());
+    if (const std::string following = FollowingText(); following.starts_with("not"))
+        m.Note("note: following the application in front: " + following);
     return kExitOk;
 }
 

@@ -12,11 +12,12 @@ namespace {
 
 class AppFollowerTest : public WindowTest {
   protected:
-    AppFollower& Start(const std::string& rules) {
+    // `arrive`: the mouse is found and read before the follower starts.
+    AppFollower& Start(const std::string& rules, bool arrive = true) {
         rules_ = dir_.filePath("applications.toml").toStdString();
         std::ofstream(rules_) << rules;
         MakeForm();
-        Arrive();
+        if (arrive) Arrive();
         host_ = std::make_unique<DesktopHost>(
             *form_, [](const desktop::Request&) { return desktop::Answer{}; });
         // No X11 on the offscreen platform: the test tells the follower itself.
@@ -68,8 +69,21 @@ TEST_F(AppFollowerTest, EachApplicationTakesItsProfileWithTheSwitchsWritesOnlyOn
     std::ofstream(rules_) << "no_match = 1\n";
     EXPECT_EQ(Activate(f, {"Xterm", "xterm"}), 5u);
     EXPECT_EQ(MouseProfile(), 1);
+    // This program's own window in front is no other application: the user edits the mouse's
+    // profile in it, and it stays.
+    form_->Btn_Switch_0Click();
+    EXPECT_EQ(Activate(f, {QCoreApplication::applicationName().toStdString()}), 0u);
+    EXPECT_EQ(MouseProfile(), 2);
     std::ofstream(rules_) << "no_match = [broken\n[applications]\nxterm = 3\n";
     EXPECT_EQ(Activate(f, {"Xterm", "xterm"}), 0u);
+}
+
+TEST_F(AppFollowerTest, AnApplicationInFrontBeforeTheMouseIsReadTakesItsProfileOnceItIs) {
+    AppFollower& f = Start("[applications]\nfirefox = 3\n", /*arrive=*/false);
+    EXPECT_EQ(Activate(f, {"Firefox", "Navigator"}), 0u);
+    Arrive();
+    EXPECT_TRUE(SpinUntil([&] { return MouseProfile() == 3; }));
+    EXPECT_EQ(f.Switches(), 1);
 }
 
 TEST_F(AppFollowerTest, ASwitchWaitsForTheWindowsTransferToEnd) {
