@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "cli/json_reply.h"
 #include "cli/verbs.h"
 #include "desktop/app_rules.h"
 #include "desktop/command_channel.h"
@@ -57,7 +58,7 @@ int CheckDesktop(Command& c, Messages& m) {
                 return m.Usage("desktop app " + what + ": " + why);
             if (what == "remove") return kExitOk;
             long profile = 0;
-            return NumberArgument(m, "desktop app add: PROFILE is 1..3", a[3], 1, 3, profile);
+            return NumberArgument(m, "desktop app add: profile", a[3], 1, 3, profile);
         }
         return m.Usage("desktop app takes list, add APP PROFILE, remove APP or no-match "
                        "keep|1|2|3");
@@ -71,9 +72,14 @@ void Report(Messages& m, const std::filesystem::path& file,
     for (const desktop::ConfigProblem& p : problems) m.Note("warning: " + p.Text(file));
 }
 
-int Saved(Messages& m, const desktop::ConfigEdit& edit) {
+// A change's outcome; `line` says what changed, as every change command does.
+int Saved(Messages& m, const desktop::ConfigEdit& edit, std::ostream& out,
+          const std::string& line) {
     if (!edit.note.empty()) m.Note(edit.note);
-    if (edit.ok()) return kExitOk;
+    if (edit.ok()) {
+        out << line << "\n";
+        return kExitOk;
+    }
     m.Error(edit.error);
     return kExitBadFile;
 }
@@ -123,14 +129,29 @@ std::string FollowingText() {
     return "on X11, while the program runs (the active window's class, then its instance)";
 }
 
-int ListRules(std::ostream& out, Messages& m) {
+Json RulesDocument(const desktop::AppRules& rules) {
+    Json list = Json::array();
+    for (const desktop::AppRule& rule : rules.rules)
+        list.push_back({{"application", rule.app}, {"profile", rule.profile}});
+    return {{"applications", list},
+            {"no_match", rules.noMatch ? Json(*rules.noMatch) : Json("keep")}};
+}
+
+int ListRules(const Command& c, std::ostream& out, Messages& m) {
     const std::filesystem::path file = desktop::AppRulesPath();
     const desktop::AppRulesRead read = desktop::ReadAppRules(file);
     Report(m, file, read.problems);
+    const std::string following = FollowingText();
+    if (c.AsJson()) {
+        Json document = RulesDocument(read.rules);
+        document["following"] = following;
+        c.Emit(std::move(document));
+        return kExitOk;
+    }
     for (const desktop::AppRule& rule : read.rules.rules)
         out << rule.app << " = " << rule.profile << "\n";
     out << "no match: " << NoMatchText(read.rules.noMatch) << "\n";
-    if (const std::string following = FollowingText(); following.starts_with("not"))
+    if (following.starts_with("not"))
         m.Note("note: following the application in front: " + following);
     return kExitOk;
 }
@@ -143,17 +164,25 @@ int RunDesktop(const Command& c, Environment& env, Messages& m) {
         const desktop::DesktopSettingsRead read = desktop::ReadDesktopSettings(settings);
         Report(m, settings, read.problems);
         const desktop::DesktopSettings& s = read.settings;
+        const desktop::AppRulesRead rules = desktop::ReadAppRules(desktop::AppRulesPath());
+        if (c.AsJson()) {
+            Json document{{"notices", s.notices ? Json(*s.notices ? "on" : "off") : Json("default")},
+                          {"autostart", s.backgroundStart}};
+            document.update(RulesDocument(rules.rules));
+            document["following"] = FollowingText();
+            c.Emit(std::move(document));
+            return kExitOk;
+        }
         out << "notices        "
             << (s.notices ? (*s.notices ? "on" : "off") : "default (on in the background only)")
             << "\n";
         out << "autostart      " << (s.backgroundStart ? "on" : "off") << "\n";
-        const desktop::AppRulesRead rules = desktop::ReadAppRules(desktop::AppRulesPath());
         out << "applications   " << rules.rules.rules.size() << " rules, no match: "
             << NoMatchText(rules.rules.noMatch) << "\n";
         out << "following      " << FollowingText() << "\n";
         return kExitOk;
     }
-    if (a.size() > 1 && a[1] == "list") return ListRules(out, m);
+    if (a.size() > 1 && a[1] == "list") return ListRules(c, out, m);
     // The window's Desktop dialog edits the same way. A file that is not TOML is kept aside as
     // "<file>.broken" and started anew: the command was the user's explicit wish, and the note
     // says where the old text went.
@@ -161,20 +190,33 @@ int RunDesktop(const Command& c, Environment& env, Messages& m) {
     desktop::DesktopEditor editor;
     if (a[0] == "notices") {
         const std::optional<bool> on = a[1] == "default" ? std::nullopt : OnOff(a[1]);
-        return Saved(m, editor.SetNotices(on, kBroken));
+        return Saved(m, editor.SetNotices(on, kBroken), out,
+                     "notices " + (on ? std::string(*on ? "on" : "off")
+                                      : std::string("default (on in the background only)")));
     }
-    if (a[0] == "autostart") return Saved(m, editor.SetBackgroundStart(*OnOff(a[1]), kBroken));
+    if (a[0] == "autostart") {
+        const bool on = *OnOff(a[1]);
+        return Saved(m, editor.SetBackgroundStart(on, kBroken), out,
+                     std::string("autostart ") + (on ? "on" : "off"));
+    }
     if (a[1] == "no-match") {
-        const int profile = NoMatchWord(a[2]);
-        return Saved(m, editor.SetNoMatch(profile > 0 ? std::optional<int>(profile) : std::nullopt,
-                                          kBroken));
+        const int word = NoMatchWord(a[2]);
+        const std::optional<int> profile = word > 0 ? std::optional<int>(word) : std::nullopt;
+        return Saved(m, editor.SetNoMatch(profile, kBroken), out,
+                     "no match: " + NoMatchText(profile));
     }
-    if (a[1] == "add") return Saved(m, editor.SetRule(a[2], a[3][0] - '0', kBroken));
-    if (!desktop::ReadAppRules(editor.RulesFile()).rules.Find(a[2])) {
+    if (a[1] == "add") {
+        const int profile = static_cast<int>(*ParseWholeNumber(a[3]));
+        return Saved(m, editor.SetRule(a[2], profile, kBroken), out,
+                     a[2] + " = " + std::to_string(profile));
+    }
+    const desktop::AppRules rules = desktop::ReadAppRules(editor.RulesFile()).rules;
+    const desktop::AppRule* rule = rules.Find(a[2]);
+    if (!rule) {
         m.Error("no rule for the application \"" + a[2] + "\"");
         return kExitUnknownField;
     }
-    return Saved(m, editor.RemoveRule(a[2], kBroken));
+    return Saved(m, editor.RemoveRule(a[2], kBroken), out, rule->app + " removed");
 }
 
 }  // namespace

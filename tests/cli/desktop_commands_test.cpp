@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "desktop/app_rules.h"
 #include "desktop/desktop_settings.h"
 #include "tkmvctl_fixture.h"
@@ -35,28 +37,33 @@ TEST_F(DesktopCommandsTest, SettingsAndRulesAreKeptAndTheMouseIsNeverOpened) {
     struct Case {
         std::vector<std::string> args;
         int code;
+        std::string line;  // what a change prints: one line
     };
     const std::vector<Case> cases{
-        {{"notices", "off"}, kExitOk},
-        {{"autostart", "on"}, kExitOk},
-        {{"app", "add", "Firefox", "2"}, kExitOk},
-        {{"app", "add", "steam_app_570", "3"}, kExitOk},
-        {{"app", "add", "firefox", "1"}, kExitOk},  // the same application: its rule changes
-        {{"app", "remove", "steam_app_570"}, kExitOk},
-        {{"app", "no-match", "3"}, kExitOk},
+        {{"notices", "off"}, kExitOk, "notices off"},
+        {{"autostart", "on"}, kExitOk, "autostart on"},
+        {{"app", "add", "Firefox", "2"}, kExitOk, "Firefox = 2"},
+        {{"app", "add", "steam_app_570", "3"}, kExitOk, "steam_app_570 = 3"},
+        // The same application: its rule changes.
+        {{"app", "add", "firefox", "1"}, kExitOk, "firefox = 1"},
+        {{"app", "add", "gimp", "03"}, kExitOk, "gimp = 3"},
+        {{"app", "remove", "GIMP"}, kExitOk, "gimp removed"},
+        {{"app", "remove", "steam_app_570"}, kExitOk, "steam_app_570 removed"},
+        {{"app", "no-match", "3"}, kExitOk, "no match: profile 3"},
         // Refused, and nothing changes.
-        {{"notices", "maybe"}, kExitUsage},
-        {{"autostart"}, kExitUsage},
-        {{"app", "add", "x", "4"}, kExitOutOfRange},
-        {{"app", "add", "x", "two"}, kExitUsage},
-        {{"app", "add", "", "1"}, kExitUsage},
-        {{"app", "remove", "nothing"}, kExitUnknownField},
-        {{"app", "no-match", "0"}, kExitUsage},
-        {{"colours"}, kExitUsage},
+        {{"notices", "maybe"}, kExitUsage, ""},
+        {{"autostart"}, kExitUsage, ""},
+        {{"app", "add", "x", "4"}, kExitOutOfRange, ""},
+        {{"app", "add", "x", "two"}, kExitUsage, ""},
+        {{"app", "add", "", "1"}, kExitUsage, ""},
+        {{"app", "remove", "nothing"}, kExitUnknownField, ""},
+        {{"app", "no-match", "0"}, kExitUsage, ""},
+        {{"colours"}, kExitUsage, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
         EXPECT_EQ(Desktop(c.args), c.code) << err.str();
+        EXPECT_EQ(out.str(), c.line.empty() ? "" : c.line + "\n");
     }
     const desktop::DesktopSettingsRead settings =
         desktop::ReadDesktopSettings(desktop::DesktopSettingsPath());
@@ -69,6 +76,15 @@ TEST_F(DesktopCommandsTest, SettingsAndRulesAreKeptAndTheMouseIsNeverOpened) {
     EXPECT_EQ(out.str().substr(0, out.str().find("following")),
               "notices        off\nautostart      on\napplications   1 rules, no match: profile 3\n");
     EXPECT_TRUE(mouse.Reports().empty());
+
+    // For scripts: the same settings as one document.
+    out.str("");
+    EXPECT_EQ(cli::Run({"--json", "desktop"}, env), kExitOk);
+    const nlohmann::json doc = nlohmann::json::parse(out.str());
+    EXPECT_EQ(doc["notices"], "off");
+    EXPECT_EQ(doc["autostart"], true);
+    EXPECT_EQ(doc["applications"], nlohmann::json::parse(R"([{"application": "firefox", "profile": 1}])"));
+    EXPECT_EQ(doc["no_match"], 3);
 }
 
 TEST_F(DesktopCommandsTest, ABrokenRulesFileIsReportedAndKeptAsideByAnEdit) {
