@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegion>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
@@ -103,6 +104,17 @@ FirePageView::FirePageView(WindowServices& window, const Controls& controls,
                          [this] { Exit(); });
     }
     Show();
+}
+
+void FirePageView::MaskPage(QWidget* page, const QWidget* background) {
+    if (!page) return;
+    QRegion shown;
+    for (QObject* o : page->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || w == background) continue;
+        shown += w->geometry();
+    }
+    page->setMask(shown);
 }
 
 void FirePageView::OpenFor(const KeyTarget& target) {
