@@ -359,7 +359,8 @@ namespace {
 
 // Controls whose meaning is not written on them say it in a tooltip, in the current language:
 // the CPI bar cells their value, the level names whether they add or remove a level, the key
-// labels of rapid-fire keys their shots and interval.
+// labels of rapid-fire keys their shots and interval, the recoil page's fire mode pictures what
+// a gun key does.
 TEST_F(WindowLookTest, ControlsWhoseMeaningIsNotWrittenOnThemSayItInATooltip) {
     TForm1& f = Read();
     Click(W("Btn_Adv_1"));
@@ -378,6 +379,11 @@ TEST_F(WindowLookTest, ControlsWhoseMeaningIsNotWrittenOnThemSayItInATooltip) {
         {QStringLiteral("lbl_DPI%1").arg(levels + 1), "Click to add this CPI level"},
         {"lbl_DPI1", ""},
         {QStringLiteral("lbl_DPI%1").arg(levels + 2), ""},
+        {"Img_GunMode1", "Press: while the gun key is held, the left button is held down"},
+        {"Img_GunMode3",
+         "Pull down: each step moves the aim by the X and Y steps against the recoil"},
+        {"Img_GunMode5",
+         "Stages: 5.56mm Fire runs two stages and 7.62mm Fire three, one after the other"},
     };
     for (const Tip& t : tips) {
         QWidget* w = W(qPrintable(t.control));
@@ -405,6 +411,14 @@ TEST_F(WindowLookTest, ControlsWhoseMeaningIsNotWrittenOnThemSayItInATooltip) {
         auto* key = W<SkinLabel>(qPrintable(QStringLiteral("Key%1").arg(k)));
         if (key->toolTip().isEmpty()) continue;
         EXPECT_TRUE(key->toolTip().contains(QString::fromUtf8("發"))) << key->toolTip().toStdString();
+    }
+    EXPECT_EQ(W("Img_GunMode5")->toolTip(),
+              QString::fromUtf8("階段：TOMPSON槍鍵 依序執行兩個階段，UZI槍鍵 執行三個階段"));
+    Click(W("Btn_Lang3_1"));
+    for (int m = 1; m <= 5; ++m) {
+        QWidget* mode = W(qPrintable(QStringLiteral("Img_GunMode%1").arg(m)));
+        EXPECT_FALSE(mode->toolTip().isEmpty()) << m;
+        EXPECT_FALSE(mode->toolTip().contains('%')) << mode->toolTip().toStdString();
     }
 }
 
