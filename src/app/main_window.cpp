@@ -22,6 +22,7 @@
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -859,6 +860,13 @@ void TForm1::ShowOnlyPage(int page) {
         clearMask();
         shapeApplied_ = false;
         setFixedSize(kEngineerPageWidth, kEngineerPageHeight);
+        // The wider page moves the window back onto its screen where it would reach past it.
+        if (const QScreen* shownOn = screen()) {
+            const QRect room = shownOn->availableGeometry();
+            const QRect frame = frameGeometry();
+            move(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())),
+                 std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+        }
     } else {
         SizeToSkin();
         ApplyWindowShape();

@@ -1,9 +1,12 @@
 // The engineer page is laid out by Qt layouts rather than by the skin: no skin layout places it.
 #include "engineer/ui/engineer_page.h"
 
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <tuple>
@@ -25,8 +28,28 @@ QGroupBox* Group(QWidget* parent, const QString& name, const QString& title) {
     return g;
 }
 
+// A combo box that shows each of its items whole: closed it is at least as wide as its widest
+// item (in the font and captions it has now), and its open list at least as wide as its widest
+// row with the scroll bar beside it.
+class WholeItemsComboBox : public QComboBox {
+  public:
+    WholeItemsComboBox() { setSizeAdjustPolicy(QComboBox::AdjustToContents); }
+
+    // The size hint follows the items as they change (their captions are set after the page is
+    // built); the layout may not squeeze the box below it.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    void showPopup() override {
+        QAbstractItemView* list = view();
+        const int scrollBar =
+            count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+        list->setMinimumWidth(list->sizeHintForColumn(0) + scrollBar + 2 * list->frameWidth());
+        QComboBox::showPopup();
+    }
+};
+
 QComboBox* NamedCombo(const QString& name, const QStringList& items = {}) {
-    auto* c = new QComboBox;
+    auto* c = new WholeItemsComboBox;
     c->setObjectName(name);
     c->addItems(items);
     return c;
@@ -351,11 +374,15 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
           {&A::keepProfileInfo, "cb_KeepProfileInfo"},
           {&A::profileLedFlash, "cb_ProfileLEDFlash"}}},
     };
+    // Five option groups share the row: narrower margins leave their boxes the room to show
+    // their longest items ("1000,2400,3200,6000") within the page's width.
+    engGrid->setHorizontalSpacing(4);
     int col = 0;
     for (const OptionGroup& o : options) {
         auto* g = Group(eng, o.name, o.title);
         c.*o.group = g;
         auto* grid = new QGridLayout(g);
+        grid->setContentsMargins(6, 6, 6, 6);
         ComboRows<A>(grid, c, o.combos);
         engGrid->addWidget(g, 0, col++);
     }
