@@ -377,12 +377,14 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
     // Five option groups share the row: narrower margins leave their boxes the room to show
     // their longest items ("1000,2400,3200,6000") within the page's width.
     engGrid->setHorizontalSpacing(4);
+    engGrid->setVerticalSpacing(4);
     int col = 0;
     for (const OptionGroup& o : options) {
         auto* g = Group(eng, o.name, o.title);
         c.*o.group = g;
         auto* grid = new QGridLayout(g);
         grid->setContentsMargins(6, 6, 6, 6);
+        grid->setVerticalSpacing(2);
         ComboRows<A>(grid, c, o.combos);
         engGrid->addWidget(g, 0, col++);
     }
@@ -390,18 +392,24 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
         auto* g = Group(eng, "gbXData", "XData");
         c.xDataGroup = g;
         auto* grid = new QGridLayout(g);
+        grid->setContentsMargins(6, 4, 6, 4);
+        grid->setVerticalSpacing(2);
         const auto registers =
             Rows(grid, SensorRegisterEdits(), 4, [](const QString& n) { return NamedEdit(n, 2); });
         for (std::size_t i = 0; i < registers.size() && i < c.sensorRegisters.size(); ++i)
             c.sensorRegisters[i] = registers[i];
         engGrid->addWidget(g, 1, 0, 1, 4);
+        // LED Init and XData Read/Write share the last column beside XData and Patch Code, so
+        // that the rows of XData keep the height of their edits.
+        auto* side = new QVBoxLayout;
+        engGrid->addLayout(side, 1, 4, 2, 1);
         auto* led = Group(eng, "gbLEDInit", "LED Init");
         c.ledInitGroup = led;
         auto* ledGrid = new QGridLayout(led);
         const auto inits = Rows(ledGrid, {"edt_LEDInit0", "edt_LEDInit1"}, 1,
                                 [](const QString& n) { return NamedEdit(n, 2); });
         c.ledInits = {inits[0], inits[1]};
-        engGrid->addWidget(led, 1, 4);
+        side->addWidget(led);
         auto* x = Group(eng, "gbXDataRW", "XData Read/Write");
         c.xDataRWGroup = x;
         auto* xGrid = new QGridLayout(x);
@@ -421,10 +429,11 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
             c.*member = NamedButton(name, text, x);
             xGrid->addWidget(c.*member);
         }
-        engGrid->addWidget(x, 2, 4);
+        side->addWidget(x);
         auto* patch = Group(eng, "gbPatchCode", "Patch Code");
         c.patchCodeGroup = patch;
         auto* patchGrid = new QHBoxLayout(patch);
+        patchGrid->setContentsMargins(6, 4, 6, 4);
         auto* sumCaption = new QLabel("Patch Code Checksum: ", patch);
         sumCaption->setObjectName("lbl_PatCodeCk");
         c.patCodeCkLabel = sumCaption;
@@ -439,6 +448,8 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
         patchGrid->addWidget(sum);
         patchGrid->addStretch(1);
         engGrid->addWidget(patch, 2, 0, 1, 4);
+        // The room left over goes to the rows of XData, not to the one line of Patch Code.
+        engGrid->setRowStretch(1, 1);
     }
     tabs->addTab(eng, "Advanced");
 }
@@ -496,6 +507,8 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         auto* g = Group(op, "gbLight", "Light");
         c.lightGroup = g;
         auto* grid = new QGridLayout(g);
+        // Nineteen rows in the page's height: close together, each keeps its box's height.
+        grid->setVerticalSpacing(2);
         auto* typeLabel = new QLabel("LED Type:", g);
         typeLabel->setObjectName("lbl_LEDMode");
         c.ledModeLabel = typeLabel;
@@ -600,6 +613,7 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         auto* usb = Group(op, "gbUSBDesc", "VID/PID/USB Description");
         c.usbDescGroup = usb;
         auto* grid = new QGridLayout(usb);
+        grid->setVerticalSpacing(2);
         struct IdentityRow {
             const char* name;
             const char* caption;

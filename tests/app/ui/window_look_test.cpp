@@ -321,9 +321,15 @@ std::vector<std::string> ClippedCaptions(QWidget* page) {
             continue;
         }
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty()) {
-            const int need = QFontMetrics(w->font()).horizontalAdvance(l->text());
+            const QFontMetrics metrics(w->font());
+            const int need = metrics.horizontalAdvance(l->text());
             if (need > w->width()) report(w, l->text(), need, w->width());
+            // Squeezed in height, a caption loses its underscores and descenders.
+            if (metrics.height() > w->height())
+                report(w, l->text() + " (height)", metrics.height(), w->height());
         }
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->height() < edit->minimumSizeHint().height())
+            report(w, edit->text() + " (height)", edit->minimumSizeHint().height(), edit->height());
     }
     return clipped;
 }
