@@ -584,17 +584,22 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         auto* grid = new QGridLayout(g);
         QStringList counts;
         for (int i = 1; i <= 15; ++i) counts << QString::number(i);
+        // The columns' headings: what the count, the time and the unnamed check box are.
+        grid->addWidget(Caption("lbl_FireRepeat", "Repeat", g), 0, 1);
+        grid->addWidget(Caption("lbl_FireTime", "Time (*1ms)", g), 0, 2);
+        grid->addWidget(Caption("lbl_FireContinue", "Continue", g), 0, 3);
         for (int k = 1; k <= 3; ++k) {
-            grid->addWidget(Caption(N("lbl_Fire", k), QString("Fire Key %1:").arg(k), g), k - 1, 0);
+            grid->addWidget(Caption(N("lbl_Fire", k), QString("Fire Key %1:").arg(k), g), k, 0);
             c.fireCounts[k - 1] = NamedCombo(N("cb_Fire", k) + "Count", counts);
-            grid->addWidget(c.fireCounts[k - 1], k - 1, 1);
+            grid->addWidget(c.fireCounts[k - 1], k, 1);
             c.fireTimes[k - 1] = NamedEdit(N("edt_Fire", k) + "Time", 4);
-            grid->addWidget(c.fireTimes[k - 1], k - 1, 2);
+            grid->addWidget(c.fireTimes[k - 1], k, 2);
             auto* box = new QCheckBox(g);
             box->setObjectName(N("cb_Fire", k) + "Continue");
             c.fireContinues[k - 1] = box;
-            grid->addWidget(box, k - 1, 3);
+            grid->addWidget(box, k, 3, Qt::AlignHCenter);
         }
+        grid->setRowStretch(4, 1);
         opGrid->addWidget(g, 0, 3);
         auto* r = Group(op, "gbReport", "Report Rate");
         c.reportGroup = r;
