@@ -585,9 +585,9 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         QStringList counts;
         for (int i = 1; i <= 15; ++i) counts << QString::number(i);
         // The columns' headings: what the count, the time and the unnamed check box are.
-        grid->addWidget(Caption("lbl_FireRepeat", "Repeat", g), 0, 1);
-        grid->addWidget(Caption("lbl_FireTime", "Time (*1ms)", g), 0, 2);
-        grid->addWidget(Caption("lbl_FireContinue", "Continue", g), 0, 3);
+        grid->addWidget(Caption("lbl_FireKeyRepeat", "Repeat", g), 0, 1);
+        grid->addWidget(Caption("lbl_FireKeyTime", "Time (*1ms)", g), 0, 2);
+        grid->addWidget(Caption("lbl_FireKeyContinue", "Continue", g), 0, 3);
         for (int k = 1; k <= 3; ++k) {
             grid->addWidget(Caption(N("lbl_Fire", k), QString("Fire Key %1:").arg(k), g), k, 0);
             c.fireCounts[k - 1] = NamedCombo(N("cb_Fire", k) + "Count", counts);

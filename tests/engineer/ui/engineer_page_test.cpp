@@ -137,7 +137,7 @@ TEST_F(EngineerPageTest, CaptionsAndItemsFollowTheLocale) {
         const char* fireFun;   // cb_ChangeFireFun item 1
         const char* fireBox;   // gbFireMode
         const char* gunMacro;  // Btn_ImportGunMacro
-        const char* holdFire;  // lbl_FireContinue, the heading of the rapid-fire check boxes
+        const char* holdFire;  // lbl_FireKeyContinue, the heading of the rapid-fire check boxes
     };
     const Case cases[] = {
         {QLocale(QLocale::English, QLocale::UnitedStates), "ZK LED", "Press 'Middle Key'",
@@ -160,7 +160,7 @@ TEST_F(EngineerPageTest, CaptionsAndItemsFollowTheLocale) {
         EXPECT_EQ(fireFun->itemText(1), QString::fromUtf8(c.fireFun)) << name.toStdString();
         EXPECT_EQ(W<QGroupBox>("gbFireMode")->title(), QString::fromUtf8(c.fireBox));
         EXPECT_EQ(W<QPushButton>("Btn_ImportGunMacro")->text(), QString::fromUtf8(c.gunMacro));
-        EXPECT_EQ(W<QLabel>("lbl_FireContinue")->text(), QString::fromUtf8(c.holdFire));
+        EXPECT_EQ(W<QLabel>("lbl_FireKeyContinue")->text(), QString::fromUtf8(c.holdFire));
         EXPECT_EQ(W<QComboBox>("cb_Profile")->itemText(2), "Profile 3");
         EXPECT_EQ(W<QComboBox>("cb_Profile1Color")->itemText(10), "Fixed Color");
         EXPECT_EQ(W<QComboBox>("cb_BtnEFT")->count(), 2);
