@@ -22,6 +22,7 @@
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -52,6 +53,7 @@
 #include "settings/ui/pointer_view.h"
 #include "settings/ui/rate_view.h"
 #include "skin/ui/accessibility.h"
+#include "skin/ui/badge.h"
 #include "skin/ui/language_ui.h"
 #include "skin/ui/modal_box.h"
 #include "skin/ui/skin.h"
@@ -381,7 +383,8 @@ void TForm1::FormCreate() {
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->show();
         badge_ = badge;
-        StyleBadge();
+        StyleBadge(badge, Text("Str850"), Text("Str851"), skin_->Values(), FontFamily());
+        PlaceBadge();
     }
     // The engineer page is plain widgets, not skin pictures: it takes the dark colours of the
     // dialogs (it would otherwise show the window's see-through maroon).
@@ -543,7 +546,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
         static_cast<QWidget*>(watched)->parentWidget() == controls_.shell.Page(6)) {
         // A part of the recoil page (not a handle to drag the window by).
         if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
-            MaskRecoilPage();
+            FirePageView::MaskPage(controls_.shell.Page(6), controls_.shell.backgrounds[5]);
         return QWidget::eventFilter(watched, e);
     }
     switch (e->type()) {
@@ -850,7 +853,7 @@ void TForm1::ShowOnlyPage(int page) {
         controls_.shell.Page(k)->setVisible(k == page || (page == 6 && k == 1));
     if (page == 6) {
         controls_.shell.Page(6)->raise();
-        MaskRecoilPage();
+        FirePageView::MaskPage(controls_.shell.Page(6), controls_.shell.backgrounds[5]);
     }
     // The window takes the size of the page at once, whoever shows it (a read after the factory
     // restore leaves the engineer page for the key page).
@@ -858,6 +861,13 @@ void TForm1::ShowOnlyPage(int page) {
         clearMask();
         shapeApplied_ = false;
         setFixedSize(kEngineerPageWidth, kEngineerPageHeight);
+        // The wider page moves the window back onto its screen where it would reach past it.
+        if (const QScreen* shownOn = screen()) {
+            const QRect room = shownOn->availableGeometry();
+            const QRect frame = frameGeometry();
+            move(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())),
+                 std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+        }
     } else {
         SizeToSkin();
         ApplyWindowShape();
@@ -867,39 +877,6 @@ void TForm1::ShowOnlyPage(int page) {
     skin_->SyncPagePictures();
     PlaceBadge();
     if (loading_ && loading_->isVisible()) loading_->raise();
-}
-
-void TForm1::StyleBadge() {
-    auto* badge = qobject_cast<QLabel*>(badge_);
-    if (!badge) return;
-    const QString text = Text("Str850");
-    badge->setText(text);
-    badge->setToolTip(Text("Str851"));
-    badge->setAccessibleName(text);
-    // Bold only for Latin text: a bold CJK face would map a second large font file.
-    const bool latin = QString::fromLatin1(text.toLatin1()) == text;
-    const SkinValues& v = skin_->Values();
-    badge->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 8px;"
-                       " font-family: \"%3\"; font-weight: %4; font-size: 9pt;")
-            .arg(v.MenuBack.name(), v.CpiSelected.name(),
-                 latin ? LanguageFontFamily(QStringLiteral("Calibri")) : FontFamily(),
-                 latin ? QStringLiteral("700") : QStringLiteral("400")));
-    badge->adjustSize();
-    PlaceBadge();
-}
-
-// The recoil page shows (and takes the pointer on) only where its own parts lie, not its
-// background.
-void TForm1::MaskRecoilPage() {
-    QWidget* page = controls_.shell.Page(6);
-    QRegion shown;
-    for (QObject* o : page->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->isWindow() || w->isHidden() || w == controls_.shell.backgrounds[5]) continue;
-        shown += w->geometry();
-    }
-    page->setMask(shown);
 }
 
 void TForm1::PlaceBadge() {
@@ -1210,7 +1187,9 @@ void TForm1::Btn_Lang_0Click(int n) {
     if (controls_.shell.Page(7)->isHidden()) ApplyWindowShape();
     skin_->SyncPagePictures();
     cover->hide();
-    StyleBadge();
+    StyleBadge(qobject_cast<QLabel*>(badge_), Text("Str850"), Text("Str851"), skin_->Values(),
+               FontFamily());
+    PlaceBadge();
     UpdateNoMouseNotice();
     ReleaseFreeMemory();
 }

@@ -234,12 +234,9 @@ class TForm1 : public QWidget, public WindowServices {
     void RefreshUI();
     void ReleaseFreeMemory();
     void PlaceBadge();
-    // The badge in the skin's colours and the current language.
-    void StyleBadge();
     // Shows the no-mouse notice (with its reason) while no mouse is connected after the first
     // look, hides it otherwise.
     void UpdateNoMouseNotice();
-    void MaskRecoilPage();
     void FlushSkinErrors();
     void OnListenerQueued();
     // The watch or the listener told of a device arriving or leaving: poll at once.

@@ -83,6 +83,8 @@ MainWindowControls BuildMainWindowControls(QWidget* form) {
             copy.picture = b.Picture("Img_" + families[f] + "_" + QString::number(n));
             copy.button = b.Label("Btn_" + families[f] + "_" + QString::number(n));
             copy.button->setCursor(Qt::PointingHandCursor);
+            // A caption longer than its button ("English (brief)") is drawn smaller, not cut.
+            copy.button->setShrinkToFit(true);
         }
         // The engineer navigation buttons are designed hidden.
         shell.Nav(NavFamily::Engineer, n).picture->hide();

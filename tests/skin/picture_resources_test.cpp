@@ -207,5 +207,24 @@ TEST(PictureResources, CloseCrossBlendsIntoTheTitleStrip) {
     }
 }
 
+// The recoil page's picture covers the whole page panel of the background: its cut corner is the
+// panel's, drawn in greys, with none of the skin's accent a card of its own would have there.
+TEST(PictureResources, RecoilPagePictureCornerIsThePanelsCorner) {
+    for (const char* name : {"L1_Back5", "L2_Back5", "L3_Back5"}) {
+        SCOPED_TRACE(name);
+        const auto picture = LoadPicture(name);
+        ASSERT_TRUE(picture.ok());
+        int coloured = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const std::uint32_t c = picture->Argb(x, y);
+                if ((c >> 24) < 0x40) continue;
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                coloured += std::max({r, g, b}) - std::min({r, g, b}) > 40;
+            }
+        EXPECT_EQ(coloured, 0);
+    }
+}
+
 }  // namespace
 }  // namespace tkmv

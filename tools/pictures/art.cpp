@@ -82,17 +82,19 @@ QPainterPath CardPath(QRectF r, double radius, bool chamfer) {
     return path;
 }
 
-// A card of a page picture with its heading.
-void Card(QPainter& p, QRectF r, const Skin& s, const QString& heading = {}) {
-    const QPainterPath path =
-        CardPath(r.adjusted(0.5, 0.5, -0.5, -0.5), s.chamfer ? 12 : 10, s.chamfer);
+// A card of a page picture with its heading. A card that covers the whole page area (the recoil
+// page) takes the cut of the page panel under it and no accent edge: its corner is the panel's.
+void Card(QPainter& p, QRectF r, const Skin& s, const QString& heading = {},
+          bool wholePage = false) {
+    const double cut = s.chamfer ? (wholePage ? 16 : 12) : 10;
+    const QPainterPath path = CardPath(r.adjusted(0.5, 0.5, -0.5, -0.5), cut, s.chamfer);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, kCardFill.lighter(106));
     g.setColorAt(1, kCardFill.darker(104));
     p.fillPath(path, g);
     p.setPen(QPen(kCardBorder, 1));
     p.drawPath(path);
-    if (s.chamfer) {  // a short accent edge on the cut corner
+    if (s.chamfer && !wholePage) {  // a short accent edge on the cut corner
         p.setPen(QPen(s.accent, 2));
         p.drawLine(QPointF(r.left() + 1, r.top() + 12), QPointF(r.left() + 12, r.top() + 1));
     }
@@ -580,7 +582,7 @@ QPainterPath GunPath(int kind);
 QImage FirePage(const Skin& s) {
     QImage img = Canvas(kP6W, kP6H);
     Painter p(&img);
-    Card(p, QRectF(0.5, 0.5, kP6W - 1, kP6H - 1), s);
+    Card(p, QRectF(0.5, 0.5, kP6W - 1, kP6H - 1), s, {}, true);
     p.translate(kP6Inset, 0);
     p.fillRect(QRectF(22, 22, 4, 18), s.accent);
     Text(p, QRectF(34, 16, 400, 30), Tr(s, "RECOIL CONTROL", "壓槍設定"),

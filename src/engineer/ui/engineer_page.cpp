@@ -1,9 +1,12 @@
 // The engineer page is laid out by Qt layouts rather than by the skin: no skin layout places it.
 #include "engineer/ui/engineer_page.h"
 
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <tuple>
@@ -25,8 +28,28 @@ QGroupBox* Group(QWidget* parent, const QString& name, const QString& title) {
     return g;
 }
 
+// A combo box that shows each of its items whole: closed it is at least as wide as its widest
+// item (in the font and captions it has now), and its open list at least as wide as its widest
+// row with the scroll bar beside it.
+class WholeItemsComboBox : public QComboBox {
+  public:
+    WholeItemsComboBox() { setSizeAdjustPolicy(QComboBox::AdjustToContents); }
+
+    // The size hint follows the items as they change (their captions are set after the page is
+    // built); the layout may not squeeze the box below it.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    void showPopup() override {
+        QAbstractItemView* list = view();
+        const int scrollBar =
+            count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+        list->setMinimumWidth(list->sizeHintForColumn(0) + scrollBar + 2 * list->frameWidth());
+        QComboBox::showPopup();
+    }
+};
+
 QComboBox* NamedCombo(const QString& name, const QStringList& items = {}) {
-    auto* c = new QComboBox;
+    auto* c = new WholeItemsComboBox;
     c->setObjectName(name);
     c->addItems(items);
     return c;
@@ -351,11 +374,17 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
           {&A::keepProfileInfo, "cb_KeepProfileInfo"},
           {&A::profileLedFlash, "cb_ProfileLEDFlash"}}},
     };
+    // Five option groups share the row: narrower margins leave their boxes the room to show
+    // their longest items ("1000,2400,3200,6000") within the page's width.
+    engGrid->setHorizontalSpacing(4);
+    engGrid->setVerticalSpacing(4);
     int col = 0;
     for (const OptionGroup& o : options) {
         auto* g = Group(eng, o.name, o.title);
         c.*o.group = g;
         auto* grid = new QGridLayout(g);
+        grid->setContentsMargins(6, 6, 6, 6);
+        grid->setVerticalSpacing(2);
         ComboRows<A>(grid, c, o.combos);
         engGrid->addWidget(g, 0, col++);
     }
@@ -363,18 +392,24 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
         auto* g = Group(eng, "gbXData", "XData");
         c.xDataGroup = g;
         auto* grid = new QGridLayout(g);
+        grid->setContentsMargins(6, 4, 6, 4);
+        grid->setVerticalSpacing(2);
         const auto registers =
             Rows(grid, SensorRegisterEdits(), 4, [](const QString& n) { return NamedEdit(n, 2); });
         for (std::size_t i = 0; i < registers.size() && i < c.sensorRegisters.size(); ++i)
             c.sensorRegisters[i] = registers[i];
         engGrid->addWidget(g, 1, 0, 1, 4);
+        // LED Init and XData Read/Write share the last column beside XData and Patch Code, so
+        // that the rows of XData keep the height of their edits.
+        auto* side = new QVBoxLayout;
+        engGrid->addLayout(side, 1, 4, 2, 1);
         auto* led = Group(eng, "gbLEDInit", "LED Init");
         c.ledInitGroup = led;
         auto* ledGrid = new QGridLayout(led);
         const auto inits = Rows(ledGrid, {"edt_LEDInit0", "edt_LEDInit1"}, 1,
                                 [](const QString& n) { return NamedEdit(n, 2); });
         c.ledInits = {inits[0], inits[1]};
-        engGrid->addWidget(led, 1, 4);
+        side->addWidget(led);
         auto* x = Group(eng, "gbXDataRW", "XData Read/Write");
         c.xDataRWGroup = x;
         auto* xGrid = new QGridLayout(x);
@@ -394,10 +429,11 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
             c.*member = NamedButton(name, text, x);
             xGrid->addWidget(c.*member);
         }
-        engGrid->addWidget(x, 2, 4);
+        side->addWidget(x);
         auto* patch = Group(eng, "gbPatchCode", "Patch Code");
         c.patchCodeGroup = patch;
         auto* patchGrid = new QHBoxLayout(patch);
+        patchGrid->setContentsMargins(6, 4, 6, 4);
         auto* sumCaption = new QLabel("Patch Code Checksum: ", patch);
         sumCaption->setObjectName("lbl_PatCodeCk");
         c.patCodeCkLabel = sumCaption;
@@ -412,6 +448,8 @@ void BuildAdvancedTab(QTabWidget* tabs, EngineerAdvancedTabControls& c) {
         patchGrid->addWidget(sum);
         patchGrid->addStretch(1);
         engGrid->addWidget(patch, 2, 0, 1, 4);
+        // The room left over goes to the rows of XData, not to the one line of Patch Code.
+        engGrid->setRowStretch(1, 1);
     }
     tabs->addTab(eng, "Advanced");
 }
@@ -469,6 +507,8 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         auto* g = Group(op, "gbLight", "Light");
         c.lightGroup = g;
         auto* grid = new QGridLayout(g);
+        // Nineteen rows in the page's height: close together, each keeps its box's height.
+        grid->setVerticalSpacing(2);
         auto* typeLabel = new QLabel("LED Type:", g);
         typeLabel->setObjectName("lbl_LEDMode");
         c.ledModeLabel = typeLabel;
@@ -544,17 +584,22 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         auto* grid = new QGridLayout(g);
         QStringList counts;
         for (int i = 1; i <= 15; ++i) counts << QString::number(i);
+        // The columns' headings: what the count, the time and the unnamed check box are.
+        grid->addWidget(Caption("lbl_FireKeyRepeat", "Repeat", g), 0, 1);
+        grid->addWidget(Caption("lbl_FireKeyTime", "Time (*1ms)", g), 0, 2);
+        grid->addWidget(Caption("lbl_FireKeyContinue", "Continue", g), 0, 3);
         for (int k = 1; k <= 3; ++k) {
-            grid->addWidget(Caption(N("lbl_Fire", k), QString("Fire Key %1:").arg(k), g), k - 1, 0);
+            grid->addWidget(Caption(N("lbl_Fire", k), QString("Fire Key %1:").arg(k), g), k, 0);
             c.fireCounts[k - 1] = NamedCombo(N("cb_Fire", k) + "Count", counts);
-            grid->addWidget(c.fireCounts[k - 1], k - 1, 1);
+            grid->addWidget(c.fireCounts[k - 1], k, 1);
             c.fireTimes[k - 1] = NamedEdit(N("edt_Fire", k) + "Time", 4);
-            grid->addWidget(c.fireTimes[k - 1], k - 1, 2);
+            grid->addWidget(c.fireTimes[k - 1], k, 2);
             auto* box = new QCheckBox(g);
             box->setObjectName(N("cb_Fire", k) + "Continue");
             c.fireContinues[k - 1] = box;
-            grid->addWidget(box, k - 1, 3);
+            grid->addWidget(box, k, 3, Qt::AlignHCenter);
         }
+        grid->setRowStretch(4, 1);
         opGrid->addWidget(g, 0, 3);
         auto* r = Group(op, "gbReport", "Report Rate");
         c.reportGroup = r;
@@ -573,6 +618,7 @@ void BuildOperatorTab(QTabWidget* tabs, EngineerOperatorTabControls& c) {
         auto* usb = Group(op, "gbUSBDesc", "VID/PID/USB Description");
         c.usbDescGroup = usb;
         auto* grid = new QGridLayout(usb);
+        grid->setVerticalSpacing(2);
         struct IdentityRow {
             const char* name;
             const char* caption;

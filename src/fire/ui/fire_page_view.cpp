@@ -5,8 +5,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegion>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <array>
 
 #include "image/transfer/device_session.h"
 #include "pages/page_editors.h"
@@ -105,6 +107,17 @@ FirePageView::FirePageView(WindowServices& window, const Controls& controls,
     Show();
 }
 
+void FirePageView::MaskPage(QWidget* page, const QWidget* background) {
+    if (!page) return;
+    QRegion shown;
+    for (QObject* o : page->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || w == background) continue;
+        shown += w->geometry();
+    }
+    page->setMask(shown);
+}
+
 void FirePageView::OpenFor(const KeyTarget& target) {
     target_ = target;
     ShowOnlyThisPage();
@@ -164,6 +177,20 @@ void FirePageView::Show() {
         SetNumber(c.fireYOffsetEdits[i], v.yOffset);
         SetNumber(c.fireTimeEdits[i], v.delay);
         Paint(c.fireColorSwatches[i], v.colour);
+    }
+    // The fire mode pictures say what a gun key does, part by part; the last one names the
+    // presets of two and three stages.
+    constexpr std::array<const char*, 5> kModeTips = {"Tip043", "Tip044", "Tip045", "Tip046",
+                                                      "Tip047"};
+    for (std::size_t m = 0; m < kModeTips.size(); ++m) {
+        SkinLabel* picture = c.gunModePictures[m];
+        if (!picture) continue;
+        QString tip = window_.Text(kModeTips[m]);
+        if (m == kModeTips.size() - 1) {
+            tip = tip.arg(QString::fromStdString(editor_.PresetName(6)),
+                          QString::fromStdString(editor_.PresetName(7)));
+        }
+        picture->setToolTip(tip);
     }
     ShowKeepLeftKey();
     showing_ = false;

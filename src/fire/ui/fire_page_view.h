@@ -34,6 +34,11 @@ class FirePageView : public PageView {
 
     RecoilEditor& Editor() { return editor_; }
 
+    // The recoil page lies over the key page and shows (and takes the pointer on) only where its
+    // own parts lie, not its background `background`: the window calls this when the page
+    // shows and when one of its parts shows or hides.
+    static void MaskPage(QWidget* page, const QWidget* background);
+
     // Key_FireMacroClick: the page opens for `target` with preset 1 chosen.
     void OpenFor(const KeyTarget& target);
 

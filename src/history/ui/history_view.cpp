@@ -99,9 +99,10 @@ HistoryView::HistoryView(WindowServices& window, SkinLabel* historyButton)
 
 void HistoryView::LanguageChanged() {
     if (SkinLabel* button = historyButton_) {
-        button->setText(QStringLiteral("History"));
-        button->setAccessibleName(QStringLiteral("History of the mouse"));
+        button->setText(window_.Text("Hist01"));
+        button->setAccessibleName(window_.Text("Hist02"));
     }
+    undoButton_->setText(window_.Text("Hist07"));
     if (window_.FontFamily().isEmpty()) return;
     QFont f = notice_->font();
     f.setFamily(window_.FontFamily());
@@ -202,7 +203,7 @@ void HistoryView::OpenHistory() {
 
     auto* dialog = new QDialog(window_.Window());
     dialog->setObjectName(QStringLiteral("dlgHistory"));
-    dialog->setWindowTitle(QStringLiteral("History of the mouse"));
+    dialog->setWindowTitle(window_.Text("Hist02"));
     ApplyDialogTheme(dialog, window_.FontFamily());
     auto* panel = new QFrame(dialog);
     panel->setObjectName(QStringLiteral("Pnl_History"));
@@ -212,8 +213,7 @@ void HistoryView::OpenHistory() {
     outer->addWidget(panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 14, 16, 14);
-    auto* title = new QLabel(QStringLiteral("Snapshots kept before each overwrite, newest first"),
-                             panel);
+    auto* title = new QLabel(window_.Text("Hist03"), panel);
     title->setObjectName(QStringLiteral("lbl_History"));
     column->addWidget(title);
     auto* list = new QListWidget(panel);
@@ -226,7 +226,7 @@ void HistoryView::OpenHistory() {
     if (!listing.entries.empty()) list->setCurrentRow(0);
     column->addWidget(list);
     if (listing.entries.empty()) {
-        title->setText(QStringLiteral("No snapshots of this mouse were kept yet"));
+        title->setText(window_.Text("Hist04"));
     }
     if (!listing.warnings.empty()) {
         auto* skipped = new QLabel(
@@ -241,10 +241,10 @@ void HistoryView::OpenHistory() {
     }
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* restore = new QPushButton(QStringLiteral("Restore"), panel);
+    auto* restore = new QPushButton(window_.Text("Hist05"), panel);
     restore->setObjectName(QStringLiteral("Btn_HistoryRestore"));
     restore->setEnabled(!listing.entries.empty());
-    auto* close = new QPushButton(QStringLiteral("Close"), panel);
+    auto* close = new QPushButton(window_.Text("Hist06"), panel);
     close->setObjectName(QStringLiteral("Btn_HistoryClose"));
     buttons->addWidget(restore);
     buttons->addWidget(close);

@@ -3,6 +3,7 @@
 // selected or focused, nothing lies outside the window, the engineer page fits a 1366-pixel screen
 // with its captions whole, and the window takes the size of the page it shows.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,8 +15,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -278,47 +283,102 @@ TEST_F(WindowLookTest, ControlsLieInsideTheWindowAndOffTheNavigation) {
     }
 }
 
+// The captions of the shown controls below `page` that do not show whole: buttons squeezed below
+// the room their style asks for, labels narrower than their text, combo boxes an item of which
+// is wider than the closed box's text field or than the open list.
+std::vector<std::string> ClippedCaptions(QWidget* page) {
+    std::vector<std::string> clipped;
+    const auto report = [&clipped](QWidget* w, const QString& text, int need, int room) {
+        clipped.push_back(w->objectName().toStdString() + " \"" + text.toStdString() + "\" " +
+                          std::to_string(need) + " > " + std::to_string(room));
+    };
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (!b->text().isEmpty() && w->width() < w->sizeHint().width())
+                report(w, b->text(), w->sizeHint().width(), w->width());
+            continue;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const int room = combo->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, combo)
+                                 .width();
+            const QFontMetrics metrics(combo->font());
+            for (int i = 0; i < combo->count(); ++i) {
+                const int need = metrics.horizontalAdvance(combo->itemText(i));
+                if (need > room) report(w, combo->itemText(i), need, room);
+            }
+            combo->showPopup();
+            QAbstractItemView* list = combo->view();
+            const int listRoom = list->viewport()->width();
+            const int listNeed = list->sizeHintForColumn(0);
+            if (listNeed > listRoom) report(w, QStringLiteral("(open list)"), listNeed, listRoom);
+            combo->hidePopup();
+            continue;
+        }
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty()) {
+            const QFontMetrics metrics(w->font());
+            const int need = metrics.horizontalAdvance(l->text());
+            if (need > w->width()) report(w, l->text(), need, w->width());
+            // Squeezed in height, a caption loses its underscores and descenders.
+            if (metrics.height() > w->height())
+                report(w, l->text() + " (height)", metrics.height(), w->height());
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->height() < edit->minimumSizeHint().height())
+            report(w, edit->text() + " (height)", edit->minimumSizeHint().height(), edit->height());
+    }
+    return clipped;
+}
+
 // The engineer page fits a 1366 x 768 screen, every caption of its buttons, labels, boxes and
-// tabs shows whole, and the page leaves no band behind when the window returns to a user page.
+// tabs and every item of its combo boxes shows whole, in each language (each with its font) and
+// with either caption set, the wider window stays on its screen, and the page leaves no band
+// behind when the window returns to a user page.
 TEST_F(WindowLookTest, TheEngineerPageFitsWithWholeCaptionsAndLeavesNoBand) {
-    TForm1& f = Read();
-    Unlock();
+    const QLocale before;
+    for (const QLocale& locale :
+         {QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China),
+          QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        form_.reset();
+        Read();
+        Unlock();
+        for (int language = 1; language <= 3; ++language) {
+            SCOPED_TRACE(locale.name().toStdString() + ", language " + std::to_string(language));
+            SelectLanguage(language);
+            Click(W("Btn_Engineer_1"));
+            ASSERT_TRUE(form_->EngineerShown());
+            EXPECT_LE(form_->width(), 1366);
+            EXPECT_LE(form_->height(), 768 - 40);
+            QWidget* page = W("gbPage7");
+            EXPECT_LE(page->minimumSizeHint().width(), form_->width());
+            auto* tabs = W<QTabWidget>("Pg_Parameter");
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                if (!tabs->isTabVisible(tab)) continue;
+                tabs->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                EXPECT_THAT(ClippedCaptions(page), IsEmpty()) << "tab " << tab;
+            }
+        }
+    }
+    QLocale::setDefault(before);
+    SelectLanguage(1);
+    TForm1& f = *form_;
+    Click(W("Btn_Main_1"));
     const QSize userSize = f.size();
+    // Opened where the wider page would reach past the screen's right edge, the window moves
+    // back onto the screen.
+    const QRect room = f.screen()->availableGeometry();
+    f.move(room.right() - userSize.width() - 10, room.top() + 10);
     Click(W("Btn_Engineer_1"));
     ASSERT_TRUE(f.EngineerShown());
-    EXPECT_LE(f.width(), 1366);
-    EXPECT_LE(f.height(), 768 - 40);
-    QWidget* page = W("gbPage7");
-    EXPECT_LE(page->minimumSizeHint().width(), f.width());
-    auto* tabs = W<QTabWidget>("Pg_Parameter");
-    for (int tab = 0; tab < tabs->count(); ++tab) {
-        if (!tabs->isTabVisible(tab)) continue;
-        tabs->setCurrentIndex(tab);
-        QCoreApplication::processEvents();
-        std::vector<std::string> clipped;
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            if (!w->isVisible()) continue;
-            QString text;
-            const int room = w->width();
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                // A button squeezed below the room its style asks for its caption.
-                text = b->text();
-                if (!text.isEmpty() && w->width() < w->sizeHint().width()) {
-                    clipped.push_back(w->objectName().toStdString() + " \"" +
-                                      text.toStdString() + "\" " + std::to_string(w->width()) +
-                                      " < " + std::to_string(w->sizeHint().width()));
-                }
-                continue;
-            }
-            if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap()) text = l->text();
-            if (text.isEmpty()) continue;
-            const int need = QFontMetrics(w->font()).horizontalAdvance(text);
-            if (need > room)
-                clipped.push_back(w->objectName().toStdString() + " \"" + text.toStdString() +
-                                  "\" " + std::to_string(need) + " > " + std::to_string(room));
-        }
-        EXPECT_THAT(clipped, IsEmpty()) << "tab " << tab;
-    }
+    EXPECT_EQ(f.frameGeometry().left(),
+              std::max(room.left(), room.right() + 1 - f.frameGeometry().width()));
+    EXPECT_GE(f.frameGeometry().top(), room.top());
     // The captions the design gives the advanced tab, not control names.
     struct Caption {
         const char* control;
@@ -359,7 +419,8 @@ namespace {
 
 // Controls whose meaning is not written on them say it in a tooltip, in the current language:
 // the CPI bar cells their value, the level names whether they add or remove a level, the key
-// labels of rapid-fire keys their shots and interval.
+// labels of rapid-fire keys their shots and interval, the recoil page's fire mode pictures what
+// a gun key does.
 TEST_F(WindowLookTest, ControlsWhoseMeaningIsNotWrittenOnThemSayItInATooltip) {
     TForm1& f = Read();
     Click(W("Btn_Adv_1"));
@@ -378,6 +439,11 @@ TEST_F(WindowLookTest, ControlsWhoseMeaningIsNotWrittenOnThemSayItInATooltip) {
         {QStringLiteral("lbl_DPI%1").arg(levels + 1), "Click to add this CPI level"},
         {"lbl_DPI1", ""},
         {QStringLiteral("lbl_DPI%1").arg(levels + 2), ""},
+        {"Img_GunMode1", "Press: while the gun key is held, the left button is held down"},
+        {"Img_GunMode3",
+         "Pull down: each step moves the aim by the X and Y steps against the recoil"},
+        {"Img_GunMode5",
+         "Stages: 5.56mm Fire runs two stages and 7.62mm Fire three, one after the other"},
     };
     for (const Tip& t : tips) {
         QWidget* w = W(qPrintable(t.control));
@@ -405,6 +471,14 @@ TEST_F(WindowLookTest, ControlsWhoseMeaningIsNotWrittenOnThemSayItInATooltip) {
         auto* key = W<SkinLabel>(qPrintable(QStringLiteral("Key%1").arg(k)));
         if (key->toolTip().isEmpty()) continue;
         EXPECT_TRUE(key->toolTip().contains(QString::fromUtf8("發"))) << key->toolTip().toStdString();
+    }
+    EXPECT_EQ(W("Img_GunMode5")->toolTip(),
+              QString::fromUtf8("階段：TOMPSON槍鍵 依序執行兩個階段，UZI槍鍵 執行三個階段"));
+    Click(W("Btn_Lang3_1"));
+    for (int m = 1; m <= 5; ++m) {
+        QWidget* mode = W(qPrintable(QStringLiteral("Img_GunMode%1").arg(m)));
+        EXPECT_FALSE(mode->toolTip().isEmpty()) << m;
+        EXPECT_FALSE(mode->toolTip().contains('%')) << mode->toolTip().toStdString();
     }
 }
 

@@ -171,7 +171,11 @@ TEST_F(WindowTest, NoButtonOrOptionIsBlankInAnyLanguage) {
                     << "language " << lang << ", " << page << ": " << name.toStdString();
             }
         }
+        // Captions the program adds to the design speak the language too.
+        EXPECT_EQ(W<QLabel>("Btn_History")->text(),
+                  QString::fromStdString(f.Langs().LanguageText(lang, "Hist01")));
     }
+    EXPECT_EQ(W<QLabel>("Btn_History")->text(), QString::fromUtf8("History"));
 }
 
 TEST_F(WindowTest, TheVirtualMouseBadgeTakesTheSkinsColoursAndTheLanguage) {

@@ -2,6 +2,7 @@
 // shows the read image without echoing it, edits send what the editor sends, and the factory
 // restore leaves the window in the no-device state when the mouse does not come back.
 #include <QComboBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -136,14 +137,15 @@ TEST_F(EngineerPageTest, CaptionsAndItemsFollowTheLocale) {
         const char* fireFun;   // cb_ChangeFireFun item 1
         const char* fireBox;   // gbFireMode
         const char* gunMacro;  // Btn_ImportGunMacro
+        const char* holdFire;  // lbl_FireKeyContinue, the heading of the rapid-fire check boxes
     };
     const Case cases[] = {
         {QLocale(QLocale::English, QLocale::UnitedStates), "ZK LED", "Press 'Middle Key'",
-         "Fire Key", "Import Fire Macro"},
+         "Fire Key", "Import Fire Macro", "Continue"},
         {QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China), "ZK LED",
-         "长按'中键'", "连击键", "导入压枪宏"},
+         "长按'中键'", "连击键", "导入压枪宏", "按住持续连发"},
         {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), "ZK LED",
-         "Press 'Middle Key'", "Fire Key", "Import Fire Macro"},
+         "Press 'Middle Key'", "Fire Key", "Import Fire Macro", "Continue"},
     };
     for (const Case& c : cases) {
         QLocale::setDefault(c.locale);
@@ -158,6 +160,7 @@ TEST_F(EngineerPageTest, CaptionsAndItemsFollowTheLocale) {
         EXPECT_EQ(fireFun->itemText(1), QString::fromUtf8(c.fireFun)) << name.toStdString();
         EXPECT_EQ(W<QGroupBox>("gbFireMode")->title(), QString::fromUtf8(c.fireBox));
         EXPECT_EQ(W<QPushButton>("Btn_ImportGunMacro")->text(), QString::fromUtf8(c.gunMacro));
+        EXPECT_EQ(W<QLabel>("lbl_FireKeyContinue")->text(), QString::fromUtf8(c.holdFire));
         EXPECT_EQ(W<QComboBox>("cb_Profile")->itemText(2), "Profile 3");
         EXPECT_EQ(W<QComboBox>("cb_Profile1Color")->itemText(10), "Fixed Color");
         EXPECT_EQ(W<QComboBox>("cb_BtnEFT")->count(), 2);
