@@ -619,6 +619,7 @@ void TForm1::RefreshFormMessagDialog(const QString& text) {
     messages_ << shown;
     if (closing_) return;
     MessageBox box(this, layered_, shown, FontFamily());
+    box.OkButton()->setText(Text("Str511"));
     RunModal(&box, [&box] {
         box.Exec();
         return 0;
@@ -642,6 +643,7 @@ void TForm1::ShowIdentityRefusedBox(const std::string& text) {
     messages_ << shown;
     if (closing_) return;
     MessageBox box(this, layered_, shown, FontFamily(), QStringLiteral("IdentityErrorBox"));
+    box.OkButton()->setText(Text("Str511"));
     RunModal(&box, [&box] {
         box.Exec();
         return 0;
@@ -1212,6 +1214,7 @@ void TForm1::Btn_Lang_0Click(int n) {
     cover->hide();
     StyleBadge();
     UpdateNoMouseNotice();
+    emit languageChanged();
     ReleaseFreeMemory();
 }
 
