@@ -667,11 +667,11 @@ void TForm1::FlushSkinErrors() {
     }
     skinErrorFlushQueued_ = false;
     if (pendingSkinErrors_.isEmpty()) return;
-    QString text = QStringLiteral("The skin is incomplete; the window stays usable.\n\n");
+    QString text = LanguageQText("SkinIncomplete") + QStringLiteral("\n\n");
     const int shown = std::min<int>(pendingSkinErrors_.size(), 8);
     for (int i = 0; i < shown; ++i) text += pendingSkinErrors_[i] + QLatin1Char('\n');
     if (pendingSkinErrors_.size() > shown) {
-        text += QStringLiteral("... and %1 more").arg(pendingSkinErrors_.size() - shown);
+        text += LanguageQText("SkinMore").arg(pendingSkinErrors_.size() - shown);
     }
     pendingSkinErrors_.clear();
     RefreshFormMessagDialog(text.trimmed());
