@@ -267,6 +267,7 @@ void HistoryView::OpenHistory() {
     dialog_ = nullptr;
     if (result != QDialog::Accepted || row < 0 ||
         row >= static_cast<int>(listing.entries.size())) {
+        listing_ = {};
         return;
     }
     const Snapshot chosen = listing.entries[static_cast<std::size_t>(row)].snapshot;
