@@ -622,6 +622,7 @@ void TForm1::RefreshFormMessagDialog(const QString& text) {
     messages_ << shown;
     if (closing_) return;
     MessageBox box(this, layered_, shown, FontFamily());
+    box.OkButton()->setText(Text("Str511"));
     RunModal(&box, [&box] {
         box.Exec();
         return 0;
@@ -645,6 +646,7 @@ void TForm1::ShowIdentityRefusedBox(const std::string& text) {
     messages_ << shown;
     if (closing_) return;
     MessageBox box(this, layered_, shown, FontFamily(), QStringLiteral("IdentityErrorBox"));
+    box.OkButton()->setText(Text("Str511"));
     RunModal(&box, [&box] {
         box.Exec();
         return 0;
@@ -668,11 +670,11 @@ void TForm1::FlushSkinErrors() {
     }
     skinErrorFlushQueued_ = false;
     if (pendingSkinErrors_.isEmpty()) return;
-    QString text = QStringLiteral("The skin is incomplete; the window stays usable.\n\n");
+    QString text = LanguageQText("SkinIncomplete") + QStringLiteral("\n\n");
     const int shown = std::min<int>(pendingSkinErrors_.size(), 8);
     for (int i = 0; i < shown; ++i) text += pendingSkinErrors_[i] + QLatin1Char('\n');
     if (pendingSkinErrors_.size() > shown) {
-        text += QStringLiteral("... and %1 more").arg(pendingSkinErrors_.size() - shown);
+        text += LanguageQText("SkinMore").arg(pendingSkinErrors_.size() - shown);
     }
     pendingSkinErrors_.clear();
     RefreshFormMessagDialog(text.trimmed());
@@ -1191,6 +1193,7 @@ void TForm1::Btn_Lang_0Click(int n) {
                FontFamily());
     PlaceBadge();
     UpdateNoMouseNotice();
+    emit languageChanged();
     ReleaseFreeMemory();
 }
 

@@ -198,6 +198,8 @@ class TForm1 : public QWidget, public WindowServices {
     void deviceOperationFinished();
     // A modal dialog (message, identity box, file dialog) is about to run; tests and tools use it.
     void modalShown(QWidget* dialog);
+    // The window took another language (its views have taken it).
+    void languageChanged();
 
   protected:
     bool event(QEvent* e) override;

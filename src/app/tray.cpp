@@ -30,17 +30,28 @@ Tray::~Tray() {
     delete menu_;
 }
 
-std::string Tray::Text(std::string_view key, std::string_view english) const {
-    const std::string text = form_.Langs().FindText(form_.LangIndex(), key).value_or("");
-    return text.empty() ? std::string(english) : text;
+QString Tray::Text(std::string_view key) const {
+    return QString::fromStdString(form_.Langs().LanguageText(form_.LangIndex(), key));
+}
+
+void Tray::LanguageChanged() {
+    open_->setText(Text("TrayOpen"));
+    for (int p = 1; p <= 3; ++p) {
+        static constexpr std::string_view kKeys[] = {"Str251", "Str252", "Str253"};
+        profiles_[p - 1]->setText(Text(kKeys[p - 1]));
+    }
+    levels_->setTitle(Text("TrayLevels"));
+    notices_->setText(Text("DeskNotices"));
+    background_->setText(Text("DeskBackground"));
+    quit_->setText(Text("TrayQuit"));
 }
 
 void Tray::BuildMenu() {
     menu_ = new QMenu();
     menu_->setObjectName(QStringLiteral("TrayMenu"));
-    QAction* open = menu_->addAction(QStringLiteral("Open the window"));
-    open->setObjectName(QStringLiteral("TrayOpen"));
-    connect(open, &QAction::triggered, this, [this] { form_.RestoreAndRaise(); });
+    open_ = menu_->addAction(QString());
+    open_->setObjectName(QStringLiteral("TrayOpen"));
+    connect(open_, &QAction::triggered, this, [this] { form_.RestoreAndRaise(); });
     menu_->addSeparator();
 
     profileGroup_ = new QActionGroup(this);
@@ -60,18 +71,18 @@ void Tray::BuildMenu() {
             });
         });
     }
-    levels_ = menu_->addMenu(QStringLiteral("CPI level"));
+    levels_ = menu_->addMenu(QString());
     levels_->setObjectName(QStringLiteral("TrayLevels"));
     menu_->addSeparator();
 
-    notices_ = menu_->addAction(QStringLiteral("Notices of the mouse's buttons"));
+    notices_ = menu_->addAction(QString());
     notices_->setObjectName(QStringLiteral("TrayNotices"));
     notices_->setCheckable(true);
     connect(notices_, &QAction::triggered, this, [this](bool on) {
         desktop::SetNotices(hooks_.settings, on);
         Refresh();
     });
-    background_ = menu_->addAction(QStringLiteral("Start in the background at login"));
+    background_ = menu_->addAction(QString());
     background_->setObjectName(QStringLiteral("TrayBackground"));
     background_->setCheckable(true);
     connect(background_, &QAction::triggered, this, [this](bool on) {
@@ -79,10 +90,13 @@ void Tray::BuildMenu() {
         Refresh();
     });
     menu_->addSeparator();
-    QAction* quit = menu_->addAction(QStringLiteral("Quit"));
-    quit->setObjectName(QStringLiteral("TrayQuit"));
-    connect(quit, &QAction::triggered, this, &Tray::quitRequested);
+    quit_ = menu_->addAction(QString());
+    quit_->setObjectName(QStringLiteral("TrayQuit"));
+    connect(quit_, &QAction::triggered, this, &Tray::quitRequested);
     connect(menu_, &QMenu::aboutToShow, this, [this] { Refresh(); });
+    // The menu and the tooltip follow the window's language at once, open or not.
+    connect(&form_, &TForm1::languageChanged, this, [this] { Refresh(); });
+    LanguageChanged();
 }
 
 void Tray::FillLevels() {
@@ -97,8 +111,8 @@ void Tray::FillLevels() {
     for (int level = 1; level <= count; ++level) {
         const int cpi = CpiValueOfIndex(image.CpiLevelIndex(level));
         QAction* a = levels_->addAction(
-            cpi > 0 ? QStringLiteral("Level %1: %2 CPI").arg(level).arg(cpi)
-                    : QStringLiteral("Level %1").arg(level));
+            cpi > 0 ? Text("TrayLevel").arg(QString::number(level), QString::number(cpi))
+                    : Text("TrayLevelOnly").arg(level));
         a->setObjectName(QStringLiteral("TrayLevel%1").arg(level));
         a->setCheckable(true);
         a->setChecked(level == current);
@@ -114,7 +128,7 @@ void Tray::FillLevels() {
 }
 
 QString Tray::StateText() const {
-    if (form_.NoDeviceMark()) return QStringLiteral("No mouse");
+    if (form_.NoDeviceMark()) return Text("Str852");
     const desktop::NoticeText text = desktop::FormNotice(
         desktop::NoticeCause::Profile, desktop::NoticeStateOf(form_.Image()),
         [this](std::string_view key) {
@@ -137,10 +151,8 @@ void Tray::RefreshSoon() {
 void Tray::Refresh() {
     const bool mouse = !form_.NoDeviceMark();
     const ConfigImage& image = form_.Image();
+    LanguageChanged();
     for (int p = 1; p <= 3; ++p) {
-        static constexpr std::string_view kKeys[] = {"Str251", "Str252", "Str253"};
-        static constexpr std::string_view kEnglish[] = {"Office Mode", "Game Mode", "Third Mode"};
-        profiles_[p - 1]->setText(QString::fromStdString(Text(kKeys[p - 1], kEnglish[p - 1])));
         profiles_[p - 1]->setEnabled(mouse);
         profiles_[p - 1]->setChecked(mouse && image.Profile() + 1 == p);
     }

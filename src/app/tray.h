@@ -57,7 +57,9 @@ class Tray : public QObject, public SessionObserver {
     void RefreshSoon();
     void BuildMenu();
     void FillLevels();
-    std::string Text(std::string_view key, std::string_view english) const;
+    // The text of `key` in the window's language.
+    QString Text(std::string_view key) const;
+    void LanguageChanged();
 
     TForm1& form_;
     Hooks hooks_;
@@ -66,9 +68,11 @@ class Tray : public QObject, public SessionObserver {
     QMenu* menu_ = nullptr;
     QMenu* levels_ = nullptr;
     QActionGroup* profileGroup_ = nullptr;
+    QAction* open_ = nullptr;
     QAction* profiles_[3] = {};
     QAction* notices_ = nullptr;
     QAction* background_ = nullptr;
+    QAction* quit_ = nullptr;
     bool refreshQueued_ = false;
 };
 

@@ -14,9 +14,8 @@ constexpr InputDialog::LayoutKeys kLayout{"Size_L", "Color_L",  "Color_L_MN",
 
 PasswordDialog::PasswordDialog(const DialogEnvironment& env)
     : InputDialog(env, QStringLiteral("dlgPass"), QStringLiteral("Img_Msg"), kLayout) {
-    setWindowTitle(QStringLiteral("Password"));
-    QLabel* title = AddTitle(QStringLiteral("lbl_Password"), "Str510", "MNT");
-    title->setText(QStringLiteral("Password"));
+    setWindowTitle(LanguageText("PassTitle"));
+    AddTitle(QStringLiteral("lbl_Password"), "PassTitle", "MNT");
     edit_ = AddEdit(QStringLiteral("edt_Password"), "MNC");
     edit_->setEchoMode(QLineEdit::Password);
     SetButtonTexts("Str511", "Str512");

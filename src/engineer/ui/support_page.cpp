@@ -22,7 +22,6 @@ SupportPageControls BuildSupportPage(QWidget* page) {
     c.webLinkButton->setCursor(Qt::PointingHandCursor);
     c.historyPicture = b.Picture("Img_History");
     c.historyButton = b.Label("Btn_History");
-    c.historyButton->setText(QStringLiteral("History"));
     c.desktopPicture = b.Picture("Img_Desktop");
     c.desktopButton = b.Label("Btn_Desktop");
     return c;

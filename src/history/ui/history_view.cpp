@@ -11,6 +11,7 @@
 
 #include "device/device_link.h"
 #include "device/message_text.h"
+#include "history/ui/operation_text.h"
 #include "image/transfer/device_session.h"
 #include "image/transfer/image_transfer.h"
 #include "skin/ui/modal_box.h"
@@ -71,7 +72,7 @@ HistoryView::HistoryView(WindowServices& window, SkinLabel* historyButton)
     noticeText_->setObjectName(QStringLiteral("lbl_HistoryNotice"));
     noticeText_->setWordWrap(true);
     row->addWidget(noticeText_, 1);
-    undoButton_ = new QPushButton(QStringLiteral("Undo"), notice_);
+    undoButton_ = new QPushButton(notice_);
     undoButton_->setObjectName(QStringLiteral("Btn_HistoryUndo"));
     undoButton_->setCursor(Qt::PointingHandCursor);
     row->addWidget(undoButton_);
@@ -99,14 +100,29 @@ HistoryView::HistoryView(WindowServices& window, SkinLabel* historyButton)
 
 void HistoryView::LanguageChanged() {
     if (SkinLabel* button = historyButton_) {
-        button->setText(window_.Text("Hist01"));
-        button->setAccessibleName(window_.Text("Hist02"));
+        button->setText(window_.Text("HistButton"));
+        button->setAccessibleName(window_.Text("HistButtonName"));
     }
-    undoButton_->setText(window_.Text("Hist07"));
+    undoButton_->setText(window_.Text("HistUndo"));
+    if (notice_->isVisible()) {
+        noticeText_->setText(NoticeText(shown_));
+        PlaceNotice();
+    }
+    LabelHistory();
     if (window_.FontFamily().isEmpty()) return;
     QFont f = notice_->font();
     f.setFamily(window_.FontFamily());
     notice_->setFont(f);
+}
+
+QString HistoryView::OperationShown(const std::string& words) const {
+    return OperationText(words, [this](std::string_view key) { return window_.Text(key); });
+}
+
+QString HistoryView::NoticeText(const NoticeWords& words) const {
+    const QString operation = OperationShown(words.operation);
+    if (!words.error) return window_.Text("HistDone").arg(operation);
+    return window_.Text("HistNotKept").arg(operation, Q(*words.error));
 }
 
 MouseIdentity HistoryView::Identity() const {
@@ -132,15 +148,13 @@ void HistoryView::Keep(const std::string& operation, const ImageBytes& before, b
     // stop the store: a restore of a mouse in trouble must not depend on the host's disk. The
     // notice says plainly that there is no way back.
     if (!r.ok()) {
-        pendingText_ = QStringLiteral("%1: no snapshot of the mouse could be kept (%2). "
-                                      "This change cannot be undone.")
-                           .arg(Q(operation), Q(r.error));
+        pending_ = NoticeWords{operation, r.error};
         pendingUndo_.reset();
         ShowNoticeWhenIdle();
         return;
     }
     if (!wholeImage) return;
-    pendingText_ = QStringLiteral("%1: done. The settings before it were kept.").arg(Q(operation));
+    pending_ = NoticeWords{operation, std::nullopt};
     pendingUndo_ = snapshot;
     ShowNoticeWhenIdle();
 }
@@ -152,7 +166,8 @@ void HistoryView::ShowNoticeWhenIdle() {
 }
 
 void HistoryView::ShowNotice() {
-    noticeText_->setText(pendingText_);
+    shown_ = pending_;
+    noticeText_->setText(NoticeText(shown_));
     undo_ = pendingUndo_;
     undoButton_->setVisible(undo_.has_value());
     PlaceNotice();
@@ -176,9 +191,8 @@ void HistoryView::Undo() {
     undo_.reset();
     // Another mouse may have taken the place of the one the snapshot is of.
     if (!(snapshot.identity == Identity())) {
-        window_.ShowMessageText(QStringLiteral("The mouse is not the one the snapshot was taken "
-                                               "of (%1); nothing was written.")
-                                    .arg(Q(IdentityText(snapshot.identity))));
+        window_.ShowMessageText(
+            window_.Text("HistOtherMouse").arg(Q(IdentityText(snapshot.identity))));
         return;
     }
     Restore(snapshot, "Undo \"" + snapshot.operation + "\"");
@@ -199,11 +213,11 @@ void HistoryView::OpenHistory() {
     notice_->hide();
     expiry_.stop();
     undo_.reset();
-    const HistoryListing listing = HistoryStore().ListOf(Identity());
+    listing_ = HistoryStore().ListOf(Identity());
+    const HistoryListing& listing = listing_;
 
     auto* dialog = new QDialog(window_.Window());
     dialog->setObjectName(QStringLiteral("dlgHistory"));
-    dialog->setWindowTitle(window_.Text("Hist02"));
     ApplyDialogTheme(dialog, window_.FontFamily());
     auto* panel = new QFrame(dialog);
     panel->setObjectName(QStringLiteral("Pnl_History"));
@@ -213,27 +227,17 @@ void HistoryView::OpenHistory() {
     outer->addWidget(panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 14, 16, 14);
-    auto* title = new QLabel(window_.Text("Hist03"), panel);
+    auto* title = new QLabel(panel);
     title->setObjectName(QStringLiteral("lbl_History"));
     column->addWidget(title);
     auto* list = new QListWidget(panel);
     list->setObjectName(QStringLiteral("lst_History"));
     list->setMinimumSize(460, 240);
-    for (const HistoryEntry& e : listing.entries) {
-        list->addItem(QStringLiteral("%1   before %2")
-                          .arg(Q(LocalTimeText(e.snapshot.timeMicros)), Q(e.snapshot.operation)));
-    }
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) list->addItem(QString());
     if (!listing.entries.empty()) list->setCurrentRow(0);
     column->addWidget(list);
-    if (listing.entries.empty()) {
-        title->setText(window_.Text("Hist04"));
-    }
     if (!listing.warnings.empty()) {
-        auto* skipped = new QLabel(
-            QStringLiteral("%1 file(s) in %2 were skipped: damaged or not snapshots")
-                .arg(listing.warnings.size())
-                .arg(Q(HistoryFolder().string())),
-            panel);
+        auto* skipped = new QLabel(panel);
         skipped->setObjectName(QStringLiteral("lbl_HistorySkipped"));
         skipped->setToolTip(Q(listing.warnings.front()));
         skipped->setWordWrap(true);
@@ -241,10 +245,10 @@ void HistoryView::OpenHistory() {
     }
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* restore = new QPushButton(window_.Text("Hist05"), panel);
+    auto* restore = new QPushButton(panel);
     restore->setObjectName(QStringLiteral("Btn_HistoryRestore"));
     restore->setEnabled(!listing.entries.empty());
-    auto* close = new QPushButton(window_.Text("Hist06"), panel);
+    auto* close = new QPushButton(panel);
     close->setObjectName(QStringLiteral("Btn_HistoryClose"));
     buttons->addWidget(restore);
     buttons->addWidget(close);
@@ -252,18 +256,53 @@ void HistoryView::OpenHistory() {
     QObject::connect(restore, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(list, &QListWidget::itemDoubleClicked, dialog, &QDialog::accept);
+    dialog_ = dialog;
+    LabelHistory();
 
     const QPointer<QDialog> guard(dialog);
     const int result = window_.RunModal(
         dialog, [&] { return RunDialog(dialog, window_.Window(), window_.Layered()); });
     const int row = guard ? list->currentRow() : -1;
     if (guard) dialog->deleteLater();
+    dialog_ = nullptr;
     if (result != QDialog::Accepted || row < 0 ||
         row >= static_cast<int>(listing.entries.size())) {
+        listing_ = {};
         return;
     }
-    const Snapshot& chosen = listing.entries[static_cast<std::size_t>(row)].snapshot;
+    const Snapshot chosen = listing.entries[static_cast<std::size_t>(row)].snapshot;
+    listing_ = {};
     Restore(chosen, "Restore snapshot of " + LocalTimeText(chosen.timeMicros));
+}
+
+void HistoryView::LabelHistory() {
+    QDialog* dialog = dialog_;
+    if (!dialog) return;
+    const auto text = [this](std::string_view key) { return window_.Text(key); };
+    dialog->setWindowTitle(text("HistTitle"));
+    if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("lbl_History")))
+        title->setText(text(listing_.entries.empty() ? "HistEmpty" : "HistHeading"));
+    if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lst_History"))) {
+        list->setAccessibleName(text("HistTitle"));
+        for (int i = 0; i < list->count() && i < static_cast<int>(listing_.entries.size()); ++i) {
+            const Snapshot& s = listing_.entries[static_cast<std::size_t>(i)].snapshot;
+            list->item(i)->setText(text("HistEntry").arg(Q(LocalTimeText(s.timeMicros)),
+                                                         OperationShown(s.operation)));
+        }
+    }
+    if (auto* skipped = dialog->findChild<QLabel*>(QStringLiteral("lbl_HistorySkipped"))) {
+        skipped->setText(text("HistSkipped")
+                             .arg(QString::number(listing_.warnings.size()),
+                                  Q(HistoryFolder().string())));
+    }
+    if (auto* restore = dialog->findChild<QPushButton*>(QStringLiteral("Btn_HistoryRestore")))
+        restore->setText(text("HistRestore"));
+    if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("Btn_HistoryClose")))
+        close->setText(text("HistClose"));
+    if (window_.FontFamily().isEmpty()) return;
+    QFont f = dialog->font();
+    f.setFamily(window_.FontFamily());
+    dialog->setFont(f);
 }
 
 }  // namespace tkmv

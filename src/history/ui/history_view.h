@@ -6,7 +6,9 @@
 // loaded (whole image, restart, read), after a snapshot of its own.
 #pragma once
 
+#include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -53,6 +55,15 @@ class HistoryView : public QObject, public PageView {
     void ShowNotice();
     void PlaceNotice();
     void Restore(const Snapshot& snapshot, const std::string& operation);
+    // What a notice says: the operation's words and, when no snapshot could be kept, why.
+    struct NoticeWords {
+        std::string operation;
+        std::optional<std::string> error;
+    };
+    QString NoticeText(const NoticeWords& words) const;
+    QString OperationShown(const std::string& words) const;
+    // Puts the current language's texts on the open History list.
+    void LabelHistory();
 
     WindowServices& window_;
     SkinLabel* historyButton_;
@@ -63,12 +74,16 @@ class HistoryView : public QObject, public PageView {
     QTimer expiry_;
     // What the next notice says, and the snapshot its Undo writes back (none: no snapshot could
     // be kept, the notice warns instead).
-    QString pendingText_;
+    NoticeWords pending_;
+    NoticeWords shown_;
     std::optional<Snapshot> pendingUndo_;
     std::optional<Snapshot> undo_;
     // Before an overwrite, told by the session.
     std::unique_ptr<SessionObserver> observer_;
     ObserverRegistration registration_;
+    // The open History list and what it lists.
+    QPointer<QDialog> dialog_;
+    HistoryListing listing_;
 };
 
 }  // namespace tkmv

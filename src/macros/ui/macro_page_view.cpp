@@ -152,8 +152,7 @@ void MacroPageView::LanguageChanged() {
     // Wayland shows no program the input of other windows.
     if (c.recordScopeLabel &&
         QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        c.recordScopeLabel->setText(
-            QStringLiteral("Recording takes what you type while this window has the focus."));
+        c.recordScopeLabel->setText(window_.Text("MacroRecordScope"));
         c.recordScopeLabel->move(c.startButton->x(), c.startButton->geometry().bottom() + 6);
         c.recordScopeLabel->adjustSize();
         c.recordScopeLabel->show();
@@ -224,7 +223,7 @@ std::optional<QString> MacroPageView::AskName() {
 std::optional<std::filesystem::path> MacroPageView::AskFile(bool save) {
     FileRequest request;
     request.title = window_.Text(save ? "Str009" : "Str010");
-    request.nameFilter = QStringLiteral("Macro file (*.bin)");
+    request.nameFilter = window_.Text("MacroFileFilter");
     request.objectName = save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1");
     std::optional<QString> chosen =
         save ? window_.Files().Save(request) : window_.Files().Open(request);

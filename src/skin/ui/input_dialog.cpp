@@ -359,9 +359,7 @@ void InputDialog::keyPressEvent(QKeyEvent* e) {
 }
 
 void InputDialog::MarkKeyCapture(QLineEdit* edit) {
-    const QString hint = QStringLiteral(
-        "Every key pressed here is taken. Ctrl+Enter: confirm. Ctrl+Esc or Ctrl+W: close. "
-        "Ctrl+Tab: on to the buttons.");
+    const QString hint = LanguageText("KeyCaptureHint");
     for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(this)}) {
         w->setToolTip(hint);
         w->setAccessibleDescription(hint);

@@ -134,7 +134,7 @@ LanguageApplied ApplyLanguage(QWidget* form, const Languages& langs, int langInd
     a.Family("Lang1", a.T("Str011"));
     a.Family("Lang2", a.T("Str012"));
     a.Family("Lang3", a.T("Str013"));
-    a.Family("Engineer", "Engineer");
+    a.Family("Engineer", a.T("EngineerButton"));
 
     // 5. Key labels are the key page view's: it redraws them from the codes (a caption is no
     // function: a macro may be named "Stop", and "Stop" is two functions' text).

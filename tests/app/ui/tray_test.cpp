@@ -81,5 +81,45 @@ TEST_F(TrayTest, TheMenuKeepsTheNoticesAndTheBackgroundStartInTheSettings) {
     EXPECT_FALSE(Action("TrayBackground")->isChecked());
 }
 
+// The menu speaks the window's language and takes another one at once, while it exists and
+// without being opened again; no entry is left in English in the second language.
+TEST_F(TrayTest, TheMenuSpeaksTheWindowsLanguageAndFollowsASwitch) {
+    Tray& tray = Start();
+    QMenu* menu = tray.Menu();
+    menu->aboutToShow();
+    const auto entry = [&](const char* name) -> QString {
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->objectName() == QLatin1String(name)) return a->text();
+        if (auto* levels = menu->findChild<QMenu*>(name)) return levels->title();
+        return QStringLiteral("(missing)");
+    };
+    const struct {
+        const char* entry;
+        const char* key;
+    } entries[] = {{"TrayOpen", "TrayOpen"},       {"TrayProfile1", "Str251"},
+                   {"TrayProfile2", "Str252"},     {"TrayProfile3", "Str253"},
+                   {"TrayLevels", "TrayLevels"},   {"TrayNotices", "DeskNotices"},
+                   {"TrayBackground", "DeskBackground"}, {"TrayQuit", "TrayQuit"}};
+    const Languages& langs = form_->Langs();
+    for (int lang : {2, 3, 1, 2}) {
+        form_->Btn_Lang_0Click(lang);
+        for (const auto& e : entries) {
+            const QString shown = entry(e.entry);
+            EXPECT_EQ(shown.toStdString(), langs.LanguageText(lang, e.key)) << lang << " " << e.entry;
+            if (lang == 2) {
+                EXPECT_NE(shown.toStdString(), langs.LanguageText(1, e.key)) << e.entry;
+            }
+        }
+        const int cpi = CpiValueOfIndex(form_->Image().CpiLevelIndex(1));
+        EXPECT_EQ(entry("TrayLevel1"),
+                  QString::fromStdString(langs.LanguageText(lang, "TrayLevel"))
+                      .arg(QString::number(1), QString::number(cpi)))
+            << lang;
+        EXPECT_TRUE(tray.StateText().startsWith(
+            QString::fromStdString(langs.LanguageText(lang, "Str251"))))
+            << lang << " " << tray.StateText().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace tkmv::testing

@@ -173,7 +173,7 @@ TEST_F(WindowTest, NoButtonOrOptionIsBlankInAnyLanguage) {
         }
         // Captions the program adds to the design speak the language too.
         EXPECT_EQ(W<QLabel>("Btn_History")->text(),
-                  QString::fromStdString(f.Langs().LanguageText(lang, "Hist01")));
+                  QString::fromStdString(f.Langs().LanguageText(lang, "HistButton")));
     }
     EXPECT_EQ(W<QLabel>("Btn_History")->text(), QString::fromUtf8("History"));
 }

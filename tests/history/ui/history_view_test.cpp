@@ -11,6 +11,8 @@
 #include "app/app_options.h"
 #include "app/ui/window_fixture.h"
 #include "history/history_store.h"
+#include "history/ui/operation_text.h"
+#include "skin/language.h"
 
 namespace tkmv::testing {
 namespace {
@@ -124,6 +126,110 @@ TEST_F(HistoryViewTest, TheHistoryListOfTheSupportPageRestoresTheChosenSnapshot)
     // The restore kept a snapshot of its own first.
     EXPECT_THAT(HistoryStore().List().entries.front().snapshot.operation,
                 HasSubstr("Restore snapshot of "));
+}
+
+// The notice and the History list speak the window's language, and take another one while they
+// are shown: every text is the language's own, none is left in English in the second language.
+TEST_F(HistoryViewTest, TheNoticeAndTheListSpeakTheWindowsLanguageAndFollowASwitch) {
+    TForm1& f = MakeForm();
+    Arrive();
+    const Languages& langs = f.Langs();
+    const auto text = [&](int lang, const char* key) {
+        return QString::fromStdString(langs.LanguageText(lang, key));
+    };
+    Click(W("Btn_Confirm2_1"));  // a snapshot, and the notice of the reset
+    auto* notice = W<QFrame>("Pnl_HistoryNotice");
+    ASSERT_TRUE(SpinUntil([&] { return notice->isVisible(); }));
+
+    // The dialog's controls and the keys of their texts.
+    const struct {
+        const char* control;
+        const char* key;
+    } controls[] = {{"lbl_History", "HistHeading"},
+                    {"Btn_HistoryRestore", "HistRestore"},
+                    {"Btn_HistoryClose", "HistClose"}};
+    std::vector<std::string> seen;
+    QObject::connect(&f, &TForm1::modalShown, &f, [&](QWidget* dialog) {
+        if (dialog->objectName() != QLatin1String("dlgHistory")) return;
+        QPointer<QWidget> d(dialog);
+        QTimer::singleShot(0, dialog, [&, d] {
+            // Each language in turn while the list is open.
+            for (int lang : {2, 3, 1, 2}) {
+                if (!d) return;
+                f.Btn_Lang_0Click(lang);
+                const std::string where = "language " + std::to_string(lang);
+                EXPECT_EQ(d->windowTitle(), text(lang, "HistTitle")) << where;
+                for (const auto& c : controls) {
+                    QWidget* w = d->findChild<QWidget*>(c.control);
+                    ASSERT_NE(w, nullptr) << c.control;
+                    const QString shown = qobject_cast<QLabel*>(w)
+                                              ? qobject_cast<QLabel*>(w)->text()
+                                              : qobject_cast<QPushButton*>(w)->text();
+                    EXPECT_EQ(shown, text(lang, c.key)) << where << " " << c.control;
+                    if (lang == 2) {
+                        EXPECT_NE(shown, text(1, c.key)) << c.control;
+                    }
+                }
+                auto* list = d->findChild<QListWidget*>("lst_History");
+                EXPECT_EQ(list->accessibleName(), text(lang, "HistTitle")) << where;
+                ASSERT_EQ(list->count(), 1);
+                const QString operation = text(lang, "HistOpDefaults").arg(2);
+                EXPECT_TRUE(list->item(0)->text().endsWith(
+                    text(lang, "HistEntry").arg(QString(), operation)))
+                    << where << " " << list->item(0)->text().toStdString();
+                seen.push_back(where);
+            }
+            if (d) d->findChild<QPushButton*>("Btn_HistoryClose")->click();
+        });
+    });
+    // The notice's texts follow a switch while it shows.
+    for (int lang : {2, 3, 1}) {
+        f.Btn_Lang_0Click(lang);
+        EXPECT_EQ(W<QLabel>("lbl_HistoryNotice")->text(),
+                  text(lang, "HistDone").arg(text(lang, "HistOpDefaults").arg(2)))
+            << lang;
+        EXPECT_EQ(W<QPushButton>("Btn_HistoryUndo")->text(), text(lang, "HistUndo")) << lang;
+        EXPECT_EQ(W<SkinLabel>("Btn_History")->text(), text(lang, "HistButton")) << lang;
+        EXPECT_EQ(W<SkinLabel>("Btn_History")->accessibleName(), text(lang, "HistButtonName"))
+            << lang;
+    }
+    f.Btn_Update_0Click();
+    Click(W("Btn_History"));
+    EXPECT_EQ(seen.size(), 4u) << "the list was open for every language";
+    EXPECT_EQ(W<SkinLabel>("Btn_History")->text(), text(2, "HistButton"));
+}
+
+// The words a snapshot keeps are shown in the language; what varies is carried over, an Undo
+// names the operation it undoes in the language too, and words of no known form stay as kept.
+TEST(OperationText, ShowsTheKeptWordsInTheLanguage) {
+    const Languages langs = Languages::LoadBuiltIn();
+    const struct {
+        int lang;
+        std::string words;
+        const char* shown;
+    } cases[] = {
+        {1, "Restore defaults (image 2)", "Restore defaults (image 2)"},
+        {2, "Restore defaults (image 2)", "恢復預設值（映像 2）"},
+        {3, "Restore defaults (image 2)", "Default (image 2)"},
+        {2, "Assign profile 1 button 4", "設定配置 1 的按鍵 4"},
+        {2, "Store the profiles", "寫入配置"},
+        {2, "Store the profiles and the identity block", "寫入配置與識別區塊"},
+        {2, "Undo \"Restore defaults (image 3)\"", "復原「恢復預設值（映像 3）」"},
+        {2, "Undo \"Undo \"Factory restore\"\"", "復原「復原「恢復原廠設定」」"},
+        {2, "Load profile file a%2b.bin", "載入配置檔 a%2b.bin"},
+        {2, "Restore snapshot of 2026-12-13 23:50:01", "還原 2026-12-13 23:50:01 的快照"},
+        // Not of a known form: an empty part, more after the form, a command line.
+        {2, "Restore defaults (image )", "Restore defaults (image )"},
+        {2, "Factory restore twice", "Factory restore twice"},
+        {2, "tkmvctl cpi set 2 1600", "tkmvctl cpi set 2 1600"},
+        {2, "", ""},
+    };
+    for (const auto& c : cases) {
+        const QString shown = OperationText(c.words, [&](std::string_view key) {
+            return QString::fromStdString(langs.LanguageText(c.lang, key));
+        });
+        EXPECT_EQ(shown.toStdString(), c.shown) << c.lang << " " << c.words;
+    }
 }
 
 }  // namespace
