@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-dev llvm
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpng-dev zlib1g-dev libudev-dev libtomlplusplus-dev nlohmann-json3-dev
+  libpng-dev zlib1g-dev libudev-dev libtomlplusplus-dev nlohmann-json3-dev duktape-dev
   libglib2.0-dev gsettings-desktop-schemas
   qt6-base-dev libgl-dev libxcb-xinput-dev
   xvfb xauth fonts-noto-cjk x11-utils xdotool
