@@ -260,7 +260,7 @@ std::vector<TableRow> ReadSourceTable() {
 
 TEST(BuiltInLanguages, HoldExactlyTheKeysAndTextsOfTheTable) {
     const std::vector<TableRow> table = ReadSourceTable();
-    ASSERT_EQ(table.size(), 320u);  // 47 of them name controls without a caption
+    ASSERT_EQ(table.size(), 325u);  // 47 of them name controls without a caption
     const Languages l = Languages::LoadBuiltIn();
     EXPECT_TRUE(l.Problems().empty()) << l.Problems().front().message;
     for (int index = 1; index <= 3; ++index) {

@@ -266,8 +266,7 @@ void EngineerPageView::Restore() {
         page.resultPicture->setText(ok ? QStringLiteral("OK") : QStringLiteral("\u2717"));
         page.resultPicture->setStyleSheet(ok ? QStringLiteral("color: #3c3; font-weight: bold;")
                                              : QStringLiteral("color: #e33; font-weight: bold;"));
-        page.resultPicture->setToolTip(ok ? QStringLiteral("Default parameters restored")
-                                          : QStringLiteral("The restore did not complete"));
+        page.resultPicture->setToolTip(window_.Text(ok ? "EngRestoreDone" : "EngRestoreFailed"));
         page.resultPicture->show();
     }
 }
@@ -389,7 +388,7 @@ void EngineerPageView::LoadPatchCode() {
 
 void EngineerPageView::LoadFirmwareFile() {
     const std::optional<QString> path =
-        window_.Files().Open({window_.Text("Str440"), QStringLiteral("Firmware file (*.bin)"),
+        window_.Files().Open({window_.Text("Str440"), window_.Text("FirmwareFileFilter"),
                               QStringLiteral("OpenDialog3"), QString()});
     if (!path) return;
     const EngineerResult r = editor_.ChooseFirmwareFile(path->toStdString());

@@ -244,7 +244,7 @@ void FirePageView::Confirm() {
 
 void FirePageView::ImportArea() {
     const std::optional<QString> path = window_.Files().Open(
-        {QStringLiteral("Import Fire Macro"), QStringLiteral("Fire macro area (*.bin)"),
+        {window_.Text("FireImportTitle"), window_.Text("FireFileFilter"),
          QStringLiteral("OpenDialog1"), QString()});
     if (!path) return;
     window_.CoverPages(true);
