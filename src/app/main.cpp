@@ -14,6 +14,7 @@
 #include "app/desktop_host.h"
 #include "app/main_window.h"
 #include "app/notices.h"
+#include "app/quit_signals.h"
 #include "app/single_instance.h"
 #include "cli/handover.h"
 #include "desktop/app_rules.h"
@@ -154,6 +155,8 @@ int main(int argc, char** argv) {
     }
     QObject::connect(&instance, &tkmv::SingleInstance::activationRequested, &form,
                      &tkmv::TForm1::RestoreAndRaise);
+    // A logout or Ctrl+C ends the program as Quit does: never in the middle of a transfer.
+    tkmv::QuitSignals quitSignals([&desktop] { desktop.Quit(); });
 
     std::unique_ptr<FirstPaintProbe> probe;
     if (const char* p = std::getenv("TKMV_STARTUP_PROBE"); p && *p) {
