@@ -24,38 +24,30 @@ namespace {
 // How many of the files' problems the dialog lists (the rest: `tkmvctl desktop app list`).
 constexpr int kShownProblems = 5;
 
-// The window's dark panel with its accent colour; the switches are pills that light up.
-QString DialogStyle(const QString& panel) {
-    return QStringLiteral(
-               "#%1 { background: #1E232C; border: 1px solid #2C333F; border-radius: 8px; }"
-               "#%1 QLabel { color: #E6EAF0; background: transparent; border: none; }"
-               "#%1 QLabel#lbl_DesktopTitle { font-size: 15px; font-weight: bold; }"
-               "#%1 QLabel#lbl_DesktopRules, #%1 QLabel#lbl_DesktopNoMatch { color: #1EC8FF; }"
-               "#%1 QLabel#lbl_DesktopProblems { color: #FFB648; }"
-               "#%1 QLabel#lbl_DesktopFollowing, #%1 QLabel#lbl_DesktopStatus { color: #9AA3B0; }"
-               "#%1 QCheckBox { color: #E6EAF0; spacing: 10px; }"
-               "#%1 QCheckBox::indicator { width: 34px; height: 18px; border-radius: 9px;"
-               " background: #2C333F; border: 1px solid #3A4250; }"
-               "#%1 QCheckBox::indicator:checked { background: #1EC8FF; border-color: #1EC8FF; }"
-               "#%1 QPushButton { color: #0B0E12; background: #1EC8FF; border: none;"
-               " border-radius: 4px; padding: 5px 14px; }"
-               "#%1 QPushButton:hover { background: #5AD8FF; }"
-               "#%1 QPushButton:pressed { background: #12A0D0; }"
-               "#%1 QPushButton:disabled { background: #2C333F; color: #6B7380; }"
-               "#%1 QTableWidget QPushButton { background: #2C333F; color: #E6EAF0;"
-               " padding: 2px 10px; margin: 3px 6px; }"
-               "#%1 QTableWidget QComboBox { margin: 3px 4px; }"
-               "#%1 QTableWidget QPushButton:hover { background: #3A4250; }"
-               "#%1 QComboBox, #%1 QLineEdit { background: #14181F; color: #E6EAF0;"
-               " border: 1px solid #2C333F; border-radius: 4px; padding: 3px 6px; }"
-               "#%1 QComboBox QAbstractItemView { background: #14181F; color: #E6EAF0;"
-               " selection-background-color: #1EC8FF; selection-color: #0B0E12; }"
-               "#%1 QTableWidget { background: #14181F; color: #E6EAF0; border: 1px solid #2C333F;"
-               " gridline-color: #2C333F; }"
-               "#%1 QHeaderView::section { background: #1E232C; color: #9AA3B0; border: none;"
-               " padding: 4px; }")
-        .arg(panel);
-}
+// The dialog's own widgets in the dark panel (PanelStyleSheet); the switches are pills that
+// light up.
+const QString kDesktopStyle = QStringLiteral(
+    "#%1 QPushButton { padding: 5px 14px; }"
+    "#%1 QLabel#lbl_DesktopTitle { font-size: 15px; font-weight: bold; }"
+    "#%1 QLabel#lbl_DesktopRules, #%1 QLabel#lbl_DesktopNoMatch { color: #1EC8FF; }"
+    "#%1 QLabel#lbl_DesktopProblems { color: #FFB648; }"
+    "#%1 QLabel#lbl_DesktopFollowing, #%1 QLabel#lbl_DesktopStatus { color: #9AA3B0; }"
+    "#%1 QCheckBox { color: #E6EAF0; spacing: 10px; }"
+    "#%1 QCheckBox::indicator { width: 34px; height: 18px; border-radius: 9px;"
+    " background: #2C333F; border: 1px solid #3A4250; }"
+    "#%1 QCheckBox::indicator:checked { background: #1EC8FF; border-color: #1EC8FF; }"
+    "#%1 QTableWidget QPushButton { background: #2C333F; color: #E6EAF0;"
+    " padding: 2px 10px; margin: 3px 6px; }"
+    "#%1 QTableWidget QComboBox { margin: 3px 4px; }"
+    "#%1 QTableWidget QPushButton:hover { background: #3A4250; }"
+    "#%1 QComboBox, #%1 QLineEdit { background: #14181F; color: #E6EAF0;"
+    " border: 1px solid #2C333F; border-radius: 4px; padding: 3px 6px; }"
+    "#%1 QComboBox QAbstractItemView { background: #14181F; color: #E6EAF0;"
+    " selection-background-color: #1EC8FF; selection-color: #0B0E12; }"
+    "#%1 QTableWidget { background: #14181F; color: #E6EAF0; border: 1px solid #2C333F;"
+    " gridline-color: #2C333F; }"
+    "#%1 QHeaderView::section { background: #1E232C; color: #9AA3B0; border: none;"
+    " padding: 4px; }");
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -103,13 +95,8 @@ void DesktopDialog::FillProfiles(QComboBox* box) const {
 
 void DesktopDialog::Build() {
     setWindowTitle(T("DeskTitle"));
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Pnl_Desktop"));
-    panel->setStyleSheet(DialogStyle(panel->objectName()));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
-    auto* column = new QVBoxLayout(panel);
+    QVBoxLayout* column = AddDialogPanel(this, QStringLiteral("Pnl_Desktop"), kDesktopStyle);
+    QWidget* panel = column->parentWidget();
     column->setContentsMargins(18, 14, 18, 14);
     column->setSpacing(8);
 
@@ -378,13 +365,9 @@ bool DesktopDialog::AgreeToReplace(const std::filesystem::path& file) {
     ask->setObjectName(QStringLiteral("dlgDesktopReplace"));
     ask->setWindowTitle(T("DeskTitle"));
     ApplyDialogTheme(ask, window_.FontFamily());
-    auto* panel = new QFrame(ask);
-    panel->setObjectName(QStringLiteral("Pnl_DesktopReplace"));
-    panel->setStyleSheet(DialogStyle(panel->objectName()));
-    auto* outer = new QVBoxLayout(ask);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
-    auto* column = new QVBoxLayout(panel);
+    QVBoxLayout* column =
+        AddDialogPanel(ask, QStringLiteral("Pnl_DesktopReplace"), kDesktopStyle);
+    QWidget* panel = column->parentWidget();
     column->setContentsMargins(18, 14, 18, 14);
     auto* text = new QLabel(T("DeskReplaceAsk").arg(Q(file), Q(aside)), panel);
     text->setObjectName(QStringLiteral("lbl_DesktopReplace"));

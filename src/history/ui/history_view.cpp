@@ -21,21 +21,11 @@ namespace tkmv {
 
 namespace {
 
-// The window's dark panel with its accent colour, as the message dialog draws it.
-QString PanelStyle(const QString& panel) {
-    return QStringLiteral(
-               "#%1 { background: #1E232C; border: 1px solid #2C333F; border-radius: 8px; }"
-               "#%1 QLabel { color: #E6EAF0; background: transparent; border: none; }"
-               "#%1 QPushButton { color: #0B0E12; background: #1EC8FF; border: none;"
-               " border-radius: 4px; padding: 5px 18px; }"
-               "#%1 QPushButton:hover { background: #5AD8FF; }"
-               "#%1 QPushButton:pressed { background: #12A0D0; }"
-               "#%1 QPushButton:disabled { background: #2C333F; color: #6B7380; }"
-               "#%1 QListWidget { background: #14181F; color: #E6EAF0;"
-               " border: 1px solid #2C333F; }"
-               "#%1 QListWidget::item:selected { background: #1EC8FF; color: #0B0E12; }")
-        .arg(panel);
-}
+// The History list's own widgets in the dark panel (PanelStyleSheet).
+const QString kListStyle = QStringLiteral(
+    "#%1 QPushButton { padding: 5px 18px; }"
+    "#%1 QListWidget { background: #14181F; color: #E6EAF0; border: 1px solid #2C333F; }"
+    "#%1 QListWidget::item:selected { background: #1EC8FF; color: #0B0E12; }");
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -64,7 +54,7 @@ HistoryView::HistoryView(WindowServices& window, SkinLabel* historyButton)
 
     notice_ = new QFrame(window_.Window());
     notice_->setObjectName(QStringLiteral("Pnl_HistoryNotice"));
-    notice_->setStyleSheet(PanelStyle(notice_->objectName()));
+    notice_->setStyleSheet(PanelStyleSheet(notice_->objectName(), kListStyle));
     auto* row = new QHBoxLayout(notice_);
     row->setContentsMargins(14, 8, 8, 8);
     row->setSpacing(14);
@@ -219,13 +209,8 @@ void HistoryView::OpenHistory() {
     auto* dialog = new QDialog(window_.Window());
     dialog->setObjectName(QStringLiteral("dlgHistory"));
     ApplyDialogTheme(dialog, window_.FontFamily());
-    auto* panel = new QFrame(dialog);
-    panel->setObjectName(QStringLiteral("Pnl_History"));
-    panel->setStyleSheet(PanelStyle(panel->objectName()));
-    auto* outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(panel);
-    auto* column = new QVBoxLayout(panel);
+    QVBoxLayout* column = AddDialogPanel(dialog, QStringLiteral("Pnl_History"), kListStyle);
+    QWidget* panel = column->parentWidget();
     column->setContentsMargins(16, 14, 16, 14);
     auto* title = new QLabel(panel);
     title->setObjectName(QStringLiteral("lbl_History"));

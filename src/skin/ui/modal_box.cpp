@@ -31,6 +31,29 @@ QString DialogStyleSheet() {
         "#Btn_MessageOK:pressed { background: #12A0D0; }");
 }
 
+QString PanelStyleSheet(const QString& panel, const QString& more) {
+    return (QStringLiteral(
+                "#%1 { background: #1E232C; border: 1px solid #2C333F; border-radius: 8px; }"
+                "#%1 QLabel { color: #E6EAF0; background: transparent; border: none; }"
+                "#%1 QPushButton { color: #0B0E12; background: #1EC8FF; border: none;"
+                " border-radius: 4px; }"
+                "#%1 QPushButton:hover { background: #5AD8FF; }"
+                "#%1 QPushButton:pressed { background: #12A0D0; }"
+                "#%1 QPushButton:disabled { background: #2C333F; color: #6B7380; }") +
+            more)
+        .arg(panel);
+}
+
+QVBoxLayout* AddDialogPanel(QDialog* dialog, const QString& panel, const QString& more) {
+    auto* frame = new QFrame(dialog);
+    frame->setObjectName(panel);
+    frame->setStyleSheet(PanelStyleSheet(panel, more));
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    return new QVBoxLayout(frame);
+}
+
 void ApplyDialogTheme(QWidget* dialog, const QString& fontFamily) {
     QPalette pal = dialog->palette();
     const QColor window(0x1E, 0x23, 0x2C), base(0x14, 0x18, 0x1F), text(0xE6, 0xEA, 0xF0),

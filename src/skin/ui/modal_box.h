@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class QVBoxLayout;
+
 class QLabel;
 class QPushButton;
 
@@ -53,6 +55,15 @@ int RunDialog(QDialog* dialog, QWidget* owner, bool layered);
 
 // The style sheet of the dialogs: the window's dark theme with its accent colour.
 QString DialogStyleSheet();
+
+// The dark panel of the program's own dialogs (History, Desktop) and of notices drawn like them:
+// the panel named `panel`, its captions and its buttons in the accent colour; `more` adds the
+// rules of the panel's other widgets (each with "#%1 " before it, `panel` put in for %1).
+QString PanelStyleSheet(const QString& panel, const QString& more = QString());
+
+// Fills `dialog` with one such panel (object name `panel`, its style `more` as above) and
+// returns the panel's column, into which the caller puts the dialog's widgets.
+QVBoxLayout* AddDialogPanel(QDialog* dialog, const QString& panel, const QString& more);
 
 // Gives a dialog built from standard widgets (the file dialog) the window's dark colours and the
 // language's font family.
