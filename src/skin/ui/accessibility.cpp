@@ -191,16 +191,6 @@ QString PlainText(const SkinLabel& l) {
     return t.simplified();
 }
 
-// "Btn_SaveMacro" -> "Save Macro": the last resort for a control without caption.
-QString NameFromObjectName(const QString& objectName) {
-    QString s = objectName;
-    const int cut = s.indexOf(QLatin1Char('_'));
-    if (cut > 0 && cut <= 4) s = s.mid(cut + 1);
-    s.replace(QLatin1Char('_'), QLatin1Char(' '));
-    s.replace(QRegularExpression(QStringLiteral("([a-z])([A-Z0-9])")), QStringLiteral("\\1 \\2"));
-    return s.simplified();
-}
-
 struct Bar {
     std::vector<SkinLabel*> cells;
     int value = 0;  // 1..cells, 0 when none is shown
@@ -720,6 +710,15 @@ void NotifySkinNamesChanged(QWidget* root) {
         QAccessibleEvent e(l, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&e);
     }
+}
+
+QString NameFromObjectName(const QString& objectName) {
+    QString s = objectName;
+    const int cut = s.indexOf(QLatin1Char('_'));
+    if (cut > 0 && cut <= 4) s = s.mid(cut + 1);
+    s.replace(QLatin1Char('_'), QLatin1Char(' '));
+    s.replace(QRegularExpression(QStringLiteral("([a-z])([A-Z0-9])")), QStringLiteral("\\1 \\2"));
+    return s.simplified();
 }
 
 }  // namespace tkmv

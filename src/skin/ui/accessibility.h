@@ -54,6 +54,10 @@ struct SkinAccess {
 };
 SkinAccess DescribeSkinLabel(const SkinLabel& label);
 
+// "Btn_SaveMacro" -> "Save Macro": the last resort for the name of a control without caption
+// (words a screen reader can say, but no language's).
+QString NameFromObjectName(const QString& objectName);
+
 // Whether a visible page cover lies over the widget (it then takes no clicks, so no action either).
 bool IsCovered(const QWidget& widget);
 

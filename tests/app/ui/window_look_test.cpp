@@ -27,22 +27,13 @@
 #include "app/ui/window_fixture.h"
 #include "macros/library_editor.h"
 #include "skin/ui/shell_controls.h"
+#include "skin/ui/accessibility.h"
 #include "skin/ui/skin_label.h"
 
 namespace tkmv::testing {
 namespace {
 
 using ::testing::IsEmpty;
-
-// The name a control would get from its object name alone ("Btn_Exit1_1" -> "Exit 1 1").
-QString ObjectNameWords(const QString& objectName) {
-    QString s = objectName;
-    const int cut = s.indexOf(QLatin1Char('_'));
-    if (cut > 0 && cut <= 4) s = s.mid(cut + 1);
-    s.replace(QLatin1Char('_'), QLatin1Char(' '));
-    s.replace(QRegularExpression(QStringLiteral("([a-z])([A-Z0-9])")), QStringLiteral("\\1 \\2"));
-    return s.simplified();
-}
 
 bool IsControlRole(QAccessible::Role r) {
     switch (r) {
@@ -76,7 +67,7 @@ void CollectBadNames(QAccessibleInterface* a, std::vector<std::string>& bad, int
         if (auto* l = qobject_cast<QLabel*>(a->object())) shown = l->text();
         if (auto* b = qobject_cast<QAbstractButton*>(a->object())) shown = b->text();
         shown = shown.remove(QLatin1Char('&')).simplified();
-        const bool fromObjectName = name == objectName || name == ObjectNameWords(objectName);
+        const bool fromObjectName = name == objectName || name == NameFromObjectName(objectName);
         if (name.isEmpty() || (fromObjectName && name != shown))
             bad.push_back(objectName.toStdString() + " \"" + name.toStdString() + "\"");
     }
