@@ -9,6 +9,7 @@
 
 #include "desktop/app_rules.h"
 #include "desktop/desktop_settings.h"
+#include "support/file_text.h"
 
 namespace tkmv::desktop {
 
@@ -18,12 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tkmv::testing::FileText;
 
 class ConfigFolderTest : public ::testing::Test {
   protected:
@@ -94,14 +90,14 @@ TEST_F(ConfigFolderTest, SettingsEditsKeepWhatTheyDoNotKnowAndNeverLoseABrokenFi
 
     Write(file, "background_start = false\nfuture_key = 3\n");
     ASSERT_TRUE(SetNotices(file, true).ok());
-    EXPECT_NE(Slurp(file).find("future_key = 3"), std::string::npos);
+    EXPECT_NE(FileText(file).find("future_key = 3"), std::string::npos);
 
     const std::string broken = "background_start = tru\x01\n";
     Write(file, broken);
     const ConfigEdit edit = SetBackgroundStart(file, true);
     ASSERT_TRUE(edit.ok()) << edit.error;
     EXPECT_NE(edit.note.find("desktop.toml.broken"), std::string::npos) << edit.note;
-    EXPECT_EQ(Slurp(folder / "desktop.toml.broken"), broken);
+    EXPECT_EQ(FileText(folder / "desktop.toml.broken"), broken);
     EXPECT_EQ(ReadDesktopSettings(file).settings, (DesktopSettings{true, std::nullopt}));
 
     // A file that cannot be read is left alone.
@@ -241,13 +237,13 @@ TEST_F(ConfigFolderTest, RuleEditsRewriteTheFileAndKeepWhatTheyCannotUse) {
     EXPECT_FALSE(ReadAppRules(file).rules.noMatch);
 
     // Refused edits change nothing.
-    const std::string before = Slurp(file);
+    const std::string before = FileText(file);
     EXPECT_NE(AddAppRule(file, "krita", 7).error.find("not one of"), std::string::npos);
     EXPECT_NE(AddAppRule(file, "", 1).error.find("empty"), std::string::npos);
     EXPECT_NE(AddAppRule(file, "a\nb", 1).error.find("control character"), std::string::npos);
     EXPECT_NE(RemoveAppRule(file, "krita").error.find("no rule for \"krita\""), std::string::npos);
     EXPECT_NE(SetNoMatch(file, 0).error.find("not one of"), std::string::npos);
-    EXPECT_EQ(Slurp(file), before);
+    EXPECT_EQ(FileText(file), before);
 
     ASSERT_TRUE(RemoveAppRule(file, "FireFox").ok());
     read = ReadAppRules(file);
@@ -267,13 +263,13 @@ TEST_F(ConfigFolderTest, RuleEditsRewriteTheFileAndKeepWhatTheyCannotUse) {
     const ConfigEdit edit = AddAppRule(file, "gimp", 2);
     ASSERT_TRUE(edit.ok()) << edit.error;
     EXPECT_NE(edit.note.find("applications.toml.broken"), std::string::npos);
-    EXPECT_EQ(Slurp(folder / "applications.toml.broken"), "[applications\nfirefox = 1\n");
+    EXPECT_EQ(FileText(folder / "applications.toml.broken"), "[applications\nfirefox = 1\n");
     EXPECT_EQ(ReadAppRules(file).rules.rules.size(), 1u);
 
     // Something else under the name of the table is not overwritten.
     Write(file, "applications = 3\n");
     EXPECT_NE(AddAppRule(file, "gimp", 2).error.find("not a table"), std::string::npos);
-    EXPECT_EQ(Slurp(file), "applications = 3\n");
+    EXPECT_EQ(FileText(file), "applications = 3\n");
 
     // Neither is a file too large to read.
     Write(file, std::string(kMaxRulesFileSize + 1, '#'));

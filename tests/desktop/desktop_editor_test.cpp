@@ -7,18 +7,14 @@
 #include <sstream>
 
 #include "desktop/desktop_editor.h"
+#include "support/file_text.h"
 
 namespace tkmv::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tkmv::testing::FileText;
 
 class DesktopEditorTest : public ::testing::Test {
   protected:
@@ -68,12 +64,12 @@ TEST_F(DesktopEditorTest, RuleEditsKeepOneRuleAnApplicationInTheLastSpelling) {
     EXPECT_TRUE(editor.Rules().empty());
     for (const Step& s : steps) {
         SCOPED_TRACE(s.app);
-        const std::string before = Slurp(Rules());
+        const std::string before = FileText(Rules());
         const ConfigEdit edit =
             s.op == Set ? editor.SetRule(s.app, s.profile) : editor.RemoveRule(s.app);
         if (*s.error) {
             EXPECT_NE(edit.error.find(s.error), std::string::npos) << edit.error;
-            EXPECT_EQ(Slurp(Rules()), before) << "a refused edit leaves the file alone";
+            EXPECT_EQ(FileText(Rules()), before) << "a refused edit leaves the file alone";
         } else {
             EXPECT_TRUE(edit.ok()) << edit.error;
         }
@@ -140,13 +136,13 @@ TEST_F(DesktopEditorTest, ABrokenFileIsReportedAndReplacedOnlyWhenAskedWithItsTe
         const ConfigEdit refused = c.edit(editor, BrokenFile::Refuse);
         EXPECT_FALSE(refused.ok());
         EXPECT_NE(refused.error.find("left as it is"), std::string::npos) << refused.error;
-        EXPECT_EQ(Slurp(file), garbage);
+        EXPECT_EQ(FileText(file), garbage);
         EXPECT_FALSE(fs::exists(aside));
 
         const ConfigEdit replaced = c.edit(editor, BrokenFile::KeepAside);
         ASSERT_TRUE(replaced.ok()) << replaced.error;
         EXPECT_NE(replaced.note.find(aside.string()), std::string::npos) << replaced.note;
-        EXPECT_EQ(Slurp(aside), garbage);
+        EXPECT_EQ(FileText(aside), garbage);
         EXPECT_FALSE(c.rulesFile ? editor.RulesUnusable() : editor.SettingsUnusable());
     }
     // The last edit of each file is what it holds now.
@@ -164,7 +160,7 @@ TEST_F(DesktopEditorTest, WrongEntriesAreListedAndKeptForTheUserToMend) {
     ASSERT_EQ(editor.Problems().size(), 1u);
     EXPECT_NE(editor.Problems()[0].find("applications.firefox"), std::string::npos);
     ASSERT_TRUE(editor.SetRule("krita", 1).ok());
-    EXPECT_NE(Slurp(Rules()).find("firefox = 7"), std::string::npos);
+    EXPECT_NE(FileText(Rules()).find("firefox = 7"), std::string::npos);
     EXPECT_EQ(editor.Problems().size(), 1u);
 }
 

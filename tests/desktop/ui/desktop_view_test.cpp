@@ -19,6 +19,7 @@
 #include "desktop/app_rules.h"
 #include "desktop/desktop_settings.h"
 #include "desktop/ui/desktop_view.h"
+#include "support/file_text.h"
 
 namespace tkmv::testing {
 namespace {
@@ -28,12 +29,6 @@ using ::testing::IsEmpty;
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 template <typename T = QWidget>
 T* In(QWidget* dialog, const char* name) {
@@ -193,7 +188,7 @@ TEST_F(DesktopViewTest, ABrokenRulesFileIsShownAndReplacedOnlyWhenTheUserAgrees)
               EXPECT_THAT(In<QLabel>(d, "lbl_DesktopProblems")->text().toStdString(),
                           HasSubstr("not a TOML file"));
               add(d);  // asks first
-              EXPECT_EQ(Slurp(rules), garbage) << "refused: the file stays as it is";
+              EXPECT_EQ(FileText(rules), garbage) << "refused: the file stays as it is";
               EXPECT_FALSE(fs::exists(aside));
               add(d);  // asks again
               EXPECT_THAT(In<QLabel>(d, "lbl_DesktopStatus")->text().toStdString(),
@@ -207,7 +202,7 @@ TEST_F(DesktopViewTest, ABrokenRulesFileIsShownAndReplacedOnlyWhenTheUserAgrees)
               In<QPushButton>(ask, "Btn_DesktopReplaceCancel")->click();
           },
           [](QWidget* ask) { In<QPushButton>(ask, "Btn_DesktopReplace")->click(); }});
-    EXPECT_EQ(Slurp(aside), garbage);
+    EXPECT_EQ(FileText(aside), garbage);
     EXPECT_EQ(desktop::ReadAppRules(rules).rules.Find("gimp")->profile, 1);
 }
 
