@@ -210,13 +210,14 @@ int RunDesktop(const Command& c, Environment& env, Messages& m) {
         return Saved(m, editor.SetRule(a[2], profile, kBroken), out,
                      a[2] + " = " + std::to_string(profile));
     }
-    const desktop::AppRules rules = desktop::ReadAppRules(editor.RulesFile()).rules;
-    const desktop::AppRule* rule = rules.Find(a[2]);
+    const desktop::AppRule* rule = editor.FindRule(a[2]);
     if (!rule) {
         m.Error("no rule for the application \"" + a[2] + "\"");
         return kExitUnknownField;
     }
-    return Saved(m, editor.RemoveRule(a[2], kBroken), out, rule->app + " removed");
+    // The name as the file has it: the removal reloads the editor's rules.
+    const std::string removed = rule->app;
+    return Saved(m, editor.RemoveRule(a[2], kBroken), out, removed + " removed");
 }
 
 }  // namespace

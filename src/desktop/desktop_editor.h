@@ -42,6 +42,8 @@ class DesktopEditor {
     // The rules in the order of the file, and the profile for an application without one.
     const std::vector<AppRule>& Rules() const { return rules_.rules.rules; }
     std::optional<int> NoMatch() const { return rules_.rules.noMatch; }
+    // The rule for `app` as the rules file names it (any case); null when there is none.
+    const AppRule* FindRule(std::string_view app) const { return rules_.rules.Find(app); }
     // Nothing of the file counts (not TOML, not readable); its problem is the first one.
     bool SettingsUnusable() const { return settings_.unusable; }
     bool RulesUnusable() const { return rules_.unusable; }
